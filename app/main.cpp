@@ -1,0 +1,2 @@
+// retefuente: the payroll application's command line.
+int main() { return 0; }

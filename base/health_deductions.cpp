@@ -1,0 +1,7 @@
+#include "base/health_deductions.h"
+
+namespace srfsm {
+
+void calculaDeduc(Run&) {}
+
+}  // namespace srfsm

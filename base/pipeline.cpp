@@ -1,0 +1,7 @@
+#include "base/pipeline.h"
+
+namespace srfsm {
+
+void POLT_01(Run&) {}
+
+}  // namespace srfsm

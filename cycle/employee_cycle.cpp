@@ -1,0 +1,7 @@
+#include "cycle/employee_cycle.h"
+
+namespace srfsm {
+
+void calculationRun(Run&) {}
+
+}  // namespace srfsm

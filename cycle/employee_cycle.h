@@ -1,0 +1,20 @@
+// The calculation run: the process routine that the procedure's frame calls
+// once. It sets the trace switch, checks the period dates, reads the
+// run-level parameters, loads the policy record, selects the employees with
+// the user's filter and walks them: the hire-date skip, the rules for
+// employees still under procedure "1", minimum service, the per-employee
+// parameters, the year's UVT value, days worked, the divisors, the pipeline
+// and the posting of each employee.
+//
+// It returns normally in every case (dates not set, no UVT value, a failed
+// selection the user goes on from); a stop message answered "end" unwinds
+// with host::ApplicationEnded.
+#pragma once
+
+#include "run/state.h"
+
+namespace srfsm {
+
+void calculationRun(Run& run);
+
+}  // namespace srfsm

@@ -1,0 +1,134 @@
+#include "cycle/parameters.h"
+
+#include <array>
+#include <string>
+
+#include "host/number_text.h"
+
+namespace srfsm {
+namespace {
+
+using host::textToReal;
+using host::textToRealDiv100;
+using host::textToRealMul100;
+using host::textToWhole;
+
+// Each row: id, group, key, default, TAB_C code, explicit 0, conversion into
+// the holder.
+#define TEXT(holder) [](Run& r, std::string_view t) { r.holder = t; }
+#define WHOLE(holder) [](Run& r, std::string_view t) { r.holder = textToWhole(t); }
+#define REAL(holder) [](Run& r, std::string_view t) { r.holder = textToReal(t); }
+#define REAL_DIV100(holder) [](Run& r, std::string_view t) { r.holder = textToRealDiv100(t); }
+#define REAL_MUL100(holder) [](Run& r, std::string_view t) { r.holder = textToRealMul100(t); }
+
+const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
+    // The trace switch keeps the low 8 bits of the whole number.
+    {P::RetDebug, 'A', "RetDebug", "No", false, false,
+     [](Run& r, std::string_view t) { r.traceSwitch = static_cast<uint8_t>(textToWhole(t) & 0xFF); }},
+    {P::RetDebugEmp, 'A', "RetDebugEmp", "No", false, false, TEXT(RetDebugEmp)},
+
+    {P::RetSemBas, 'B', "RetSemBas", "AG", false, false, TEXT(RetSemBas)},
+    {P::RetSemPen, 'B', "RetSemPen", "AG", false, false, TEXT(RetSemPen)},
+    {P::RetSemPm1Ps1, 'B', "RetSemPm1Ps1", "No", false, false, TEXT(RetSemPm1Ps1)},
+    {P::RetSemPm1Ps2, 'B', "RetSemPm1Ps2", "No", false, false, TEXT(RetSemPm1Ps2)},
+    {P::RetSemPm1Ps3, 'B', "RetSemPm1Ps3", "No", false, false, TEXT(RetSemPm1Ps3)},
+    {P::RetSemDenB, 'B', "RetSemDenB", "No", false, false, WHOLE(PrfDenomina_1)},
+    {P::RetDen1Prop, 'B', "RetDen1Prop", "No", false, false, TEXT(PrfDen1Prop)},
+    {P::RetSemDenP, 'B', "RetSemDenP", "No", false, false, WHOLE(PrfDenomina_2)},
+    {P::RetSemDenS, 'B', "RetSemDenS", "No", false, false, WHOLE(PrfDenomina_3)},
+    {P::RetNoVerExc, 'B', "RetNoVerExc", "No", false, false, TEXT(RetNoVerExc)},
+    {P::RetAgTik, 'B', "RetAgTik", "No", false, false, TEXT(RetAgTik)},
+    {P::RetAgrupa_2, 'B', "RetAgrupa_2", "No", false, false, TEXT(RetAgrupa_2)},
+
+    // PrfSinActEMPOrg keeps the value as read, before the cycle changes it.
+    {P::RetSinActEMP, 'C', "RetSinActEMP", "No", false, false,
+     [](Run& r, std::string_view t) {
+       r.PrfSinActEMP = t;
+       r.PrfSinActEMPOrg = r.PrfSinActEMP;
+     }},
+    {P::RetSemPm1Ps4, 'C', "RetSemPm1Ps4", "No", false, false, TEXT(PrfPm1Ps4)},
+    {P::RettopProc1, 'C', "RettopProc1", "No", false, false,
+     [](Run& r, std::string_view t) {
+       r.RettopProc1 = textToWhole(t);
+       if (r.RettopProc1 <= 0) r.RettopProc1 = 360;
+     }},
+
+    {P::RetSemNPorc, 'D', "RetSemNPorc", "No", false, false, TEXT(RetSemNPorc)},
+    {P::RetTipAu, 'D', "RetTipAu", "No", false, false, TEXT(RetTipAu)},
+    {P::RteAgrup_Cpt_Au, 'D', "RteAgrup_Cpt_Au", "AG", false, false, TEXT(RteAgrup_Cpt_Au)},
+    {P::RetFechaCorte, 'D', "RetFechaCorte", "No", false, false, WHOLE(PrfFechaCorte)},
+    {P::RetSinDivDen, 'D', "RetSinDivDen", "No", false, false, TEXT(RetSinDivDen)},
+    {P::RteBaseMes, 'D', "RteBaseMes", "No", false, false, TEXT(RteBaseMes)},
+    {P::RetVlrUVT, 'D', "RetVlrUVT", "No", false, false, REAL(RetVlrUVT)},
+    {P::RteTopDias, 'D', "RteTopDias", "No", false, false, WHOLE(RteTopDias)},
+    {P::Prf_TipCld, 'D', "Prf:TipCld", "No", false, false, TEXT(Prf_TipCld)},
+
+    {P::RetTopeExn, 'E', "RetTopeExn", "No", false, false, REAL(PrfTopeExn)},
+    {P::RetTpTopeExn, 'E', "RetTpTopeExn", "No", false, false, TEXT(RetTpTopeExn)},
+    {P::RetTopeExn2, 'E', "RetTopeExn2", "No", false, false, REAL_MUL100(PrfTopeExn2)},
+    {P::RetTipoBaseExn, 'E', "RetTipoBaseExn", "No", false, false, TEXT(RetTipoBaseExn)},
+    {P::RetExcAnt, 'E', "RetExcAnt", "No", false, false, REAL_DIV100(PrfRetExcAnt)},
+    {P::PrfAgr_Ded_Sl, 'E', "PrfAgr_Ded_Sl", "No", false, false, TEXT(PrfAgr_Ded_Sl)},
+    {P::RetDivTik, 'E', "RetDivTik", "No", false, false, REAL(RetDivTik)},
+    {P::RetAgBaseTik, 'E', "RetAgBaseTik", "No", false, false, TEXT(RetAgBaseTik)},
+    {P::RetSalTopeBas, 'E', "RetSalTopeBas", "No", false, true, TEXT(RetSalTopeBas)},
+    {P::RetNSalTopeBas, 'E', "RetNSalTopeBas", "No", true, true, REAL(RetNSalTopeBas)},
+    {P::RetTopTik, 'E', "RetTopTik", "No", false, false, REAL_DIV100(RetTopTik)},
+    {P::RetSalTopeTik, 'E', "RetSalTopeTik", "No", false, true, TEXT(RetSalTopeTik)},
+    {P::RetNSalTopeTik, 'E', "RetNSalTopeTik", "No", true, true, REAL(RetNSalTopeTik)},
+    {P::RetTopeDedObl, 'E', "RetTopeDedObl", "No", false, false, TEXT(RetTopeDedObl)},
+    {P::PrfAgrup_Cpt_Sl, 'E', "PrfAgrup_Cpt_Sl", "No", false, false, TEXT(PrfAgrup_Cpt_Sl)},
+    {P::Prf_VaribSldObl, 'E', "Prf:VaribSldObl", "No", false, false, TEXT(Prf_VaribSldObl)},
+    {P::Prf_Fechaini, 'E', "Prf:Fechaini", "No", false, false, WHOLE(Prf_Fechaini)},
+    {P::Prf_Fechafin, 'E', "Prf:Fechafin", "No", false, false, WHOLE(Prf_Fechafin)},
+    {P::Prf_NoVerAnt, 'E', "Prf:NoVerAnt", "No", false, false, TEXT(Prf_NoVerAnt)},
+    {P::Prf_SldVlrCero, 'E', "Prf:SldVlrCero", "No", false, false, TEXT(Prf_SldVlrCero)},
+    {P::Prf_VerPerAct, 'E', "Prf:VerPerAct", "No", false, false, TEXT(Prf_VerPerAct)},
+    // Replaces the end of the health window.
+    {P::Prf_FechafinN, 'E', "Prf:FechafinN", "No", false, false, WHOLE(Prf_Fechafin)},
+    // Kept in 16 bits.
+    {P::RetNroOtrVar, 'E', "RetNroOtrVar", "No", false, false,
+     [](Run& r, std::string_view t) { r.RetNroOtrVar = static_cast<int16_t>(textToWhole(t)); }},
+    {P::RetTopOtrVar, 'E', "RetTopOtrVar", "No", false, false, REAL(PrfTopOtrVar)},
+    {P::RetMnjTopViv, 'E', "RetMnjTopViv", "No", false, false, TEXT(RetMnjTopViv)},
+    {P::RetTopViv, 'E', "RetTopViv", "No", false, false, REAL(PrfTopViv)},
+    {P::RetAgrupBaseViv, 'E', "RetAgrupBaseViv", "No", false, false, TEXT(RetAgrupBaseViv)},
+    {P::RetTipoTopeSalud, 'E', "RetTipoTopeSalud", "No", false, false, TEXT(RetTipoTopeSalud)},
+    {P::RetPorcSalud, 'E', "RetPorcSalud", "No", false, false, REAL_DIV100(RetPorcSalud)},
+    {P::RetTopeSalud, 'E', "RetTopeSalud", "No", false, false, REAL(RetTopeSalud)},
+    {P::RetBaseMaxSld, 'E', "RetBaseMaxSld", "No", false, false, TEXT(RetBaseMaxSld)},
+}};
+
+#undef TEXT
+#undef WHOLE
+#undef REAL
+#undef REAL_DIV100
+#undef REAL_MUL100
+
+}  // namespace
+
+const ParameterEntry& parameter(P id) { return kTable[static_cast<size_t>(id)]; }
+
+void readParameter(Run& run, P id) {
+  const ParameterEntry& e = parameter(id);
+  const std::string_view code =
+      e.tabcCode ? run.GLO.TAB_C.full().substr(5, 4) : std::string_view(run.CPT.CONCEPTO);
+  const std::optional<uint8_t> flag = e.explicitZero ? std::optional<uint8_t>(0) : std::nullopt;
+  const std::string text = run.host.VARCPTGEN(e.key, e.deflt, e.deflt, code, flag);
+  e.store(run, text);
+}
+
+void readGroup(Run& run, char group) {
+  for (const ParameterEntry& e : kTable)
+    if (e.group == group) readParameter(run, e.id);
+}
+
+void copyConceptToTabC(Run& run) {
+  std::string tabc(run.GLO.TAB_C.full());
+  std::string code = run.CPT.CONCEPTO.substr(0, 4);
+  code.resize(4, ' ');
+  tabc.replace(5, 4, code);
+  run.GLO.TAB_C = tabc;
+}
+
+}  // namespace srfsm

@@ -1,0 +1,7 @@
+#include "cycle/posting.h"
+
+namespace srfsm {
+
+void postResult(Run&) {}
+
+}  // namespace srfsm

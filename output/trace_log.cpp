@@ -1,0 +1,29 @@
+#include "output/trace_log.h"
+
+#include <algorithm>
+
+#include "host/day_number.h"
+#include "host/number_text.h"
+#include "run/stop_message.h"
+
+namespace srfsm {
+
+TraceLine& TraceLine::append(std::string_view piece) {
+  if (line_.size() < kTraceWidth) line_.append(piece.substr(0, std::min(piece.size(), kTraceWidth - line_.size())));
+  return *this;
+}
+
+TraceLine& TraceLine::real(double value) { return append(host::realText(value)); }
+
+TraceLine& TraceLine::whole(int64_t value) { return append(host::wholeText(value)); }
+
+TraceLine& TraceLine::date(double dayNumber) { return append(host::dateText(host::truncateDay(dayNumber))); }
+
+void TraceLine::write() {
+  const host::Status status = run_.host.addTraceLine(line_);
+  if (!status.ok()) stopMessage(run_, " RRU " + status.text);
+}
+
+void TraceLine::insertDirect() { (void)run_.host.addTraceLine(line_); }
+
+}  // namespace srfsm

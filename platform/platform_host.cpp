@@ -1,0 +1,104 @@
+#include "platform/platform_host.h"
+
+#include "host/globals.h"
+#include "platform/error.h"
+#include "platform/text_file.h"
+
+namespace host {
+GloValues GLO;
+SyfValues SYF;
+
+namespace {
+thread_local Host* tBound = nullptr;
+}
+Host* boundHost() { return tBound; }
+}  // namespace host
+
+namespace platform {
+
+void bindHost(host::Host* h) { host::tBound = h; }
+
+PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& concept)
+    : data_(databasePath), dialogs_(std::move(answers)), report_(dialogs_, printer_) {
+  if (!data_.selectConcept(concept, CPT)) {
+    if (concept.empty()) throw Error("the payroll database " + databasePath + " has no concept in table CPT");
+    throw Error("unknown concept '" + concept + "' in table CPT of " + databasePath +
+                " (choose one with --concepto CODE)");
+  }
+  data_.loadSystemValues(VSY);
+}
+
+PlatformHost::~PlatformHost() = default;
+
+std::vector<std::string> PlatformHost::problems() const {
+  std::vector<std::string> all = fileProblems_;
+  for (const std::string& p : report_.problems()) all.push_back(p);
+  if (data_.failedEmployeeUpdates() > 0)
+    all.push_back(std::to_string(data_.failedEmployeeUpdates()) + " employee record(s) could not be updated");
+  return all;
+}
+
+host::Status PlatformHost::selectEmployees(std::string_view sql) { return data_.selectEmployees(sql); }
+bool PlatformHost::nextEmployee() { return data_.nextEmployee(EMP); }
+host::Status PlatformHost::updateEmployee() { return data_.updateEmployee(EMP); }
+host::Status PlatformHost::selectPolicy(std::string_view sql) { return data_.selectPolicy(sql); }
+bool PlatformHost::nextPolicy() { return data_.nextPolicy(PRF); }
+host::Status PlatformHost::getEmployeeVariable() { return data_.getEmployeeVariable(EMV); }
+host::Status PlatformHost::addEmployeeVariable() { return data_.addEmployeeVariable(EMV); }
+host::Status PlatformHost::putEmployeeVariable() { return data_.putEmployeeVariable(EMV); }
+host::Status PlatformHost::getPayrollType() { return data_.getPayrollType(TNM); }
+host::Status PlatformHost::addTraceLine(std::string_view text) { return data_.addTraceLine(text); }
+
+std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view, std::string_view code,
+                                    std::optional<uint8_t>) {
+  return data_.VARCPTGEN(key, deflt, code);
+}
+double PlatformHost::O_SALPRO(std::string_view, std::string_view, std::string_view empleado, std::string_view grouping,
+                              double start, int32_t end, uint8_t) {
+  return data_.O_SALPRO(empleado, grouping, start, end);
+}
+double PlatformHost::O_REVAPE(std::string_view grouping, int32_t start, int32_t end, std::string_view, uint8_t) {
+  return data_.O_REVAPE(EMP, grouping, start, end);
+}
+double PlatformHost::LEERESSO_P(std::string_view name, std::string_view year, uint8_t, uint8_t) {
+  return data_.LEERESSO_P(name, year);
+}
+double PlatformHost::LEERVRBTRB(uint8_t number) { return data_.LEERVRBTRB(EMP, number); }
+uint8_t PlatformHost::O_TABIMP(std::string_view clase, double base) { return data_.O_TABIMP(clase, base, TIM); }
+std::string PlatformHost::FNSQLFMT(std::string_view value) { return sqlLiteral(value); }
+
+void PlatformHost::O_GETDEV() { dialogs_.O_GETDEV(GLOBALRESPONSE, printer_.device()); }
+
+void PlatformHost::progressOpen(std::string_view title) { dialogs_.progressOpen(title); }
+void PlatformHost::progressUserText(std::string_view text) { dialogs_.progressUserText(text); }
+void PlatformHost::progressClose() { dialogs_.progressClose(); }
+
+host::Button PlatformHost::messageBox(std::string_view caption, std::string_view text, host::Icon icon,
+                                      host::Buttons buttons) {
+  if (buttons != host::Buttons::Ok &&
+      dialogs_.willAsk(caption == kSigueMostrando && dialogs_.answers().sigueMostrando.has_value()))
+    data_.commitComplete();
+  return dialogs_.messageBox(caption, text, icon, buttons);
+}
+
+host::StopAnswer PlatformHost::stopMessage(std::string_view text) {
+  const host::StopAnswer answer = dialogs_.stopMessage(text);
+  if (answer == host::StopAnswer::End) {
+    data_.keepCompleteWork();
+    ended_ = true;
+  }
+  return answer;
+}
+
+void PlatformHost::setClipboard(std::string_view text) { dialogs_.setClipboard(text); }
+
+host::ReportEngine& PlatformHost::report() { return report_; }
+host::Printer& PlatformHost::printer() { return printer_; }
+std::unique_ptr<host::TextFile> PlatformHost::newTextFile() { return std::make_unique<LineFile>(); }
+host::Status PlatformHost::copyFile(std::string_view from, std::string_view to) {
+  host::Status s = platform::copyFile(from, to);
+  if (!s.ok()) fileProblems_.push_back("could not copy " + std::string(from) + " to " + std::string(to) + ": " + s.text);
+  return s;
+}
+
+}  // namespace platform

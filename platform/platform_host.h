@@ -1,0 +1,89 @@
+// The host platform as one Host: the payroll database (PayrollData), the
+// windows (Dialogs), the report engine and printer, and text files, bound
+// to a thread while the procedure runs on it.
+//
+// Every operation is virtual, so that a test can derive from PlatformHost
+// and make one of them fail.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/answers.h"
+#include "platform/dialogs.h"
+#include "platform/page_report.h"
+#include "platform/payroll_data.h"
+
+namespace platform {
+
+class PlatformHost : public host::Host {
+ public:
+  // Opens the database (throws Error) and chooses the concept (throws Error
+  // when the code is unknown or CPT is empty).
+  PlatformHost(const std::string& databasePath, Answers answers, const std::string& concept = {});
+  ~PlatformHost() override;
+
+  PayrollData& data() { return data_; }
+  Dialogs& dialogs() { return dialogs_; }
+  PageReport& pageReport() { return report_; }
+
+  // Whether the user ended the application at a stop message.
+  bool applicationEnded() const { return ended_; }
+  // What went wrong without stopping the run, for the end of the run.
+  std::vector<std::string> problems() const;
+
+  host::Status selectEmployees(std::string_view sql) override;
+  bool nextEmployee() override;
+  host::Status updateEmployee() override;
+  host::Status selectPolicy(std::string_view sql) override;
+  bool nextPolicy() override;
+  host::Status getEmployeeVariable() override;
+  host::Status addEmployeeVariable() override;
+  host::Status putEmployeeVariable() override;
+  host::Status getPayrollType() override;
+  host::Status addTraceLine(std::string_view text) override;
+
+  std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view deflt2, std::string_view code,
+                        std::optional<uint8_t> flag) override;
+  double O_SALPRO(std::string_view claseNom, std::string_view tipoNom, std::string_view empleado,
+                  std::string_view grouping, double start, int32_t end, uint8_t flag) override;
+  double O_REVAPE(std::string_view grouping, int32_t start, int32_t end, std::string_view type,
+                  uint8_t traceSwitch) override;
+  double LEERESSO_P(std::string_view name, std::string_view year, uint8_t flag1, uint8_t flag2) override;
+  double LEERVRBTRB(uint8_t number) override;
+  uint8_t O_TABIMP(std::string_view clase, double base) override;
+  std::string FNSQLFMT(std::string_view value) override;
+
+  void O_GETDEV() override;
+
+  void progressOpen(std::string_view title) override;
+  void progressUserText(std::string_view text) override;
+  void progressClose() override;
+  host::Button messageBox(std::string_view caption, std::string_view text, host::Icon icon,
+                          host::Buttons buttons) override;
+  host::StopAnswer stopMessage(std::string_view text) override;
+  void setClipboard(std::string_view text) override;
+
+  host::ReportEngine& report() override;
+  host::Printer& printer() override;
+  std::unique_ptr<host::TextFile> newTextFile() override;
+  host::Status copyFile(std::string_view from, std::string_view to) override;
+
+ private:
+  PayrollData data_;
+  Dialogs dialogs_;
+  SystemPrinter printer_;
+  PageReport report_;
+  bool ended_ = false;
+  std::vector<std::string> fileProblems_;
+};
+
+// Binds a host to the calling thread (nullptr unbinds).
+void bindHost(host::Host* h);
+
+// The caption of the question asked after each traced employee.
+inline constexpr std::string_view kSigueMostrando = "Sigue Mostrando?";
+
+}  // namespace platform

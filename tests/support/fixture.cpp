@@ -1,0 +1,3 @@
+#include "tests/support/fixture.h"
+
+namespace fixture {}

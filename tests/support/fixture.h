@@ -1,0 +1,96 @@
+// Tiny real payroll databases for tests, and hosts bound to them.
+//
+//   fixture::Database db;                 // a temporary file with the schema, concept "SRF"
+//   db.param("RetSemBas", "ING");          // PARAMETROS of concept SRF
+//   db.employee({.code = "E1", .hired = "2014-03-01"});
+//   db.grouping("ING", "SUELDO");
+//   db.movement("E1", "SUELDO", "2014-03-31", 1000000);
+//   fixture::Session s(db);                // a PlatformHost over it, bound to this thread
+//   s.loadEmployee("E1");                   // EMP filled as the cycle fetches it
+//   s.run.f_I = ...; calculaBase(s.run);
+//   EXPECT_EQ(s.trace(), ...);             // the trace lines written so far
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/answers.h"
+#include "platform/platform_host.h"
+#include "run/state.h"
+
+namespace fixture {
+
+struct Employee {
+  std::string code = "E1";
+  std::string apellidos = "PEREZ GOMEZ";
+  std::string nombres = "ANA";
+  std::string hired = "2010-01-01";  // ISO date; empty = NULL
+  std::string tipoNom = "01";
+  std::string claseNom = "1";
+  std::string procedimto = "2";
+  double porcRetencion = 0;
+  std::string centroCosto = "CC1";
+  std::string tipoSalario = "B";
+  double prcPrestacional = 0;
+  std::string estado = "";
+  std::string indPLiq = "1";
+};
+
+class Database {
+ public:
+  Database();  // schema, CPT row ('SRF', 'RETENCION SEMESTRAL'), TNM row '01'
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Runs SQL; a failure fails the test with the error.
+  void exec(const std::string& sql);
+  // One row each.
+  void param(std::string_view key, std::string_view value, std::string_view concept = "SRF");
+  void employee(const Employee& e);
+  void grouping(std::string_view agrupacion, std::string_view concepto);
+  void movement(std::string_view emp, std::string_view concepto, std::string_view isoDate, double valor,
+                double cantidad = 0);
+  void workVariable(std::string_view emp, int numero, double valor);
+  void uvt(std::string_view year, double valor);
+  // PRF and VSY rows (replacing any).
+  void policy(std::string_view claseTImp, double prcDedObl, double prcRentaExn, double prcExn, int varSalud,
+              int varVivienda);
+  void systemValues(double salMinConv, double salMinLega, double salMinEmpr, std::string_view tipoSalInt,
+                    double prcPrestacional, double topeBase, double porcMaximo);
+  void taxRow(std::string_view clase, double desde, std::optional<double> hasta, double var1, double var2,
+              double var3);
+
+  // The first column of every row, as text (NULL as "NULL").
+  std::vector<std::string> column(const std::string& sql) const;
+  std::string value(const std::string& sql) const;
+  std::vector<std::string> trace() const { return column("SELECT TEXTO FROM RRU ORDER BY ID"); }
+
+ private:
+  std::string path_;
+};
+
+// A PlatformHost over a fixture database, bound to the calling thread, with
+// a fresh calculation state; for running the routines one at a time. Its
+// writes are visible through trace() and query() at once.
+class Session {
+ public:
+  explicit Session(Database& db, platform::Answers answers = {});
+  ~Session();
+
+  // Fills EMP with the employee's row, as the employee cycle fetches it.
+  void loadEmployee(std::string_view code);
+  // The trace lines written so far, in order.
+  std::vector<std::string> trace();
+  std::vector<std::string> query(const std::string& sql);
+
+  std::unique_ptr<platform::PlatformHost> hostPtr;
+  platform::PlatformHost& host;
+  srfsm::Run run;
+};
+
+}  // namespace fixture
