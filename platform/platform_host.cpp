@@ -18,11 +18,11 @@ namespace platform {
 
 void bindHost(host::Host* h) { host::tBound = h; }
 
-PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& concept)
+PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode)
     : data_(databasePath), dialogs_(std::move(answers)), report_(dialogs_, printer_) {
-  if (!data_.selectConcept(concept, CPT)) {
-    if (concept.empty()) throw Error("the payroll database " + databasePath + " has no concept in table CPT");
-    throw Error("unknown concept '" + concept + "' in table CPT of " + databasePath +
+  if (!data_.selectConcept(conceptCode, CPT)) {
+    if (conceptCode.empty()) throw Error("the payroll database " + databasePath + " has no concept in table CPT");
+    throw Error("unknown concept '" + conceptCode + "' in table CPT of " + databasePath +
                 " (choose one with --concepto CODE)");
   }
   data_.loadSystemValues(VSY);

@@ -22,7 +22,7 @@ class PlatformHost : public host::Host {
  public:
   // Opens the database (throws Error) and chooses the concept (throws Error
   // when the code is unknown or CPT is empty).
-  PlatformHost(const std::string& databasePath, Answers answers, const std::string& concept = {});
+  PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode = {});
   ~PlatformHost() override;
 
   PayrollData& data() { return data_; }

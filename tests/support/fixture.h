@@ -50,7 +50,7 @@ class Database {
   // Runs SQL; a failure fails the test with the error.
   void exec(const std::string& sql);
   // One row each.
-  void param(std::string_view key, std::string_view value, std::string_view concept = "SRF");
+  void param(std::string_view key, std::string_view value, std::string_view conceptCode = "SRF");
   void employee(const Employee& e);
   void grouping(std::string_view agrupacion, std::string_view concepto);
   void movement(std::string_view emp, std::string_view concepto, std::string_view isoDate, double valor,
