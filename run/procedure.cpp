@@ -1,2 +1,131 @@
-// SRFSM: the add-on's only export, one run of the semiannual calculation.
-extern "C" void SRFSM(void) {}
+// SRFSM: the add-on's only export. One call is one run of the semiannual
+// withholding calculation, from the destination dialog to the preview.
+//
+// The frame binds to the calling thread's host, sets up a clean calculation
+// state, asks for the destination, prepares the printer, the progress window,
+// the export file and the report, runs the calculation, and then finishes the
+// report (page images, preview, printing) and releases everything.
+//
+// Two calls on two threads of one process would share the host's GLO: and
+// SYF: globals; they therefore run one after the other.
+#include <ctime>
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "cycle/employee_cycle.h"
+#include "host/day_number.h"
+#include "host/host.h"
+#include "output/export_file.h"
+#include "output/report.h"
+#include "run/state.h"
+
+namespace srfsm {
+namespace {
+
+std::mutex gOneRunAtATime;
+
+int32_t today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<int32_t>(host::dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+}
+
+// Hundredths of a second since midnight, plus 1.
+int32_t timeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + 1;
+}
+
+bool destinationIs(const Run& run, std::string_view word) { return run.SYF.DESTINO.is(word); }
+// 'Disco' alone is compared with regard to case.
+bool destinationIsDisco(const Run& run) { return run.SYF.DESTINO.isExactly("Disco"); }
+
+void runProcedure(host::Host& h) {
+  // Steps 1 and 2: the thread's records and a clean calculation state.
+  Run run(h);
+  run.textFile = h.newTextFile();
+
+  // Steps 3 to 5.
+  h.GLOBALREQUEST = 0;
+  h.GLOBALRESPONSE = 0;
+  run.GLO.FECHA = today();
+  run.GLO.HORA = timeOfDay();
+  run.SYF.PROCESO = "SRFS1";
+
+  // Steps 6 and 7: the destination dialog; a cancel leaves at once.
+  h.O_GETDEV();
+  if (h.GLOBALRESPONSE != 1) return;
+  h.GLOBALREQUEST = 0;
+  h.GLOBALRESPONSE = 0;
+
+  // Steps 9 and 10: the printer.
+  host::Printer& printer = h.printer();
+  if (destinationIsDisco(run)) {
+    run.SYF.SAVPRINTER = printer.device();
+    printer.setDevice(run.SYF.GENPRINT.trimmed());
+    printer.setPrintToFile(true);
+    printer.setPrintFileName(run.SYF.TMPFILE.trimmed());
+  }
+  printer.setCopies(run.SYF.NCOPIAS);
+
+  // Step 11: the progress window.
+  h.progressOpen("Generando Reporte");
+  h.progressUserText("");
+
+  host::ReportEngine& report = h.report();
+  const bool archivo = destinationIs(run, "Archivo");
+  bool ended = false;
+  try {
+    // Steps 12 to 16: export file, report, user font, landscape, page queue.
+    if (archivo) openExportFile(run);
+    report.open(reportLayout(run));
+    if (run.SYF.SLCFONT)
+      report.setFont(host::Font{std::string(run.SYF.TYPEFACE.trimmed()), run.SYF.FONTSIZE, run.SYF.FONTCOLOR,
+                                run.SYF.FONTSTYLE});
+    if (run.SYF.LANDSCAPE) report.setLandscape(kLandscapeBodyHeight);
+    report.directToPageQueue();
+
+    // Step 17: the calculation.
+    calculationRun(run);
+
+    // Steps 18 to 20: the last page, page images, preview.
+    report.endReport();
+    if (destinationIs(run, "MetaFile")) copyPageImages(run);
+    if (report.preview()) report.markForPrint();
+  } catch (const host::ApplicationEnded&) {
+    // The user ended the application at a stop message: no preview and no
+    // printing; what was written is kept and everything is released.
+    ended = true;
+  }
+
+  // Steps 21 to 23: export file, report (printed when marked), printer.
+  if (archivo) closeExportFile(run);
+  report.close();
+  printer.setDevice(run.SYF.SAVPRINTER.trimmed());
+  printer.setPrintToFile(false);
+
+  // Step 24: the exit path.
+  report.emptyPageQueue();
+  h.progressClose();
+  (void)ended;
+}
+
+}  // namespace
+}  // namespace srfsm
+
+extern "C" void SRFSM(void) {
+  host::Host* h = host::boundHost();
+  if (h == nullptr) return;
+  std::lock_guard<std::mutex> oneRun(srfsm::gOneRunAtATime);
+  try {
+    srfsm::runProcedure(*h);
+  } catch (const std::exception& e) {
+    // Nothing may escape the add-on's boundary: the host hears of it.
+    h->messageBox("SRFSM", std::string("Error interno del calculo: ") + e.what(), host::Icon::Exclamation,
+                  host::Buttons::Ok);
+  }
+}
