@@ -7,11 +7,12 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/accumulation.h"
+#include "base/caps.h"
 #include "cycle/divisors.h"
 #include "cycle/parameters.h"
 #include "host/day_number.h"
 #include "output/trace_log.h"
-#include "tax/cap_rule.h"
 
 namespace srfsm {
 
@@ -58,7 +59,8 @@ void VAR_TRAB(Run& run) {
   // The maximum limits the health part of the total only; DedSld$ keeps the
   // capped work variable. A salary of reference of 0 or less gives a maximum
   // of 0 or less, which like every cap of 0 or less is no cap.
-  if (capApplies(run.DedSld, run.MaxSalud)) run.RPT.DEDUCIBLE = run.MaxSalud + run.DedViv + run.DedOtrVar;
+  if (run.MaxSalud > 0 && applyCap(run.DedSld, run.MaxSalud) < run.DedSld)
+    run.RPT.DEDUCIBLE = run.MaxSalud + run.DedViv + run.DedOtrVar;
 }
 
 void TOPE_SALUD(Run& run) {
@@ -85,7 +87,7 @@ void TOPE_SALUD(Run& run) {
     if (run.tracing())
       TraceLine(run).text(" MAXIMO SALUD ").real(maximum).text(" PORCENTAJE ").real(percentage)
           .text(" TOTAL DE DEVENGADO ").real(earnings).text(" DedSld$ ").real(run.DedSld).write();
-    if (capApplies(run.DedSld, maximum)) {
+    if (applyCap(run.DedSld, maximum) < run.DedSld) {
       run.DedSld = maximum;
       // This branch does not read RetTopeSalud: the line shows the value of
       // the last fixed-cap read of the run (0 if there was none).
@@ -104,7 +106,7 @@ void TOPE_SALUD(Run& run) {
     TraceLine(run).text(" TOTAL DE DEVENGADOS CON TOPE, TOPE DE SALUD ").real(cap).text(" TOTAL DE DEVENGADO ")
         .real(earnings).text(" DedSld$ ").real(run.DedSld).write();
   if (!(cap > 0) || !(earnings > 0)) return;
-  if (capApplies(earnings, cap)) {
+  if (applyCap(earnings, cap) < earnings) {
     run.DedSld = 0;
     if (run.tracing())
       TraceLine(run).text(" TOTAL DE DEVENGADO ").real(earnings).text(" TOPE DE SALUD ").real(cap)
@@ -116,8 +118,7 @@ void BASE_VIV(Run& run) {
   readParameter(run, P::RetAgrupBaseViv);
   if (run.RetAgrupBaseViv.blank()) return;
 
-  run.wVivieda = run.host.O_SALPRO(run.EMP.CLASE_NOM.full(), run.EMP.TIPO_NOM.full(), run.EMP.EMPLEADO.full(),
-                                   run.RetAgrupBaseViv.full(), host::truncateDay(run.f_I), run.LOC.F_FIN, 0);
+  run.wVivieda = accumulate(run, run.RetAgrupBaseViv, host::truncateDay(run.f_I), run.LOC.F_FIN);
   if (!(run.wVivieda > 0)) return;
 
   // A divisor of 0 or less cannot make a monthly figure: the employee gets
@@ -139,7 +140,7 @@ void TOPE_VIV(Run& run) {
   if (run.tracing())
     TraceLine(run).text(" TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv).text(" PrfTopViv ").real(run.PrfTopViv)
         .write();
-  if (capApplies(run.DedViv, run.PrfTopViv)) {
+  if (applyCap(run.DedViv, run.PrfTopViv) < run.DedViv) {
     run.DedViv = run.PrfTopViv;
     if (run.tracing())
       TraceLine(run).text(" DESPUES DE VERIFICAR TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv)
@@ -161,7 +162,7 @@ void TOPE_OTRVAR(Run& run) {
   if (run.tracing())
     TraceLine(run).text(" TOPE DE OTRA VARIABLE, DedOtrVar$ ").real(run.DedOtrVar).text(" PrfTopOtrVar ")
         .real(run.PrfTopOtrVar).write();
-  if (capApplies(run.DedOtrVar, run.PrfTopOtrVar)) {
+  if (applyCap(run.DedOtrVar, run.PrfTopOtrVar) < run.DedOtrVar) {
     run.DedOtrVar = run.PrfTopOtrVar;
     if (run.tracing())
       TraceLine(run).text(" DESPUES DE VERIFICAR TOPE DE OTRA VARIABLE, DedOtrVar$ ").real(run.DedOtrVar)

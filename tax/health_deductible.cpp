@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/accumulation.h"
 #include "cycle/divisors.h"
 #include "cycle/parameters.h"
 #include "host/day_number.h"
@@ -62,8 +63,7 @@ void DED_SAL(Run& run) {
 
   if (run.PrfAgrup_Cpt_Sl.blank()) return;
 
-  run.wDedsld = run.host.O_SALPRO(run.EMP.CLASE_NOM.full(), run.EMP.TIPO_NOM.full(), run.EMP.EMPLEADO.full(),
-                                  run.PrfAgrup_Cpt_Sl.full(), run.Prf_Fechaini, run.Prf_Fechafin, 0);
+  run.wDedsld = accumulate(run, run.PrfAgrup_Cpt_Sl, run.Prf_Fechaini, run.Prf_Fechafin);
   run.RPT.BASESAL = run.wDedsld;
   if (run.tracing())
     TraceLine(run).text(" DED_SAL Deduciones Salud wDedsld$ ").real(run.wDedsld).text(" de Agrupacion ")

@@ -3,10 +3,10 @@
 // straight into the trace log, without the stop message of a failed write.
 #include "tax/tax_table.h"
 
+#include "base/caps.h"
 #include "cycle/divisors.h"
 #include "host/decimal.h"
 #include "output/trace_log.h"
-#include "tax/cap_rule.h"
 
 namespace srfsm {
 
@@ -32,7 +32,7 @@ void TOPE_BASE(Run& run) {
   if (!(cap > 0)) return;
   if (run.RetNoVerExc.is("S")) return;
   const double base = run.RPT.BASE.value();
-  if (!capApplies(base, cap)) return;  // a base equal to the cap is not cut
+  if (!(applyCap(base, cap) < base)) return;  // a base equal to the cap is not cut
 
   run.VlrExceso = base - cap;
   if (run.tracing())
