@@ -11,6 +11,7 @@
 // the next stop message.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -20,20 +21,38 @@
 
 namespace platform {
 
+// The five destinations of the destination dialog, in the dialog's order.
+inline constexpr std::string_view kDestinations[] = {"Pantalla", "Impresora", "Disco", "Archivo", "MetaFile"};
+// The output path when none is given: a name in the current folder.
+inline constexpr std::string_view kDefaultOutput = "retencion";
+
+// The destination's name as the dialog spells it, for a name given in any
+// mix of capitals and small letters; empty when it is none of the five.
+std::string canonicalDestination(std::string_view name);
+
 class Dialogs {
  public:
+  // Questions are read from standard input, everything is shown on
+  // standard error.
   explicit Dialogs(Answers answers);
+  // The same over other streams (tests). The streams must outlive the object.
+  Dialogs(Answers answers, std::istream& in, std::ostream& out);
 
   // O_GETDEV: the destination and its settings into SYF (DESTINO, TMPFILE,
   // GENPRINT, NCOPIAS, SLCFONT and the font, LANDSCAPE, SAVPRINTER = the
   // printer's current device); GLOBALRESPONSE := 1 when confirmed, 0 when
-  // cancelled.
+  // cancelled. A cancelled dialog changes nothing in SYF.
   void O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter);
 
   void progressOpen(std::string_view title);
   void progressUserText(std::string_view text);
   void progressClose();
+  // Shows caption and text; for Buttons::OkNo returns the answer (given in
+  // advance for "Sigue Mostrando?", else asked on the terminal, else OK).
   host::Button messageBox(std::string_view caption, std::string_view text, host::Icon icon, host::Buttons buttons);
+  // Shows the text, and the clipboard's text when one was set since the last
+  // stop message; returns the answer given in advance, else the terminal's,
+  // else End.
   host::StopAnswer stopMessage(std::string_view text);
   void setClipboard(std::string_view text);
   const std::string& clipboard() const { return clipboard_; }
@@ -49,10 +68,21 @@ class Dialogs {
   const Answers& answers() const { return answers_; }
 
  private:
+  // Writes a line of text, clearing the progress line first.
+  void show(std::string_view text);
+  // Asks on the terminal; false at the end of the input.
+  bool ask(std::string_view prompt, std::string& answer);
+  void drawProgress(std::string_view text);
+  void clearProgress();
+
   Answers answers_;
+  std::istream& in_;
+  std::ostream& out_;
   std::string clipboard_;
+  bool clipboardFresh_ = false;  // set since the last stop message
   std::string progressTitle_;
-  bool progressShown_ = false;
+  bool progressOpen_ = false;
+  size_t progressWidth_ = 0;  // characters of the progress line on the screen
 };
 
 }  // namespace platform
