@@ -1,38 +1,1056 @@
+// The payroll database behind the host data library and the payroll
+// function library.
+//
+// Why it is built this way (measured on payroll databases of this layout):
+// - every statement is prepared once, when the database is opened, and
+//   rebound for each call; preparing per call triples the run time;
+// - the current concept's parameters are read once per concept code and
+//   served from memory: they do not change during a run;
+// - an employee's movements are read once, in one pass over the covering
+//   index MOVIMIENTOS(EMPLEADO, CONCEPTO, FECHA, ...), and every
+//   accumulation of that employee is summed from memory in the index's
+//   order (CONCEPTO, FECHA, rowid), as a range query over the index would
+//   sum them;
+// - the run is one transaction, committed every kEmployeesPerCommit
+//   employees, with a savepoint around each employee, so that a run cut
+//   short leaves every employee whole or untouched;
+// - the employee selection is stepped to its end first and kept in a
+//   temporary table, so that the updates of the employees cannot disturb the
+//   selection, and a commit in the middle of the run leaves no statement
+//   reading the database.
 #include "platform/payroll_data.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "host/day_number.h"
+#include "host/fixed_text.h"
+#include "host/number_text.h"
+#include "platform/error.h"
+#include "platform/schema.h"
+#include "platform/sqlite_statement.h"
+
 namespace platform {
+namespace {
 
-struct PayrollData::Impl {};
+// Employees whose work is committed together; a commit per employee costs
+// more than the rest of an untraced employee.
+constexpr int kEmployeesPerCommit = 100;
+// The longest SQL text that the program's buffers can hold.
+constexpr size_t kMaxSqlText = 10039;
+// Bad-data messages kept; the rest are only counted.
+constexpr size_t kMaxProblems = 50;
 
-PayrollData::PayrollData(const std::string&) : impl_(std::make_unique<Impl>()) {}
-PayrollData::~PayrollData() = default;
-sqlite3* PayrollData::connection() { return nullptr; }
-bool PayrollData::selectConcept(std::string_view, host::CptRecord&) { return true; }
-void PayrollData::loadSystemValues(host::VsyRecord&) {}
-void PayrollData::beginRun() {}
-void PayrollData::finishRun() {}
-void PayrollData::keepCompleteWork() {}
-void PayrollData::commitComplete() {}
-host::Status PayrollData::selectEmployees(std::string_view) { return {}; }
-bool PayrollData::nextEmployee(host::EmpRecord&) { return false; }
-host::Status PayrollData::updateEmployee(const host::EmpRecord&) { return {}; }
-host::Status PayrollData::selectPolicy(std::string_view) { return {}; }
-bool PayrollData::nextPolicy(host::PrfRecord&) { return false; }
-host::Status PayrollData::getEmployeeVariable(host::EmvRecord&) { return {}; }
-host::Status PayrollData::addEmployeeVariable(const host::EmvRecord&) { return {}; }
-host::Status PayrollData::putEmployeeVariable(const host::EmvRecord&) { return {}; }
-host::Status PayrollData::getPayrollType(host::TnmRecord&) { return {}; }
-host::Status PayrollData::addTraceLine(std::string_view) { return {}; }
-std::string PayrollData::VARCPTGEN(std::string_view, std::string_view deflt, std::string_view) {
-  return std::string(deflt);
+// Host status codes for a missing record.
+constexpr int32_t kRecordNotFound = 35;
+constexpr int32_t kRecordNotAvailable = 33;
+const char* const kRecordNotFoundText = "Registro no encontrado";
+
+const char* const kSelectionTable = "srfsm_seleccion";
+
+// Resets a kept statement when a use of it ends, so that no statement stays
+// open on the database between calls.
+struct ResetOnExit {
+  Statement& s;
+  ~ResetOnExit() { sqlite3_reset(s.get()); }
+};
+
+bool sameNameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && host::equalsNoCase(a, b);
 }
-double PayrollData::O_SALPRO(std::string_view, std::string_view, double, int32_t) { return 0; }
-double PayrollData::O_REVAPE(const host::EmpRecord&, std::string_view, int32_t, int32_t) { return 0; }
-double PayrollData::LEERESSO_P(std::string_view, std::string_view) { return 0; }
-double PayrollData::LEERVRBTRB(const host::EmpRecord&, uint8_t) { return 0; }
-uint8_t PayrollData::O_TABIMP(std::string_view, double, host::TimRecord&) { return 0; }
-int64_t PayrollData::failedEmployeeUpdates() const { return 0; }
-int64_t PayrollData::failedWrites() const { return 0; }
+
+// What the read-only authorizer saw while a selection was prepared.
+struct AuthorizerLog {
+  std::string denied;  // the first thing refused, in words
+};
+
+const char* actionName(int action) {
+  switch (action) {
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_CREATE_VTABLE:
+      return "CREATE";
+    case SQLITE_DELETE: return "DELETE";
+    case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+      return "DROP";
+    case SQLITE_INSERT: return "INSERT";
+    case SQLITE_PRAGMA: return "PRAGMA";
+    case SQLITE_TRANSACTION: return "una transaccion";
+    case SQLITE_UPDATE: return "UPDATE";
+    case SQLITE_ATTACH: return "ATTACH";
+    case SQLITE_DETACH: return "DETACH";
+    case SQLITE_ALTER_TABLE: return "ALTER TABLE";
+    case SQLITE_REINDEX: return "REINDEX";
+    case SQLITE_ANALYZE: return "ANALYZE";
+    case SQLITE_SAVEPOINT: return "SAVEPOINT";
+    default: return "una operacion que no es de lectura";
+  }
+}
+
+// Allows what a query that only reads needs, and nothing else. Reading the
+// temporary schema is refused too: the selection is copied into a temporary
+// table while it is read.
+int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg4, const char* database,
+                       const char*) {
+  auto* log = static_cast<AuthorizerLog*>(user);
+  auto deny = [&](std::string what) {
+    if (log->denied.empty()) log->denied = std::move(what);
+    return SQLITE_DENY;
+  };
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    case SQLITE_READ:
+      if (database && std::strcmp(database, "main") != 0)
+        return deny(std::string("leer de la base ") + database);
+      return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+      static const char* const kRefused[] = {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"};
+      const char* name = arg4 ? arg4 : "";
+      for (const char* r : kRefused)
+        if (sqlite3_stricmp(name, r) == 0) return deny(std::string("la funcion ") + name);
+      return SQLITE_OK;
+    }
+    default: {
+      std::string what = actionName(action);
+      if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && arg3)
+        what += std::string(" en ") + arg3;
+      if (action == SQLITE_PRAGMA && arg3) what += std::string(" ") + arg3;
+      return deny(std::move(what));
+    }
+  }
+}
+
+struct TimRow {
+  std::string clase;
+  bool desdeNull = false;
+  double desde = 0;
+  bool hastaNull = false;
+  double hasta = 0;
+  double var1 = 0, var2 = 0, var3 = 0;
+};
+
+struct Movement {
+  int32_t day;
+  double valor;
+  double cantidad;
+};
+
+}  // namespace
+
+struct PayrollData::Impl {
+  std::string path;
+  sqlite3* db = nullptr;
+
+  // Kept statements.
+  Statement begin, beginImmediate, commit, rollback, savepoint, release, rollbackTo;
+  Statement selectionClear, selectionAdd, selectionSavepoint, selectionRelease, selectionRollbackTo;
+  Statement cptByCode, cptFirst, vsyFirst, empByPosition, empUpdate;
+  Statement emvGet, emvAdd, emvPut, tnmGet, rruAdd;
+  Statement paramsOfConcept, groupingsAll, movementsOfEmployee, essoGet, variableGet, timOfClass;
+
+  // The run's transaction frame.
+  bool inRun = false;
+  bool employeeSavepoint = false;
+  int employeesSinceCommit = 0;
+
+  // The employee selection, kept in the temporary table.
+  int64_t selectedRows = 0;
+  int64_t nextRow = 0;
+  int64_t currentRowid = -1;  // rowid of EMP of the employee fetched last; -1 = none
+
+  // The policy selection, read whole.
+  std::vector<host::PrfRecord> policyRows;
+  size_t nextPolicyRow = 0;
+
+  // Read once and kept.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::optional<std::string>>> parameters;
+  bool groupingsLoaded = false;
+  std::unordered_map<std::string, std::unordered_set<std::string>> groupings;
+  std::unordered_map<std::string, std::vector<TimRow>> taxTables;
+
+  // The movements of one employee: concepts in index order, each with its
+  // movements [conceptStart[i], conceptStart[i + 1]) in order of date.
+  bool movementsLoaded = false;
+  std::string movementsOf;
+  std::vector<std::string> concepts;
+  std::vector<size_t> conceptStart;
+  std::vector<Movement> movements;
+  std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping;  // indexes into concepts
+
+  int64_t failedUpdates = 0;
+  int64_t failedWriteCount = 0;
+  std::vector<std::string> problemList;
+  int64_t problemsNotKept = 0;
+
+  ~Impl() {
+    // Statements are finalized after this body; close_v2 waits for them.
+    if (db) sqlite3_close_v2(db);
+  }
+
+  void problem(std::string text) {
+    if (problemList.size() < kMaxProblems)
+      problemList.push_back(std::move(text));
+    else
+      ++problemsNotKept;
+  }
+
+  void prepare(Statement& s, const char* sql) {
+    if (s.prepare(db, sql) != SQLITE_OK)
+      throw Error("the payroll database " + path + " cannot be used: " + sqlite3_errmsg(db) + " (in: " + sql + ")");
+  }
+
+  host::Status failure(int rc, const char* file) {
+    host::Status s;
+    s.code = rc & 0xff;
+    s.text = sqlite3_errmsg(db);
+    s.driverText = resultCodeText(db, rc);
+    s.file = file;
+    return s;
+  }
+
+  // A write failed: count it, and find out whether SQLite undid the whole
+  // transaction (it does so on a full disk, an I/O error and a few more).
+  host::Status writeFailed(int rc, const char* file) {
+    host::Status s = failure(rc, file);
+    ++failedWriteCount;
+    checkFrame(s.text);
+    return s;
+  }
+
+  void checkFrame(const std::string& why) {
+    if (!inRun || !sqlite3_get_autocommit(db)) return;
+    problem("the database undid the work since the last commit after an error (" + why +
+            "): the employees written since then are not stored");
+    employeeSavepoint = false;
+    employeesSinceCommit = 0;
+    if (run(begin) != SQLITE_OK) inRun = false;
+    else if (run(savepoint) == SQLITE_OK) employeeSavepoint = true;
+  }
+
+  int run(Statement& s) {
+    sqlite3_reset(s.get());
+    const int rc = s.step();
+    sqlite3_reset(s.get());
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+  }
+
+  // Runs a statement of the frame; a failure is counted and kept as a problem.
+  bool frame(Statement& s, const char* what) {
+    const int rc = run(s);
+    if (rc == SQLITE_OK) return true;
+    ++failedWriteCount;
+    problem(std::string("could not ") + what + " the payroll database " + path + ": " + sqlite3_errmsg(db));
+    return false;
+  }
+
+  void commitAndBegin(Statement& next) {
+    if (!frame(commit, "commit the work in")) {
+      // A commit that failed without undoing the transaction leaves it open:
+      // the work stays pending and the next commit tries again.
+      if (sqlite3_get_autocommit(db)) checkFrame(sqlite3_errmsg(db));
+      return;
+    }
+    if (run(next) != SQLITE_OK && !frame(begin, "begin a transaction in")) inRun = false;
+  }
+
+  void closeEmployee() {
+    if (!inRun) return;
+    if (employeeSavepoint) {
+      employeeSavepoint = false;
+      if (frame(release, "keep an employee's work in")) ++employeesSinceCommit;
+    }
+    if (employeesSinceCommit >= kEmployeesPerCommit) {
+      employeesSinceCommit = 0;
+      commitAndBegin(beginImmediate);
+    }
+  }
+
+  void openEmployee() {
+    if (inRun && !employeeSavepoint) employeeSavepoint = frame(savepoint, "open an employee's savepoint in");
+  }
+
+  // ---- Values read, made safe for the program.
+
+  double real(const Statement& s, int col, const char* table, const char* column) {
+    if (s.isNull(col)) return 0;
+    const double v = s.real(col);
+    if (std::isfinite(v)) return v;
+    problem(std::string(table) + "." + column + " holds a number that is not finite: read as 0");
+    return 0;
+  }
+
+  int32_t date(const Statement& s, int col, const char* table, const char* column, std::string_view key) {
+    if (s.isNull(col)) return 0;
+    const std::string_view t = host::rtrim(s.text(col));
+    if (t.empty()) return 0;
+    if (std::optional<int32_t> d = host::parseIsoDate(t)) return *d;
+    problem(std::string(table) + "." + column + " of " + std::string(host::rtrim(key)) + " is not a date (" +
+            std::string(t.substr(0, 40)) + "): read as no date");
+    return 0;
+  }
+
+  uint8_t byte(const Statement& s, int col, const char* table, const char* column) {
+    if (s.isNull(col)) return 0;
+    const int type = sqlite3_column_type(s.get(), col);
+    bool whole = type == SQLITE_INTEGER;
+    int64_t v = s.integer(col);
+    if (type == SQLITE_FLOAT) {
+      const double d = s.real(col);
+      whole = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e18;
+      v = whole ? static_cast<int64_t>(d) : 0;
+    } else if (type == SQLITE_TEXT) {
+      const std::string_view t = host::rtrim(host::ltrim(s.text(col)));
+      whole = !t.empty() && t.size() < 19 &&
+              std::all_of(t.begin() + (t[0] == '-' || t[0] == '+' ? 1 : 0), t.end(),
+                          [](char c) { return c >= '0' && c <= '9'; }) &&
+              t != "-" && t != "+";
+      v = whole ? std::stoll(std::string(t)) : 0;
+    } else if (type == SQLITE_BLOB) {
+      whole = false;
+    }
+    if (whole && v >= 0 && v <= 255) return static_cast<uint8_t>(v);
+    problem(std::string(table) + "." + column + " is " + std::string(s.text(col).substr(0, 40)) +
+            ", not a number from 0 to 255: read as 0");
+    return 0;
+  }
+
+  // ---- The selection of a query that may only read.
+
+  // Prepares the user's text as one statement that only reads; on refusal
+  // `refused` says why and the returned statement is empty.
+  host::Status prepareReadOnly(std::string_view sql, Statement& out) {
+    out.adopt(nullptr);
+    auto refuse = [&](int32_t code, std::string text, std::string driver) {
+      host::Status s;
+      s.code = code;
+      s.text = std::move(text);
+      s.driverText = std::move(driver);
+      return s;
+    };
+    if (sql.size() > kMaxSqlText)
+      return refuse(SQLITE_TOOBIG, "consulta rechazada: el texto tiene " + std::to_string(sql.size()) +
+                                       " caracteres, mas de los " + std::to_string(kMaxSqlText) + " permitidos",
+                    "string or blob too big");
+    if (sql.find('\0') != std::string_view::npos)
+      return refuse(SQLITE_AUTH, "consulta rechazada: el texto contiene un caracter nulo",
+                    "the SQL text holds a NUL byte");
+
+    AuthorizerLog log;
+    sqlite3_set_authorizer(db, readOnlyAuthorizer, &log);
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const char* text = sql.empty() ? "" : sql.data();
+    int rc = sqlite3_prepare_v3(db, text, static_cast<int>(sql.size()), 0, &stmt, &tail);
+    std::string errorText = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
+    std::string driver = rc == SQLITE_OK ? "" : resultCodeText(db, rc);
+    bool second = false;
+    const char* end = text + sql.size();
+    if (rc == SQLITE_OK && tail && tail < end) {
+      // Whatever follows the first statement must hold no statement at all
+      // (blanks, semicolons and comments only).
+      sqlite3_stmt* next = nullptr;
+      const int rc2 = sqlite3_prepare_v3(db, tail, static_cast<int>(end - tail), 0, &next, nullptr);
+      second = rc2 != SQLITE_OK || next != nullptr;
+      if (second) driver = rc2 != SQLITE_OK ? sqlite3_errmsg(db) : "more than one statement";
+      sqlite3_finalize(next);
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+
+    if (rc == SQLITE_AUTH || !log.denied.empty()) {
+      sqlite3_finalize(stmt);
+      return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite leer (SELECT), y la consulta pide " +
+                                     (log.denied.empty() ? std::string("algo no permitido") : log.denied),
+                    driver.empty() ? "not authorized" : driver);
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      host::Status s;
+      s.code = rc & 0xff;
+      s.text = errorText;
+      s.driverText = driver;
+      return s;
+    }
+    if (!stmt) return refuse(SQLITE_ERROR, "consulta rechazada: el texto no tiene ninguna consulta", "empty query");
+    if (second) {
+      sqlite3_finalize(stmt);
+      return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite una consulta, y el texto tiene mas de una",
+                    driver);
+    }
+    if (!sqlite3_stmt_readonly(stmt) || sqlite3_stmt_isexplain(stmt)) {
+      sqlite3_finalize(stmt);
+      return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite leer (SELECT)", "statement is not read-only");
+    }
+    out.adopt(stmt);
+    return {};
+  }
+
+  // ---- Read once.
+
+  const std::unordered_map<std::string, std::optional<std::string>>& parametersOf(std::string_view code) {
+    std::string key(host::rtrim(code));
+    auto it = parameters.find(key);
+    if (it != parameters.end()) return it->second;
+    auto& values = parameters[key];
+    paramsOfConcept.reset().bind(1, key);
+    ResetOnExit done{paramsOfConcept};
+    int rc;
+    while ((rc = paramsOfConcept.step()) == SQLITE_ROW) {
+      std::optional<std::string> v;
+      if (!paramsOfConcept.isNull(1)) v = std::string(paramsOfConcept.text(1));
+      values.emplace(std::string(host::rtrim(paramsOfConcept.text(0))), std::move(v));
+    }
+    if (rc != SQLITE_DONE) {
+      problem("could not read PARAMETROS of concept " + key + ": " + sqlite3_errmsg(db));
+      parameters.erase(key);
+      static const std::unordered_map<std::string, std::optional<std::string>> none;
+      return none;
+    }
+    return values;
+  }
+
+  void loadGroupings() {
+    if (groupingsLoaded) return;
+    groupingsLoaded = true;
+    groupingsAll.reset();
+    ResetOnExit done{groupingsAll};
+    int rc;
+    while ((rc = groupingsAll.step()) == SQLITE_ROW)
+      groupings[std::string(host::rtrim(groupingsAll.text(0)))].insert(std::string(host::rtrim(groupingsAll.text(1))));
+    if (rc != SQLITE_DONE) problem(std::string("could not read AGRUPACIONES: ") + sqlite3_errmsg(db));
+  }
+
+  void loadMovements(std::string_view empleado) {
+    const std::string_view code = host::rtrim(empleado);
+    if (movementsLoaded && movementsOf == code) return;
+    movementsLoaded = true;
+    movementsOf.assign(code);
+    concepts.clear();
+    conceptStart.clear();
+    movements.clear();
+    membersOfGrouping.clear();
+
+    movementsOfEmployee.reset().bind(1, code);
+    ResetOnExit done{movementsOfEmployee};
+    int64_t undated = 0;
+    bool nonFinite = false;
+    int rc;
+    while ((rc = movementsOfEmployee.step()) == SQLITE_ROW) {
+      const Statement& s = movementsOfEmployee;
+      const std::optional<int32_t> day =
+          s.isNull(1) ? std::nullopt : host::parseIsoDate(host::rtrim(s.text(1)));
+      if (!day) {
+        ++undated;
+        continue;
+      }
+      const std::string_view concepto = host::rtrim(s.text(0));
+      if (concepts.empty() || concepts.back() != concepto) {
+        concepts.emplace_back(concepto);
+        conceptStart.push_back(movements.size());
+      }
+      double valor = s.isNull(2) ? 0 : s.real(2);
+      double cantidad = s.isNull(3) ? 0 : s.real(3);
+      if (!std::isfinite(valor) || !std::isfinite(cantidad)) {
+        nonFinite = true;
+        if (!std::isfinite(valor)) valor = 0;
+        if (!std::isfinite(cantidad)) cantidad = 0;
+      }
+      movements.push_back({*day, valor, cantidad});
+    }
+    conceptStart.push_back(movements.size());
+    if (rc != SQLITE_DONE)
+      problem("could not read MOVIMIENTOS of " + movementsOf + ": " + sqlite3_errmsg(db));
+    if (undated > 0)
+      problem("MOVIMIENTOS of " + movementsOf + ": " + std::to_string(undated) +
+              " movement(s) without a valid FECHA are left out of every sum");
+    if (nonFinite)
+      problem("MOVIMIENTOS of " + movementsOf + " holds VALOR or CANTIDAD that is not finite: read as 0");
+    // Text order of ISO dates is date order; dates with trailing blanks can
+    // sit out of place, so each concept's run is put in order of day.
+    for (size_t i = 0; i + 1 < conceptStart.size(); ++i) {
+      auto first = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[i]);
+      auto last = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[i + 1]);
+      auto byDay = [](const Movement& a, const Movement& b) { return a.day < b.day; };
+      if (!std::is_sorted(first, last, byDay)) std::stable_sort(first, last, byDay);
+    }
+  }
+
+  const std::vector<uint32_t>& members(std::string_view grouping) {
+    std::string key(host::rtrim(grouping));
+    auto it = membersOfGrouping.find(key);
+    if (it != membersOfGrouping.end()) return it->second;
+    loadGroupings();
+    std::vector<uint32_t>& list = membersOfGrouping[key];
+    auto g = groupings.find(key);
+    if (g != groupings.end())
+      for (uint32_t i = 0; i < concepts.size(); ++i)
+        if (g->second.count(concepts[i])) list.push_back(i);
+    return list;
+  }
+
+  double sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end, bool cantidad) {
+    loadMovements(empleado);
+    double total = 0;
+    if (start > end) return 0;
+    for (uint32_t c : members(grouping)) {
+      auto first = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[c]);
+      auto last = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[c + 1]);
+      auto from = std::lower_bound(first, last, start, [](const Movement& m, int32_t d) { return m.day < d; });
+      for (auto m = from; m != last && m->day <= end; ++m) total += cantidad ? m->cantidad : m->valor;
+    }
+    if (!std::isfinite(total)) {
+      problem("the sum of grouping " + std::string(host::rtrim(grouping)) + " for " + movementsOf +
+              " is too large: read as 0");
+      return 0;
+    }
+    return total;
+  }
+
+  const std::vector<TimRow>& taxTable(std::string_view clase) {
+    std::string key(host::rtrim(clase));
+    auto it = taxTables.find(key);
+    if (it != taxTables.end()) return it->second;
+    std::vector<TimRow>& rows = taxTables[key];
+    timOfClass.reset().bind(1, key);
+    ResetOnExit done{timOfClass};
+    int rc;
+    while ((rc = timOfClass.step()) == SQLITE_ROW) {
+      const Statement& s = timOfClass;
+      TimRow r;
+      r.clase = std::string(s.text(0));
+      r.desdeNull = s.isNull(1);
+      r.desde = real(s, 1, "TIM", "DESDE");
+      r.hastaNull = s.isNull(2);
+      r.hasta = real(s, 2, "TIM", "HASTA");
+      r.var1 = real(s, 3, "TIM", "VAR1");
+      r.var2 = real(s, 4, "TIM", "VAR2");
+      r.var3 = real(s, 5, "TIM", "VAR3");
+      rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) problem("could not read TIM of class " + key + ": " + sqlite3_errmsg(db));
+    return rows;
+  }
+
+  void forget() {
+    parameters.clear();
+    groupingsLoaded = false;
+    groupings.clear();
+    taxTables.clear();
+    movementsLoaded = false;
+    movementsOf.clear();
+    concepts.clear();
+    conceptStart.clear();
+    movements.clear();
+    membersOfGrouping.clear();
+  }
+};
+
+PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  Impl& d = *impl_;
+  d.path = path;
+  const std::string remedy = " (create one with `retefuente init DB`)";
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    throw Error("the payroll database " + path + " does not exist" + remedy);
+  if (S_ISDIR(st.st_mode)) throw Error(path + " is a folder, not a payroll database" + remedy);
+
+  if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const std::string text = d.db ? sqlite3_errmsg(d.db) : "out of memory";
+    throw Error("the payroll database " + path + " cannot be opened: " + text);
+  }
+  sqlite3_busy_timeout(d.db, 10'000);
+  sqlite3_extended_result_codes(d.db, 1);
+
+  // A file that is not a database says so at its first read.
+  {
+    sqlite3_stmt* probe = nullptr;
+    int rc = sqlite3_prepare_v2(d.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if ((rc & 0xff) == SQLITE_NOTADB) throw Error(path + " is not an SQLite database" + remedy);
+    if (rc != SQLITE_ROW)
+      throw Error("the payroll database " + path + " cannot be read: " + sqlite3_errmsg(d.db));
+  }
+  checkSchema(d.db, path);
+  if (sqlite3_db_readonly(d.db, "main") == 1)
+    throw Error("the payroll database " + path + " is read-only: the run writes its results into it");
+
+  // WAL: readers and the run do not block each other, and a commit is cheap.
+  // One run can write millions of trace lines: journal_size_limit shrinks
+  // the log back after each checkpoint. The employee selection lives in a
+  // temporary table on disk, so that memory stays flat for any selection.
+  sqlite3_exec(d.db,
+               "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864;"
+               "PRAGMA temp_store = FILE;",
+               nullptr, nullptr, nullptr);
+  const std::string temp = std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kSelectionTable +
+                           " (n INTEGER PRIMARY KEY, EMPLEADO TEXT COLLATE RTRIM)";
+  if (sqlite3_exec(d.db, temp.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw Error("the payroll database " + path + " cannot be used: " + sqlite3_errmsg(d.db));
+
+  d.prepare(d.begin, "BEGIN");
+  d.prepare(d.beginImmediate, "BEGIN IMMEDIATE");
+  d.prepare(d.commit, "COMMIT");
+  d.prepare(d.rollback, "ROLLBACK");
+  d.prepare(d.savepoint, "SAVEPOINT srfsm_empleado");
+  d.prepare(d.release, "RELEASE srfsm_empleado");
+  d.prepare(d.rollbackTo, "ROLLBACK TO srfsm_empleado");
+  d.prepare(d.selectionSavepoint, "SAVEPOINT srfsm_seleccion");
+  d.prepare(d.selectionRelease, "RELEASE srfsm_seleccion");
+  d.prepare(d.selectionRollbackTo, "ROLLBACK TO srfsm_seleccion");
+  d.prepare(d.selectionClear, "DELETE FROM temp.srfsm_seleccion");
+  d.prepare(d.selectionAdd, "INSERT INTO temp.srfsm_seleccion (n, EMPLEADO) VALUES (?1, ?2)");
+  d.prepare(d.cptByCode, "SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1");
+  d.prepare(d.cptFirst, "SELECT CONCEPTO, NOMBRE FROM CPT ORDER BY rowid LIMIT 1");
+  d.prepare(d.vsyFirst,
+            "SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, TIPO_SAL_INT, PRC_PRESTACIONAL, TOPE_BASE, "
+            "PORC_MAXIMO FROM VSY ORDER BY rowid LIMIT 1");
+  d.prepare(d.empByPosition,
+            "SELECT e.rowid, e.EMPLEADO, e.APELLIDOS, e.NOMBRES, e.F_ANTIGUEDAD, e.TIPO_NOM, e.CLASE_NOM, "
+            "e.Procedimto, e.PORC_RETENCION, e.CENTRO_COSTO, e.TIPO_SALARIO, e.PRC_PRESTACIONAL, e.ESTADO, "
+            "e.IND_P_LIQ FROM temp.srfsm_seleccion s JOIN main.EMP e ON e.EMPLEADO = s.EMPLEADO WHERE s.n = ?1");
+  d.prepare(d.empUpdate, "UPDATE EMP SET PORC_RETENCION = ?1, Procedimto = ?2 WHERE rowid = ?3");
+  d.prepare(d.emvGet,
+            "SELECT EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO FROM EMV WHERE EMPLEADO = ?1 AND VARIABLE = ?2");
+  d.prepare(d.emvAdd, "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO) VALUES (?1, ?2, ?3, ?4)");
+  d.prepare(d.emvPut, "UPDATE EMV SET VALOR = ?3, CENTRO_COSTO = ?4 WHERE EMPLEADO = ?1 AND VARIABLE = ?2");
+  d.prepare(d.tnmGet, "SELECT TIPO_NOM, NOMBRE FROM TNM WHERE TIPO_NOM = ?1");
+  d.prepare(d.rruAdd, "INSERT INTO RRU (TEXTO) VALUES (?1)");
+  d.prepare(d.paramsOfConcept, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1");
+  d.prepare(d.groupingsAll, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES");
+  d.prepare(d.movementsOfEmployee,
+            "SELECT CONCEPTO, FECHA, VALOR, CANTIDAD FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
+            "ORDER BY CONCEPTO, FECHA, rowid");
+  d.prepare(d.essoGet, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2");
+  d.prepare(d.variableGet, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2");
+  d.prepare(d.timOfClass,
+            "SELECT CLASE, DESDE, HASTA, VAR1, VAR2, VAR3 FROM TIM WHERE CLASE = ?1 ORDER BY DESDE, rowid");
+}
+
+PayrollData::~PayrollData() {
+  // A run left without finishRun (an exception unwinding) keeps what is
+  // complete, as a stop message answered "end" does.
+  if (impl_ && impl_->inRun) keepCompleteWork();
+}
+
+sqlite3* PayrollData::connection() { return impl_->db; }
+
+bool PayrollData::selectConcept(std::string_view code, host::CptRecord& cpt) {
+  Impl& d = *impl_;
+  Statement& s = host::rtrim(code).empty() ? d.cptFirst : d.cptByCode;
+  s.reset();
+  if (&s == &d.cptByCode) s.bind(1, code);
+  ResetOnExit done{s};
+  if (s.step() != SQLITE_ROW) return false;
+  cpt.CONCEPTO = std::string(host::rtrim(s.text(0)));
+  cpt.NOMBRE = std::string(host::rtrim(s.text(1)));
+  return true;
+}
+
+void PayrollData::loadSystemValues(host::VsyRecord& vsy) {
+  Impl& d = *impl_;
+  vsy = host::VsyRecord{};
+  Statement& s = d.vsyFirst;
+  s.reset();
+  ResetOnExit done{s};
+  if (s.step() != SQLITE_ROW) return;
+  vsy.SAL_MIN_CONV = d.real(s, 0, "VSY", "SAL_MIN_CONV");
+  vsy.SAL_MIN_LEGA = d.real(s, 1, "VSY", "SAL_MIN_LEGA");
+  vsy.SAL_MIN_EMPR = d.real(s, 2, "VSY", "SAL_MIN_EMPR");
+  vsy.TIPO_SAL_INT = s.text(3);
+  vsy.PRC_PRESTACIONAL = d.real(s, 4, "VSY", "PRC_PRESTACIONAL");
+  vsy.TOPE_BASE = d.real(s, 5, "VSY", "TOPE_BASE");
+  vsy.PORC_MAXIMO = d.real(s, 6, "VSY", "PORC_MAXIMO");
+}
+
+// ---- The run's transaction frame.
+
+void PayrollData::beginRun() {
+  Impl& d = *impl_;
+  if (d.inRun) return;
+  d.employeeSavepoint = false;
+  d.employeesSinceCommit = 0;
+  if (!sqlite3_get_autocommit(d.db)) {
+    d.inRun = true;  // already inside a transaction of the caller's
+    return;
+  }
+  // The run writes: taking the write lock at once spares a failed upgrade
+  // later. A database locked by someone else still lets the run start.
+  if (d.run(d.beginImmediate) == SQLITE_OK || d.frame(d.begin, "begin a transaction in")) d.inRun = true;
+}
+
+void PayrollData::finishRun() {
+  Impl& d = *impl_;
+  if (!d.inRun) return;
+  if (d.employeeSavepoint) {
+    d.employeeSavepoint = false;
+    d.frame(d.release, "keep an employee's work in");
+  }
+  d.inRun = false;
+  if (!sqlite3_get_autocommit(d.db) && !d.frame(d.commit, "commit the work in")) {
+    if (!sqlite3_get_autocommit(d.db)) d.run(d.rollback);
+  }
+}
+
+void PayrollData::keepCompleteWork() {
+  Impl& d = *impl_;
+  if (!d.inRun) return;
+  if (d.employeeSavepoint) {
+    d.employeeSavepoint = false;
+    d.frame(d.rollbackTo, "undo the current employee's work in");
+    d.frame(d.release, "undo the current employee's work in");
+  }
+  d.inRun = false;
+  if (!sqlite3_get_autocommit(d.db) && !d.frame(d.commit, "commit the work in")) {
+    if (!sqlite3_get_autocommit(d.db)) d.run(d.rollback);
+  }
+}
+
+void PayrollData::commitComplete() {
+  Impl& d = *impl_;
+  if (!d.inRun) return;
+  const bool hadEmployee = d.employeeSavepoint;
+  if (d.employeeSavepoint) {
+    d.employeeSavepoint = false;
+    d.frame(d.release, "keep an employee's work in");
+  }
+  d.employeesSinceCommit = 0;
+  // A deferred BEGIN: no lock is held while the user answers.
+  d.commitAndBegin(d.begin);
+  if (hadEmployee && d.inRun) d.openEmployee();
+}
+
+// ---- Host data library.
+
+host::Status PayrollData::selectEmployees(std::string_view sql) {
+  Impl& d = *impl_;
+  // A new selection: the previous employee's work is complete.
+  d.closeEmployee();
+  d.selectedRows = 0;
+  d.nextRow = 0;
+  d.currentRowid = -1;
+  d.movementsLoaded = false;
+
+  Statement query;
+  host::Status refused = d.prepareReadOnly(sql, query);
+  if (!refused.ok()) return refused;
+
+  int column = -1;
+  for (int i = 0; i < sqlite3_column_count(query.get()); ++i)
+    if (sameNameNoCase(sqlite3_column_name(query.get(), i), "EMPLEADO")) {
+      column = i;
+      break;
+    }
+  if (column < 0) {
+    host::Status s;
+    s.code = SQLITE_ERROR;
+    s.text = "la consulta de empleados no tiene la columna EMPLEADO";
+    s.driverText = "no column EMPLEADO in the result";
+    s.file = "EMP";
+    return s;
+  }
+
+  int rc = d.run(d.selectionSavepoint);
+  if (rc != SQLITE_OK) return d.failure(rc, "EMP");
+  rc = d.run(d.selectionClear);
+  int64_t n = 0;
+  while (rc == SQLITE_OK && (rc = query.step()) == SQLITE_ROW) {
+    d.selectionAdd.reset().bind(1, ++n);
+    sqlite3_bind_value(d.selectionAdd.get(), 2, sqlite3_column_value(query.get(), column));
+    rc = d.run(d.selectionAdd);
+  }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  host::Status status;
+  if (rc != SQLITE_OK) {
+    status = d.failure(rc, "EMP");
+    query.adopt(nullptr);
+    d.run(d.selectionRollbackTo);
+    d.run(d.selectionClear);
+    n = 0;
+  }
+  query.adopt(nullptr);
+  d.run(d.selectionRelease);
+  d.selectedRows = n;
+  return status;
+}
+
+bool PayrollData::nextEmployee(host::EmpRecord& emp) {
+  Impl& d = *impl_;
+  d.closeEmployee();
+  d.currentRowid = -1;
+  while (d.nextRow < d.selectedRows) {
+    Statement& s = d.empByPosition;
+    s.reset().bind(1, ++d.nextRow);
+    ResetOnExit done{s};
+    const int rc = s.step();
+    if (rc == SQLITE_DONE) continue;  // the selected code has no EMP row
+    if (rc != SQLITE_ROW) {
+      d.problem("could not read employee number " + std::to_string(d.nextRow) + " of the selection: " +
+                sqlite3_errmsg(d.db));
+      d.checkFrame(sqlite3_errmsg(d.db));
+      return false;
+    }
+    d.currentRowid = s.integer(0);
+    emp.EMPLEADO = s.text(1);
+    emp.APELLIDOS = s.text(2);
+    emp.NOMBRES = s.text(3);
+    emp.F_ANTIGUEDAD = d.date(s, 4, "EMP", "F_ANTIGUEDAD", s.text(1));
+    emp.TIPO_NOM = s.text(5);
+    emp.CLASE_NOM = s.text(6);
+    emp.Procedimto = s.text(7);
+    emp.PORC_RETENCION = d.real(s, 8, "EMP", "PORC_RETENCION");
+    emp.CENTRO_COSTO = s.text(9);
+    emp.TIPO_SALARIO = s.text(10);
+    emp.PRC_PRESTACIONAL = d.real(s, 11, "EMP", "PRC_PRESTACIONAL");
+    emp.ESTADO = s.text(12);
+    emp.IND_P_LIQ = s.text(13);
+    d.openEmployee();
+    return true;
+  }
+  return false;
+}
+
+host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) {
+  Impl& d = *impl_;
+  host::Status s;
+  if (d.currentRowid < 0 || !std::isfinite(emp.PORC_RETENCION)) {
+    ++d.failedUpdates;
+    ++d.failedWriteCount;
+    s.code = kRecordNotAvailable;
+    s.text = d.currentRowid < 0 ? "Registro no disponible" : "PORC_RETENCION no es un numero finito";
+    s.file = "EMP";
+    return s;
+  }
+  Statement& u = d.empUpdate;
+  u.reset().bind(1, emp.PORC_RETENCION).bind(2, emp.Procedimto.full()).bind(3, d.currentRowid);
+  const int rc = d.run(u);
+  if (rc != SQLITE_OK) {
+    ++d.failedUpdates;
+    return d.writeFailed(rc, "EMP");
+  }
+  if (sqlite3_changes(d.db) == 0) {
+    ++d.failedUpdates;
+    ++d.failedWriteCount;
+    s.code = kRecordNotAvailable;
+    s.text = "Registro no disponible";
+    s.file = "EMP";
+  }
+  return s;
+}
+
+host::Status PayrollData::selectPolicy(std::string_view sql) {
+  Impl& d = *impl_;
+  d.policyRows.clear();
+  d.nextPolicyRow = 0;
+  Statement query;
+  host::Status refused = d.prepareReadOnly(sql, query);
+  if (!refused.ok()) {
+    refused.file = "PRF";
+    return refused;
+  }
+  enum Field { Clase_TImp, Prc_DedObl, Prc_RentaExn, Prc_Exn, VAR_SALUD, VAR_VIVIENDA, kFields };
+  static const char* const kNames[kFields] = {"Clase_TImp", "Prc_DedObl", "Prc_RentaExn",
+                                              "Prc_Exn",    "VAR_SALUD",  "VAR_VIVIENDA"};
+  int columnOf[kFields];
+  for (int f = 0; f < kFields; ++f) {
+    columnOf[f] = -1;
+    for (int i = 0; i < sqlite3_column_count(query.get()) && columnOf[f] < 0; ++i)
+      if (sameNameNoCase(sqlite3_column_name(query.get(), i), kNames[f])) columnOf[f] = i;
+  }
+  int rc;
+  while ((rc = query.step()) == SQLITE_ROW) {
+    host::PrfRecord prf;
+    if (columnOf[Clase_TImp] >= 0) prf.Clase_TImp = query.text(columnOf[Clase_TImp]);
+    if (columnOf[Prc_DedObl] >= 0) prf.Prc_DedObl = d.real(query, columnOf[Prc_DedObl], "PRF", "Prc_DedObl");
+    if (columnOf[Prc_RentaExn] >= 0)
+      prf.Prc_RentaExn = d.real(query, columnOf[Prc_RentaExn], "PRF", "Prc_RentaExn");
+    if (columnOf[Prc_Exn] >= 0) prf.Prc_Exn = d.real(query, columnOf[Prc_Exn], "PRF", "Prc_Exn");
+    if (columnOf[VAR_SALUD] >= 0) prf.VAR_SALUD = d.byte(query, columnOf[VAR_SALUD], "PRF", "VAR_SALUD");
+    if (columnOf[VAR_VIVIENDA] >= 0)
+      prf.VAR_VIVIENDA = d.byte(query, columnOf[VAR_VIVIENDA], "PRF", "VAR_VIVIENDA");
+    d.policyRows.push_back(prf);
+  }
+  if (rc != SQLITE_DONE) {
+    d.policyRows.clear();
+    return d.failure(rc, "PRF");
+  }
+  return {};
+}
+
+bool PayrollData::nextPolicy(host::PrfRecord& prf) {
+  Impl& d = *impl_;
+  if (d.nextPolicyRow >= d.policyRows.size()) return false;
+  prf = d.policyRows[d.nextPolicyRow++];
+  return true;
+}
+
+host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
+  Impl& d = *impl_;
+  Statement& s = d.emvGet;
+  s.reset().bind(1, emv.EMPLEADO.full()).bind(2, emv.VARIABLE.full());
+  ResetOnExit done{s};
+  const int rc = s.step();
+  if (rc == SQLITE_ROW) {
+    emv.EMPLEADO = s.text(0);
+    emv.VARIABLE = s.text(1);
+    emv.VALOR = s.text(2);
+    emv.CENTRO_COSTO = s.text(3);
+    return {};
+  }
+  if (rc == SQLITE_DONE) {
+    host::Status st;
+    st.code = kRecordNotFound;
+    st.text = kRecordNotFoundText;
+    st.file = "EMV";
+    return st;
+  }
+  return d.failure(rc, "EMV");
+}
+
+host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
+  Impl& d = *impl_;
+  Statement& s = d.emvAdd;
+  s.reset()
+      .bind(1, emv.EMPLEADO.full())
+      .bind(2, emv.VARIABLE.full())
+      .bind(3, emv.VALOR.full())
+      .bind(4, emv.CENTRO_COSTO.full());
+  const int rc = d.run(s);
+  if (rc != SQLITE_OK) return d.writeFailed(rc, "EMV");
+  return {};
+}
+
+host::Status PayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
+  Impl& d = *impl_;
+  Statement& s = d.emvPut;
+  s.reset()
+      .bind(1, emv.EMPLEADO.full())
+      .bind(2, emv.VARIABLE.full())
+      .bind(3, emv.VALOR.full())
+      .bind(4, emv.CENTRO_COSTO.full());
+  const int rc = d.run(s);
+  if (rc != SQLITE_OK) return d.writeFailed(rc, "EMV");
+  if (sqlite3_changes(d.db) == 0) {
+    ++d.failedWriteCount;
+    host::Status st;
+    st.code = kRecordNotFound;
+    st.text = kRecordNotFoundText;
+    st.file = "EMV";
+    return st;
+  }
+  return {};
+}
+
+host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) {
+  Impl& d = *impl_;
+  Statement& s = d.tnmGet;
+  s.reset().bind(1, tnm.TIPO_NOM.full());
+  ResetOnExit done{s};
+  const int rc = s.step();
+  if (rc == SQLITE_ROW) {
+    tnm.TIPO_NOM = s.text(0);
+    tnm.NOMBRE = s.text(1);
+    return {};
+  }
+  if (rc == SQLITE_DONE) {
+    host::Status st;
+    st.code = kRecordNotFound;
+    st.text = kRecordNotFoundText;
+    st.file = "TNM";
+    return st;
+  }
+  return d.failure(rc, "TNM");
+}
+
+host::Status PayrollData::addTraceLine(std::string_view text) {
+  Impl& d = *impl_;
+  Statement& s = d.rruAdd;
+  s.reset().bind(1, text);
+  const int rc = d.run(s);
+  if (rc != SQLITE_OK) return d.writeFailed(rc, "RRU");
+  return {};
+}
+
+// ---- Payroll function library.
+
+std::string PayrollData::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code) {
+  const auto& values = impl_->parametersOf(code);
+  auto it = values.find(std::string(host::rtrim(key)));
+  if (it == values.end() || !it->second) return std::string(deflt);
+  return *it->second;
+}
+
+double PayrollData::O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) {
+  return impl_->sum(empleado, grouping, host::truncateDay(start), end, false);
+}
+
+double PayrollData::O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start,
+                             int32_t end) {
+  return impl_->sum(current.EMPLEADO.full(), grouping, start, end, true);
+}
+
+double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
+  Impl& d = *impl_;
+  Statement& s = d.essoGet;
+  s.reset().bind(1, name).bind(2, year);
+  ResetOnExit done{s};
+  if (s.step() != SQLITE_ROW) return 0;
+  return d.real(s, 0, "ESSO", "VALOR");
+}
+
+double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
+  Impl& d = *impl_;
+  Statement& s = d.variableGet;
+  s.reset().bind(1, current.EMPLEADO.full()).bind(2, static_cast<int64_t>(number));
+  ResetOnExit done{s};
+  if (s.step() != SQLITE_ROW) return 0;
+  return d.real(s, 0, "VARIABLES", "VALOR");
+}
+
+uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
+  Impl& d = *impl_;
+  const std::vector<TimRow>& rows = d.taxTable(clase);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TimRow& r = rows[i];
+    // A NULL DESDE is no number: as in SQL, DESDE < base is then not true.
+    if (r.desdeNull || !(r.desde < base)) continue;
+    if (!r.hastaNull && !(base <= r.hasta)) continue;
+    tim.CLASE = r.clase;
+    tim.DESDE = r.desde;
+    tim.HASTA = r.hasta;
+    tim.VAR1 = r.var1;
+    tim.VAR2 = r.var2;
+    tim.VAR3 = r.var3;
+    if (i + 1 > 255) {
+      d.problem("TIM class " + std::string(host::rtrim(clase)) + " has more than 255 rows: position read as 255");
+      return 255;
+    }
+    return static_cast<uint8_t>(i + 1);
+  }
+  tim = host::TimRecord{};
+  return 0;
+}
+
+int64_t PayrollData::failedEmployeeUpdates() const { return impl_->failedUpdates; }
+int64_t PayrollData::failedWrites() const { return impl_->failedWriteCount; }
+
+std::vector<std::string> PayrollData::problems() const {
+  std::vector<std::string> all = impl_->problemList;
+  if (impl_->problemsNotKept > 0)
+    all.push_back("... and " + std::to_string(impl_->problemsNotKept) + " more problem(s) of the same kinds");
+  return all;
+}
+
+void PayrollData::forgetReads() { impl_->forget(); }
 
 std::string sqlLiteral(std::string_view value) {
   std::string out = "'";

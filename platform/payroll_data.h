@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 #include "host/records.h"
@@ -81,6 +82,16 @@ class PayrollData {
   // What the application reports at the end of a run.
   int64_t failedEmployeeUpdates() const;
   int64_t failedWrites() const;  // any write the host reported as failed
+  // Bad data met while reading (a value out of range, a date that is not a
+  // date, a number that is not finite), each naming its table and column,
+  // and writes that the database undid; at most a few dozen messages, the
+  // rest counted in the last one.
+  std::vector<std::string> problems() const;
+
+  // Forgets everything read once and kept in memory (parameters, groupings,
+  // tax tables, the current employee's movements), for a database changed
+  // while it is open (tests that add rows through this connection).
+  void forgetReads();
 
  private:
   struct Impl;

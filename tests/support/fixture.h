@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/answers.h"
 #include "platform/platform_host.h"
 #include "run/state.h"
@@ -38,6 +40,8 @@ struct Employee {
   std::string estado = "";
   std::string indPLiq = "1";
 };
+
+class Session;
 
 class Database {
  public:
@@ -71,7 +75,14 @@ class Database {
   std::vector<std::string> trace() const { return column("SELECT TEXTO FROM RRU ORDER BY ID"); }
 
  private:
+  friend class Session;
+  sqlite3* liveConnection() const;
   std::string path_;
+  // While a Session is open on this database, exec() and the row helpers
+  // write through its connection (inside its run, so that nothing waits for
+  // a lock) and column()/value() read through it, seeing its uncommitted
+  // writes; what the Session had read once and kept is then read again.
+  std::vector<Session*> sessions_;
 };
 
 // A PlatformHost over a fixture database, bound to the calling thread, with
@@ -88,6 +99,7 @@ class Session {
   std::vector<std::string> trace();
   std::vector<std::string> query(const std::string& sql);
 
+  Database& db;
   std::unique_ptr<platform::PlatformHost> hostPtr;
   platform::PlatformHost& host;
   srfsm::Run run;
