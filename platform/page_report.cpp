@@ -1,27 +1,273 @@
+// The report engine: lays out pages from the report's layout, writes each
+// finished page at once to its page image, and previews and prints them.
+//
+// Page geometry. The page is 11000 by 8500 thousandths of an inch, the
+// sheet that the layout's 10.8-inch-wide bands fit. Turning the report to
+// landscape keeps that page (the layout is already laid across the sheet)
+// and only changes the height of the body, so the page images and the PDF
+// keep one size whatever the orientation.
+//
+// Pages. A page starts when its first detail line prints, so that the page
+// header shows the values of that moment (the header's UVT value is the one
+// read for the employee whose line starts the page). Detail bands are laid
+// one under the other from the top of the body; a band that would pass the
+// body's foot starts the next page. A report that ends without any detail
+// line still yields one page with its header, so that the preview, the
+// printout and the page-image copies show that the run found nobody.
+//
+// A control is placed by its reference point: with a width, its left end,
+// centre or right end by its alignment; without a width the control is as
+// wide as its text, so the text starts at the control's position whatever
+// its alignment.
+//
+// Memory stays flat: only the page being laid out is held, as metafile
+// records; finished pages live on disk, in a folder of the report's own
+// (removed when the page queue is emptied), and the queue holds their names.
 #include "platform/page_report.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/fixed_text.h"
+#include "host/globals.h"
+#include "platform/pdf_preview.h"
+#include "platform/print_service.h"
+#include "platform/wmf_writer.h"
 
 namespace platform {
 
-SystemPrinter::SystemPrinter() = default;
+SystemPrinter::SystemPrinter() : device_(defaultPrinterName()) {}
 
 struct PageReport::Impl {
+  Impl(Dialogs& d, SystemPrinter& p) : dialogs(d), printer(p) {}
+
+  Dialogs& dialogs;
+  SystemPrinter& printer;
+
+  host::ReportLayout layout;
+  bool opened = false;
+  bool toQueue = false;
+  bool marked = false;
+  std::string folder;  // the page images' folder; empty until the first page needs it
   std::vector<std::string> queue;
   std::vector<std::string> problems;
+
+  wmf::PageWriter page{11000, 8500};
+  bool pageOpen = false;
+  int pageNumber = 0;
+  int nextTop = 0;  // where the next detail band goes, from the top of the page
+
+  int failedPages = 0;
+  std::string firstFailedPage;
+  size_t failedPagesProblem = 0;  // index in problems of the line that counts them
+
+  std::string pdfPath;
+  bool pdfWritten = false;
+
+  void drawBand(const host::Band& band, int x, int y) {
+    for (const host::Control& c : band.controls) {
+      if (!c.text) continue;
+      const std::string text = c.text(pageNumber);
+      int at = x + c.x;
+      host::Align align = c.align;
+      if (c.width <= 0) align = host::Align::Left;
+      else if (align == host::Align::Center) at += c.width / 2;
+      else if (align == host::Align::Right) at += c.width;
+      page.text(at, y + c.y, align, c.font ? *c.font : layout.font, text);
+    }
+  }
+
+  void startPage() {
+    ++pageNumber;
+    page.clear();
+    drawBand(layout.pageHeader, layout.pageHeader.x, layout.pageHeader.y);
+    nextTop = layout.body.y;
+    pageOpen = true;
+  }
+
+  bool ensureFolder(std::string& error) {
+    if (!folder.empty()) return true;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/retefuente-pages-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      error = std::strerror(errno);
+      return false;
+    }
+    folder = pattern;
+    return true;
+  }
+
+  // One line in problems counts the page images that could not be written.
+  void pageFailed(const std::string& what) {
+    if (++failedPages == 1) {
+      firstFailedPage = what;
+      failedPagesProblem = problems.size();
+      problems.emplace_back();
+    }
+    problems[failedPagesProblem] =
+        std::to_string(failedPages) + " page image(s) could not be written (first: " + firstFailedPage + ")";
+  }
+
+  // A problem the user hears of now and again at the end of the run.
+  void fail(const std::string& text) {
+    problems.push_back(text);
+    std::string sentence = text;
+    if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    dialogs.notice(sentence);
+  }
+
+  void finishPage() {
+    drawBand(layout.pageFooter, layout.pageFooter.x, layout.pageFooter.y);
+    pageOpen = false;
+    // A page finished before the report is directed to the page queue has
+    // nowhere to go; the procedure directs it before the first line.
+    if (!toQueue) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/page%05d.wmf", pageNumber);
+    std::string error;
+    if (!ensureFolder(error)) {
+      pageFailed("no folder for the page images: " + error);
+      return;
+    }
+    const std::string path = folder + name;
+    // The page keeps its place in the queue even when its image could not
+    // be written: every reader of the queue skips a page it cannot read.
+    if (!page.writeFile(path, error)) pageFailed(path + ": " + error);
+    queue.push_back(path);
+  }
+
+  std::string previewName() const {
+    std::string base(host::rtrim(host::SYF.TMPFILE.full()));
+    if (base.empty()) base = "retefuente";
+    return base + ".pdf";
+  }
+
+  // Renders the queue into the preview PDF; false (the user told) when the
+  // PDF could not be written.
+  bool writePdf() {
+    pdfPath = previewName();
+    const PdfOutcome out = renderPdf(queue, pdfPath, "Cálculo Semestral de Retención en la Fuente");
+    if (!out.problems.empty())
+      problems.push_back(std::to_string(out.problems.size()) +
+                         " page image(s) could not be read for the preview (first: " + out.problems.front() + ")");
+    pdfWritten = out.written;
+    if (!out.written) fail("the report preview could not be written to " + pdfPath + ": " + out.error);
+    return out.written;
+  }
+
+  void print() {
+    if (!pdfWritten && !writePdf()) return;
+    if (printer.printToFile()) {
+      const std::string& target = printer.printFileName();
+      if (target.empty()) {
+        fail("the report could not be printed to a file: the printer has no file name; the report stays in " +
+             pdfPath);
+        return;
+      }
+      std::string error;
+      if (!copyFileBytes(pdfPath, target, error)) {
+        fail("the report could not be printed to " + target + " (" + error + "); the report stays in " + pdfPath);
+        return;
+      }
+      dialogs.notice("Report printed to the file " + target);
+      return;
+    }
+    const PrintResult job = sendToPrintService(printer.device(), printer.copies(), pdfPath);
+    if (!job.ok) {
+      fail(job.error + "; the report was not printed and stays in " + pdfPath);
+      return;
+    }
+    const std::string device = printer.device();
+    dialogs.notice("Report sent to " + (device.empty() ? std::string("the default printer") : "printer " + device) +
+                   " (" + std::to_string(printer.copies() < 1 ? 1 : printer.copies()) + " copies)");
+  }
+
+  void removePages() {
+    for (const std::string& p : queue) ::unlink(p.c_str());
+    queue.clear();
+    if (!folder.empty()) ::rmdir(folder.c_str());
+    folder.clear();
+  }
 };
 
-PageReport::PageReport(Dialogs&, SystemPrinter&) : impl_(std::make_unique<Impl>()) {}
-PageReport::~PageReport() = default;
-void PageReport::open(host::ReportLayout) {}
-void PageReport::setFont(const host::Font&) {}
-void PageReport::setLandscape(int) {}
-void PageReport::directToPageQueue() {}
-void PageReport::printDetail() {}
-void PageReport::endReport() {}
+PageReport::PageReport(Dialogs& dialogs, SystemPrinter& printer) : impl_(std::make_unique<Impl>(dialogs, printer)) {}
+
+PageReport::~PageReport() { impl_->removePages(); }
+
+void PageReport::open(host::ReportLayout layout) {
+  Impl& r = *impl_;
+  r.layout = std::move(layout);
+  r.page = wmf::PageWriter(r.layout.pageWidth, r.layout.pageHeight);
+  r.opened = true;
+  r.toQueue = false;
+  r.marked = false;
+  r.pageOpen = false;
+  r.pageNumber = 0;
+  r.pdfWritten = false;
+  r.failedPages = 0;
+  r.firstFailedPage.clear();
+}
+
+void PageReport::setFont(const host::Font& font) {
+  host::ReportLayout& l = impl_->layout;
+  l.font = font;
+  for (host::Band* band : {&l.body, &l.pageHeader, &l.detail, &l.pageFooter})
+    for (host::Control& c : band->controls) c.font = font;
+}
+
+void PageReport::setLandscape(int bodyHeight) { impl_->layout.body.height = bodyHeight; }
+
+void PageReport::directToPageQueue() { impl_->toQueue = true; }
+
+void PageReport::printDetail() {
+  Impl& r = *impl_;
+  if (!r.opened) return;
+  const host::ReportLayout& l = r.layout;
+  if (!r.pageOpen) {
+    r.startPage();
+  } else if (r.nextTop + l.detail.height > l.body.y + l.body.height) {
+    r.finishPage();
+    r.startPage();
+  }
+  r.drawBand(l.detail, l.body.x, r.nextTop);
+  r.nextTop += l.detail.height;
+}
+
+void PageReport::endReport() {
+  Impl& r = *impl_;
+  if (!r.opened) return;
+  if (r.pageNumber == 0) r.startPage();
+  if (r.pageOpen) r.finishPage();
+}
+
 const std::vector<std::string>& PageReport::pageQueue() const { return impl_->queue; }
-bool PageReport::preview() { return false; }
-void PageReport::markForPrint() {}
-void PageReport::close() {}
-void PageReport::emptyPageQueue() {}
+
+bool PageReport::preview() {
+  Impl& r = *impl_;
+  if (!r.writePdf()) return false;
+  r.dialogs.notice("Report preview: " + r.pdfPath + " (" + std::to_string(r.queue.size()) + " pages)");
+  return r.dialogs.askPrint(r.pdfPath);
+}
+
+void PageReport::markForPrint() { impl_->marked = true; }
+
+void PageReport::close() {
+  Impl& r = *impl_;
+  if (!r.opened) return;
+  if (r.pageOpen) r.finishPage();
+  if (r.marked) r.print();
+  r.marked = false;
+  r.opened = false;
+}
+
+void PageReport::emptyPageQueue() { impl_->removePages(); }
+
 const std::vector<std::string>& PageReport::problems() const { return impl_->problems; }
 
 }  // namespace platform

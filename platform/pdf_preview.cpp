@@ -1,0 +1,305 @@
+#include "platform/pdf_preview.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/wmf_reader.h"
+#include "platform/wmf_writer.h"
+
+namespace platform {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The family that stands in for a Windows face.
+std::string familyFor(const std::string& latin1Face) {
+  const std::string face = lower(latin1Face);
+  if (face.empty() || face == "arial" || face == "helvetica" || face == "ms sans serif") return "Liberation Sans";
+  if (face == "times new roman" || face == "times" || face == "ms serif") return "Liberation Serif";
+  if (face == "courier new" || face == "courier") return "Liberation Mono";
+  if (face == "arial narrow") return "Liberation Sans Narrow";
+  return wmf::fromLatin1(latin1Face);
+}
+
+// A font as drawn: the scaled font and the glyph and advance of each Latin-1
+// character, found once per font.
+struct FontEntry {
+  wmf::LogFont key;
+  double unitsToPoints = 0;
+  cairo_font_face_t* face = nullptr;  // owned by the cache's face list
+  cairo_scaled_font_t* scaled = nullptr;
+  double ascent = 0, descent = 0;  // in points
+  double emPoints = 0;
+  std::array<unsigned long, 256> glyph{};
+  std::array<double, 256> advance{};
+  std::array<bool, 256> known{};
+};
+
+bool sameKey(const wmf::LogFont& a, const wmf::LogFont& b) {
+  return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline &&
+         a.strikeout == b.strikeout && a.face == b.face;
+}
+
+class FontCache {
+ public:
+  FontCache() {
+    options_ = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
+    cairo_matrix_init_identity(&identity_);
+  }
+  ~FontCache() {
+    for (FontEntry* e : entries_) {
+      cairo_scaled_font_destroy(e->scaled);
+      delete e;
+    }
+    for (auto& f : faces_) cairo_font_face_destroy(f.face);
+    cairo_font_options_destroy(options_);
+  }
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+  // `unitsToPoints`: points per logical unit of the page.
+  FontEntry& get(const wmf::LogFont& key, double unitsToPoints) {
+    if (last_ && sameKey(last_->key, key) && last_->unitsToPoints == unitsToPoints) return *last_;
+    for (FontEntry* e : entries_)
+      if (sameKey(e->key, key) && e->unitsToPoints == unitsToPoints) {
+        last_ = e;
+        return *e;
+      }
+    auto* e = new FontEntry;
+    e->key = key;
+    e->unitsToPoints = unitsToPoints;
+    e->face = faceFor(key);
+    double em = std::abs(static_cast<double>(key.height)) * unitsToPoints;
+    if (em <= 0) em = 7;
+    if (key.height > 0) {
+      // A positive height is the cell's height: ascent plus descent.
+      cairo_scaled_font_t* unit = scaledFont(e->face, 1.0);
+      cairo_font_extents_t fe;
+      cairo_scaled_font_extents(unit, &fe);
+      cairo_scaled_font_destroy(unit);
+      if (fe.ascent + fe.descent > 0) em /= (fe.ascent + fe.descent);
+    }
+    e->emPoints = em;
+    e->scaled = scaledFont(e->face, em);
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(e->scaled, &fe);
+    e->ascent = fe.ascent;
+    e->descent = fe.descent;
+    entries_.push_back(e);
+    last_ = e;
+    return *e;
+  }
+
+  // The glyph of a Latin-1 character, found the first time it is asked for.
+  static void learn(FontEntry& e, unsigned char c) {
+    e.known[c] = true;
+    char utf8[3];
+    int n = 0;
+    if (c < 0x80) {
+      utf8[n++] = static_cast<char>(c);
+    } else {
+      utf8[n++] = static_cast<char>(0xC0 | (c >> 6));
+      utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(e.scaled, 0, 0, utf8, n, &glyphs, &count, nullptr, nullptr, nullptr) ==
+            CAIRO_STATUS_SUCCESS &&
+        count >= 1) {
+      e.glyph[c] = glyphs[0].index;
+      cairo_text_extents_t te;
+      cairo_scaled_font_glyph_extents(e.scaled, glyphs, 1, &te);
+      e.advance[c] = te.x_advance;
+    }
+    cairo_glyph_free(glyphs);
+  }
+
+ private:
+  struct Face {
+    std::string family;
+    bool bold, italic;
+    cairo_font_face_t* face;
+  };
+
+  cairo_font_face_t* faceFor(const wmf::LogFont& key) {
+    const std::string family = familyFor(key.face);
+    const bool bold = key.weight >= 600;
+    for (const Face& f : faces_)
+      if (f.family == family && f.bold == bold && f.italic == key.italic) return f.face;
+    cairo_font_face_t* face =
+        cairo_toy_font_face_create(family.c_str(), key.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    faces_.push_back({family, bold, key.italic, face});
+    return face;
+  }
+  cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double em) {
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, em, em);
+    return cairo_scaled_font_create(face, &m, &identity_, options_);
+  }
+
+  cairo_font_options_t* options_;
+  cairo_matrix_t identity_;
+  std::vector<Face> faces_;
+  std::vector<FontEntry*> entries_;
+  FontEntry* last_ = nullptr;
+};
+
+// Draws the texts of one page, gathering consecutive texts of one font and
+// colour into one run of glyphs.
+class PageDrawer final : public wmf::TextSink {
+ public:
+  PageDrawer(cairo_t* cr, cairo_surface_t* surface, FontCache& fonts)
+      : cr_(cr), surface_(surface), fonts_(fonts) {}
+
+  void frame(const wmf::PageFrame& f) override {
+    const double inch = f.unitsPerInch > 0 ? f.unitsPerInch : wmf::kUnitsPerInch;
+    const double widthUnits = f.right - f.left, heightUnits = f.bottom - f.top;
+    const double widthPt = widthUnits > 0 ? widthUnits * 72.0 / inch : 792;
+    const double heightPt = heightUnits > 0 ? heightUnits * 72.0 / inch : 612;
+    if (widthPt != pageWidth_ || heightPt != pageHeight_) {
+      cairo_pdf_surface_set_size(surface_, widthPt, heightPt);
+      pageWidth_ = widthPt;
+      pageHeight_ = heightPt;
+    }
+    // Logical units to points through the window and the bounding box.
+    const double sx = f.windowWidth != 0 && widthUnits > 0 ? widthUnits / f.windowWidth : 1.0;
+    const double sy = f.windowHeight != 0 && heightUnits > 0 ? heightUnits / f.windowHeight : 1.0;
+    scaleX_ = sx * 72.0 / inch;
+    scaleY_ = sy * 72.0 / inch;
+    originX_ = f.windowX;
+    originY_ = f.windowY;
+  }
+
+  void text(const wmf::PageText& t) override {
+    FontEntry& font = fonts_.get(*t.font, std::abs(scaleY_));
+    if (&font != runFont_ || t.color != runColor_) flush();
+    runFont_ = &font;
+    runColor_ = t.color;
+
+    double width = 0;
+    for (char ch : t.latin1) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (!font.known[c]) FontCache::learn(font, c);
+      width += font.advance[c];
+    }
+    double x = (t.x - originX_) * scaleX_;
+    const double y = (t.y - originY_) * scaleY_;
+    const uint16_t horizontal = t.align & 6;
+    if (horizontal == wmf::TA_CENTER) x -= width / 2;
+    else if (horizontal == wmf::TA_RIGHT) x -= width;
+    const uint16_t vertical = t.align & 24;  // TA_BOTTOM 8, TA_BASELINE 24
+    double baseline = y + font.ascent;
+    if (vertical == 24) baseline = y;
+    else if (vertical == 8) baseline = y - font.descent;
+
+    const double start = x;
+    for (char ch : t.latin1) {
+      const auto c = static_cast<unsigned char>(ch);
+      glyphs_.push_back({font.glyph[c], x, baseline});
+      x += font.advance[c];
+    }
+    if (t.font->underline || t.font->strikeout) {
+      const double thickness = std::max(font.emPoints / 16.0, 0.3);
+      if (t.font->underline) lines_.push_back({start, baseline + thickness * 1.5, width, thickness});
+      if (t.font->strikeout) lines_.push_back({start, baseline - font.ascent * 0.3, width, thickness});
+    }
+  }
+
+  void flush() {
+    if (runFont_ && (!glyphs_.empty() || !lines_.empty())) {
+      const auto c = static_cast<uint32_t>(runColor_);
+      cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+      if (!glyphs_.empty()) {
+        cairo_set_scaled_font(cr_, runFont_->scaled);
+        cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+      }
+      for (const Line& l : lines_) cairo_rectangle(cr_, l.x, l.y, l.width, l.height);
+      if (!lines_.empty()) cairo_fill(cr_);
+    }
+    glyphs_.clear();
+    lines_.clear();
+    runFont_ = nullptr;
+  }
+
+ private:
+  struct Line {
+    double x, y, width, height;
+  };
+  cairo_t* cr_;
+  cairo_surface_t* surface_;
+  FontCache& fonts_;
+  double pageWidth_ = 792, pageHeight_ = 612;
+  double scaleX_ = 0.072, scaleY_ = 0.072;
+  int originX_ = 0, originY_ = 0;
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<Line> lines_;
+  FontEntry* runFont_ = nullptr;
+  int32_t runColor_ = 0;
+};
+
+}  // namespace
+
+PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, const std::string& title) {
+  PdfOutcome out;
+  const std::string partial = pdfPath + ".part";
+  cairo_surface_t* surface = cairo_pdf_surface_create(partial.c_str(), 792, 612);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    out.error = cairo_status_to_string(cairo_surface_status(surface));
+    cairo_surface_destroy(surface);
+    ::unlink(partial.c_str());
+    return out;
+  }
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "retefuente");
+  if (!title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  {
+    FontCache fonts;
+    cairo_t* cr = cairo_create(surface);
+    PageDrawer drawer(cr, surface, fonts);
+    std::vector<uint8_t> data;
+    std::string error;
+    for (size_t i = 0; i < pageFiles.size(); ++i) {
+      if (!wmf::readFileBytes(pageFiles[i], data, error) || !wmf::readPage(data, drawer, error)) {
+        out.problems.push_back("page image " + std::to_string(i + 1) + " (" + pageFiles[i] +
+                               ") could not be read: " + error);
+        continue;
+      }
+      drawer.flush();
+      cairo_show_page(cr);
+      ++out.pages;
+    }
+    if (out.pages == 0) cairo_show_page(cr);  // a PDF holds at least one page
+    cairo_destroy(cr);
+  }
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    out.error = cairo_status_to_string(status);
+    ::unlink(partial.c_str());
+    return out;
+  }
+  if (std::rename(partial.c_str(), pdfPath.c_str()) != 0) {
+    out.error = "cannot rename " + partial + " to " + pdfPath;
+    ::unlink(partial.c_str());
+    return out;
+  }
+  out.written = true;
+  return out;
+}
+
+}  // namespace platform

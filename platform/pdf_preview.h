@@ -1,0 +1,35 @@
+// The previewer's document: the page images of a report rendered into one
+// PDF with cairo, one PDF page per page image, in order.
+//
+// Each page image is read back (wmf_reader.h), so the page images stay the
+// single source of what the report shows; only one page is held at a time.
+// Texts are drawn as text, so that the PDF can be searched and copied:
+// "Arial" is drawn in Liberation Sans, whose widths are Arial's, so that
+// centred and right-aligned texts end where the page image puts them
+// ("Times New Roman" in Liberation Serif, "Courier New" in Liberation Mono,
+// any other face as fontconfig matches it). Glyphs are placed by their own
+// advances without kerning, as the metafile's text output places them.
+//
+// The PDF is written beside its final name and renamed over it when
+// complete, so that a failure leaves an older PDF of the same name as it was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PdfOutcome {
+  bool written = false;               // the PDF is complete under its name
+  int pages = 0;                      // pages rendered
+  std::string error;                  // why the PDF could not be written
+  std::vector<std::string> problems;  // page images that could not be read (skipped)
+};
+
+// Renders the page image files into `pdfPath`. A page image that cannot be
+// read or is not a metafile is skipped and named in `problems`.
+PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
+                     const std::string& title = {});
+
+}  // namespace platform
