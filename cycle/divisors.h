@@ -13,13 +13,20 @@ namespace srfsm {
 // Once per employee, after f_I$ is set to the start of the period.
 // Writes Denom_1$, DENOM_2$, the segment values, RPT:DENOM_1, LOC:MOVDEN,
 // f_I$ (moved to a later hire date); reduces Denom_3$ by absences.
+// Divisors of 0 or less are left as they come; the stages that divide
+// check them with usableDivisor().
 void calculaDenominadores(Run& run);
 
 // Prorates DENOMG$ over the days from f_I$ to f_F$ by Prf:TipCld and
 // PrfDen1Prop; sets DIAS$.
 void PROPDENO(Run& run);
 
-// Days of absence (DiaAus#) and the reduction of the three divisors.
+// Days of absence (DiaAus#) and the reduction of the three divisors, when
+// RetSemPm1Ps3 is "A". The employee's payroll type is looked up in TNM
+// unless the record in memory already holds it; a type that is not found
+// writes line A1 (whatever the trace switch), leaves the divisors as they
+// are, and clears the record, so the next employee of that type is looked
+// up (and reported) again. A blank record holds no type.
 void calculaAusencias(Run& run);
 
 // A divisor of 0 or less (or not a number) cannot turn a sum into a monthly
