@@ -162,7 +162,10 @@ void ACTUALIZA_VARI(Run& run) {
     TraceLine(run).text(" INICIA ACTUALIZA_VARI Despues Deduciones Salud ").real(run.wDedsld)
         .text(" Prf:VaribSldObl ").raw(run.Prf_VaribSldObl).text(" PrfSinActEMP ").raw(run.PrfSinActEMP).write();
 
-  if (run.Prf_VaribSldObl.blank()) return;
+  // The parameter's default "No" names no variable, like a blank name: an
+  // unset Prf:VaribSldObl must not add a variable called "No" to every
+  // employee.
+  if (run.Prf_VaribSldObl.blank() || run.Prf_VaribSldObl.isExactly(parameter(P::Prf_VaribSldObl).deflt)) return;
 
   const auto setKey = [&run] {
     run.EMV = host::EmvRecord{};

@@ -29,8 +29,8 @@ void REV_DENOM(Run& run);
 
 // Writes wDedsld$ (its plain number text) into the employee variable named
 // by Prf:VaribSldObl (cut to 20 characters): added when the employee has none
-// of that name, updated otherwise; nothing when the name is blank or
-// PrfSinActEMP is "S" (any case). A failed add or update is written to the
+// of that name, updated otherwise; nothing when the name is blank or the
+// default "No" (not set), or PrfSinActEMP is "S" (any case). A failed add or update is written to the
 // trace log whatever the switch and the run goes on.
 void ACTUALIZA_VARI(Run& run);
 
