@@ -129,6 +129,28 @@ TEST(DedSal, HealthWindowAndDivisorThree) {
   }
 }
 
+// Divisor 3 follows divisors 1 and 2 when the cycle prorated them from the
+// hire date, even when the health window itself starts later.
+TEST(RevDenom, ProratedWhenTheCycleProratedDivisorOne) {
+  for (const uint8_t movden : {0, 1}) {
+    SCOPED_TRACE(movden);
+    fixture::Database db;
+    healthDb(db, "2014-03-01");
+    db.param("Prf:Fechaini", dayParam("2014-04-01"));
+    fixture::Session s(db);
+    s.loadEmployee("E1");
+    yearRun(s.run);
+    s.run.LOC.MOVDEN = movden;
+
+    DED_SAL(s.run);
+
+    EXPECT_EQ(movden, s.run.moverden3);
+    // 900 from April to December; prorated from 1 March: 300 days, 10 months.
+    EXPECT_DOUBLE_EQ(movden ? 10 : 12, s.run.Denom_3);
+    EXPECT_DOUBLE_EQ(movden ? 90 : 75, s.run.wDedsld);
+  }
+}
+
 TEST(DedSal, BlankGroupingGivesNothing) {
   fixture::Database db;
   healthDb(db, "2010-01-01");
