@@ -142,35 +142,40 @@ host::ReportLayout reportLayout(Run& run) {
 
   // ---- Detail line: one per posted employee, the values of that moment.
   // Each field fills the room up to the next column (the last one up to the
-  // body's right edge); numbers and the hire date are right-aligned in it,
-  // the texts and RPT.DENOM_3 left-aligned.
+  // body's right edge) less a twentieth of an inch, so that a right-aligned
+  // number never touches the text of the next column; numbers and the hire
+  // date are right-aligned in it, the texts and RPT.DENOM_3 left-aligned.
+  constexpr int kColumnGap = 50;
   struct Column {
-    int x, width;
+    int x;
     Align align;
     TextOf text;
   };
   const Column columns[] = {
-      {63, 677, Align::Left, [&run](int) { return cut(run.EMP.EMPLEADO.full(), 12); }},
-      {740, 2135, Align::Left, [&run](int) { return cut(run.LOC.APENMB.full(), 30); }},
-      {2875, 167, Align::Left, [&run](int) { return cut(run.LOC.PROCEDIMTO.full(), 1); }},
-      {3042, 125, Align::Left, [&run](int) { return cut(run.LOC.PROCEDIMTO2.full(), 1); }},
-      {3167, 323, Align::Right, [&run](int) { return number(run.RPT.RFTE_ANT.value(), shown::Percentage); }},
-      {3490, 333, Align::Right, [&run](int) { return number(run.RPT.RFTE_ACT.value(), shown::Percentage); }},
-      {3823, 667, Align::Right, [&run](int) { return number(run.RPT.BASEDEV.value(), shown::Whole13); }},
-      {4490, 604, Align::Right, [&run](int) { return number(run.RPT.SALARIO.value(), shown::Whole11); }},
-      {5094, 666, Align::Right, [&run](int) { return number(run.RPT.BASEDED.value(), shown::Whole12); }},
-      {5760, 542, Align::Right, [&run](int) { return number(run.RPT.DED_OBL.value(), shown::Whole10); }},
-      {6302, 552, Align::Right, [&run](int) { return number(run.RPT.SLR_EXN.value(), shown::Whole10); }},
-      {6854, 552, Align::Right, [&run](int) { return number(run.RPT.DEDUCIBLE.value(), shown::Whole10); }},
-      {7406, 542, Align::Right, [&run](int) { return number(run.RPT.BASESAL.value(), shown::Whole10); }},
-      {7948, 552, Align::Right, [&run](int) { return number(run.RPT.DED_SAL.value(), shown::Whole10); }},
-      {8500, 500, Align::Right, [&run](int) { return number(run.RPT.BASE.value(), shown::BaseUvt); }},
-      {9000, 563, Align::Right, [&run](int) { return host::dateText(run.EMP.F_ANTIGUEDAD); }},
-      {9563, 531, Align::Right, [&run](int) { return number(run.RPT.DENOM_1.value(), shown::Months); }},
-      {10094, 552, Align::Left, [&run](int) { return number(run.RPT.DENOM_3.value(), shown::Months); }},
+      {63, Align::Left, [&run](int) { return cut(run.EMP.EMPLEADO.full(), 12); }},
+      {740, Align::Left, [&run](int) { return cut(run.LOC.APENMB.full(), 30); }},
+      {2875, Align::Left, [&run](int) { return cut(run.LOC.PROCEDIMTO.full(), 1); }},
+      {3042, Align::Left, [&run](int) { return cut(run.LOC.PROCEDIMTO2.full(), 1); }},
+      {3167, Align::Right, [&run](int) { return number(run.RPT.RFTE_ANT.value(), shown::Percentage); }},
+      {3490, Align::Right, [&run](int) { return number(run.RPT.RFTE_ACT.value(), shown::Percentage); }},
+      {3823, Align::Right, [&run](int) { return number(run.RPT.BASEDEV.value(), shown::Whole13); }},
+      {4490, Align::Right, [&run](int) { return number(run.RPT.SALARIO.value(), shown::Whole11); }},
+      {5094, Align::Right, [&run](int) { return number(run.RPT.BASEDED.value(), shown::Whole12); }},
+      {5760, Align::Right, [&run](int) { return number(run.RPT.DED_OBL.value(), shown::Whole10); }},
+      {6302, Align::Right, [&run](int) { return number(run.RPT.SLR_EXN.value(), shown::Whole10); }},
+      {6854, Align::Right, [&run](int) { return number(run.RPT.DEDUCIBLE.value(), shown::Whole10); }},
+      {7406, Align::Right, [&run](int) { return number(run.RPT.BASESAL.value(), shown::Whole10); }},
+      {7948, Align::Right, [&run](int) { return number(run.RPT.DED_SAL.value(), shown::Whole10); }},
+      {8500, Align::Right, [&run](int) { return number(run.RPT.BASE.value(), shown::BaseUvt); }},
+      {9000, Align::Right, [&run](int) { return host::dateText(run.EMP.F_ANTIGUEDAD); }},
+      {9563, Align::Right, [&run](int) { return number(run.RPT.DENOM_1.value(), shown::Months); }},
+      {10094, Align::Left, [&run](int) { return number(run.RPT.DENOM_3.value(), shown::Months); }},
   };
-  for (const Column& c : columns) {
-    host::Control control = field(c.x, 0, c.text, c.align, c.width);
+  const size_t n = std::size(columns);
+  for (size_t i = 0; i < n; ++i) {
+    const Column& c = columns[i];
+    const int end = i + 1 < n ? columns[i + 1].x : layout.body.width;
+    host::Control control = field(c.x, 0, c.text, c.align, end - c.x - kColumnGap);
     control.height = layout.detail.height;
     layout.detail.controls.push_back(std::move(control));
   }
@@ -178,26 +183,5 @@ host::ReportLayout reportLayout(Run& run) {
 }
 
 void printDetailLine(Run& run) { run.host.report().printDetail(); }
-
-host::Font userFont(const host::SyfValues& syf) {
-  host::Font font;  // the report's own: Arial, 7 points
-  if (!syf.TYPEFACE.blank()) font.typeface = syf.TYPEFACE.str();
-  if (syf.FONTSIZE > 0) font.size = syf.FONTSIZE;
-  font.color = syf.FONTCOLOR;
-  font.style = syf.FONTSTYLE;
-  return font;
-}
-
-void openReport(Run& run) {
-  host::ReportEngine& report = run.host.report();
-  report.open(reportLayout(run));
-  if (run.SYF.SLCFONT) report.setFont(userFont(run.SYF));
-  if (run.SYF.LANDSCAPE) report.setLandscape(kLandscapeBodyHeight);
-  report.directToPageQueue();
-}
-
-bool destinoIsDisco(const host::SyfValues& syf) { return syf.DESTINO.isExactly("Disco"); }
-bool destinoIsArchivo(const host::SyfValues& syf) { return syf.DESTINO.is("Archivo"); }
-bool destinoIsMetaFile(const host::SyfValues& syf) { return syf.DESTINO.is("MetaFile"); }
 
 }  // namespace srfsm

@@ -9,7 +9,6 @@
 // so RPT.BASEDEV, stored with 2 decimals, is shown as a whole number.
 #pragma once
 
-#include "host/globals.h"
 #include "host/report_engine.h"
 #include "run/state.h"
 
@@ -24,23 +23,5 @@ inline constexpr int kLandscapeBodyHeight = 6490;
 
 // Prints the detail line of the current employee.
 void printDetailLine(Run& run);
-
-// The user's font: SYF.TYPEFACE, FONTSIZE, FONTCOLOR and FONTSTYLE. A blank
-// typeface or a size that is not positive keeps the report's own (Arial, 7
-// points), so that a partly chosen font never makes the report unreadable.
-host::Font userFont(const host::SyfValues& syf);
-
-// Opens the report with its layout, applies the user font when SYF.SLCFONT
-// is set and landscape when SYF.LANDSCAPE is set, and directs its pages to
-// the page queue (the frame's steps 13 to 16).
-void openReport(Run& run);
-
-// The destinations that change what the run does. Trailing blanks never
-// count. 'Disco' is recognised only with these exact capitals ("disco" is
-// another destination: preview only); 'Archivo' and 'MetaFile' in any mix of
-// capitals and small letters. Any other value means preview only.
-bool destinoIsDisco(const host::SyfValues& syf);
-bool destinoIsArchivo(const host::SyfValues& syf);
-bool destinoIsMetaFile(const host::SyfValues& syf);
 
 }  // namespace srfsm

@@ -214,8 +214,13 @@ void PageReport::open(host::ReportLayout layout) {
   r.firstFailedPage.clear();
 }
 
-void PageReport::setFont(const host::Font& font) {
+// A blank typeface or a size that is not positive keeps the report's own, so
+// that a partly chosen font never leaves the report unreadable.
+void PageReport::setFont(const host::Font& chosen) {
   host::ReportLayout& l = impl_->layout;
+  host::Font font = chosen;
+  if (host::rtrim(font.typeface).empty()) font.typeface = l.font.typeface;
+  if (font.size <= 0) font.size = l.font.size;
   l.font = font;
   for (host::Band* band : {&l.body, &l.pageHeader, &l.detail, &l.pageFooter})
     for (host::Control& c : band->controls) c.font = font;

@@ -160,7 +160,8 @@ void PageWriter::text(int x, int y, host::Align align, const host::Font& font, s
     record(META_SETTEXTALIGN, {static_cast<uint16_t>(ta), 0});
     align_ = ta;
   }
-  const int32_t color = font.color & 0x00FFFFFF;
+  // A colour below 0 (the host's "no colour") is drawn in black.
+  const int32_t color = font.color < 0 ? 0 : font.color & 0x00FFFFFF;
   if (color != color_) {
     record(META_SETTEXTCOLOR, {static_cast<uint16_t>(color & 0xFFFF), static_cast<uint16_t>(color >> 16)});
     color_ = color;
