@@ -125,6 +125,10 @@ TEST(calculaDenominadores, SegmentsOfTheCutDay) {
        5 - 181.0 / 30 * 5 / 12},
       // The period ends on the 30th and the cut is after it: segment 2
       // counts -15 days.
+      // The counts of the segments never cap a 31st: a cut on the last day
+      // of a period that ends on the 31st leaves segment 2 one day.
+      {"cut on the 31st that ends the period", "2010-01-01", dec31, dec31, 0, "N", 361.0 / 30, 361.0 / 30,
+       12 - 361.0 / 30, 1.0 / 30, 1.0 / 30, 12 - 1.0 / 30},
       {"cut after the end of the period", "2010-01-01", day(2014, 7, 15), jun30, 0, "N", 6.5, 6.5, 5.5, -0.5, 0, 12},
   };
   for (const SegmentCase& c : cases) {
