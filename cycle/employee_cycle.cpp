@@ -52,7 +52,7 @@ void employeeQueryFailed(Run& run, const std::string& query, std::string_view er
   stopMessage(run, std::string(errorText) + " " + std::string(driverText) + " " + query);
 }
 
-// Step 9: the employee query, with the user's filter after the two fixed
+// The employee query, with the user's filter after the two fixed
 // conditions.
 std::string employeeQuery(Run& run) {
   std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = " + run.host.FNSQLFMT(" ") + " AND " +
@@ -100,7 +100,7 @@ int32_t daysOfService(const Run& run) {
   return static_cast<int32_t>(host::count360(run.EMP.F_ANTIGUEDAD, run.LOC.F_FIN));
 }
 
-// Steps 13 to 29 for the employee just fetched. Returns false when the run
+// The cycle for the employee just fetched. Returns false when the run
 // is to end (no UVT value for the year).
 bool calculateEmployee(Run& run) {
   run.LOC.F_INI = run.GLO.F_I;
