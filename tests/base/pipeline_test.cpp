@@ -183,6 +183,38 @@ TEST(POLT_01, TraceLinesOfTheMonthlyMode) {
                                      "           0"});
 }
 
+// The deductibles enter rounded to whole units (99.6 as 100), the health
+// deductible unrounded; both in either mode.
+TEST(POLT_01, DeductiblesAndHealthDeductibleEnterTheBase) {
+  for (const char* mode : {"No", "S"}) {
+    SCOPED_TRACE(mode);
+    fixture::Database db;
+    payrollRows(db);
+    db.grouping("SLD", "MEDPRE");
+    db.movement("E1", "MEDPRE", "2014-05-31", 60'000);
+    db.workVariable("E1", 1, 99.6);
+    db.param("PrfAgrup_Cpt_Sl", "SLD");
+    fixture::Session s(db);
+    beforePipeline(s, "E1");
+    s.run.RteBaseMes = mode;
+    s.run.PRF.VAR_SALUD = 1;
+
+    srfsm::POLT_01(s.run);
+
+    EXPECT_EQ(s.run.ERR, 0);
+    EXPECT_EQ(s.run.RPT.DEDUCIBLE.text(), "         100");
+    EXPECT_EQ(s.run.RPT.DED_SAL.text(), "       10000");
+    const auto p4 = linesContaining(s.trace(), " rpt:ded_Sal ");
+    ASSERT_EQ(p4.size(), 1u);
+    // 1,000,000 - 212,500 (mode S: 222,916.67) - 100 - 80,000 - 50,000 - 20,000 - 10,000.
+    EXPECT_EQ(p4[0], std::string(" Base ") + (mode[0] == 'S' ? "     616983.33" : "     627400.00") +
+                         " LOC:BASEVLR    1000000.00 Excento " +
+                         (mode[0] == 'S' ? "    222916.67" : "    212500.00") +
+                         " Deducible          100 Obligatorias 80000 TIKET 50000 wDed$ 20000 wDedsld$ 10000 "
+                         "rpt:ded_Sal        10000");
+  }
+}
+
 // The second employee has no income: ERR# 1 and line P0 with tracing off;
 // nothing after calculaBase runs, and the report figures keep the first
 // employee's content.
