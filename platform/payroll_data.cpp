@@ -9,8 +9,7 @@
 // - an employee's movements are read once, in one pass over the covering
 //   index MOVIMIENTOS(EMPLEADO, CONCEPTO, FECHA, ...), and every
 //   accumulation of that employee is summed from memory in the index's
-//   order (CONCEPTO, FECHA, rowid), as a range query over the index would
-//   sum them;
+//   order of concept, date and rowid;
 // - the run is one transaction, committed every kEmployeesPerCommit
 //   employees, with a savepoint around each employee, so that a run cut
 //   short leaves every employee whole or untouched;
@@ -141,6 +140,7 @@ struct TimRow {
 
 struct Movement {
   int32_t day;
+  int64_t rowid;
   double valor;
   double cantidad;
 };
@@ -446,8 +446,8 @@ struct PayrollData::Impl {
     int rc;
     while ((rc = movementsOfEmployee.step()) == SQLITE_ROW) {
       const Statement& s = movementsOfEmployee;
-      const std::optional<int32_t> day =
-          s.isNull(1) ? std::nullopt : host::parseIsoDate(host::rtrim(s.text(1)));
+      // NULL reads as an empty text (no date) and as 0 (no amount).
+      const std::optional<int32_t> day = host::parseIsoDate(host::rtrim(s.text(1)));
       if (!day) {
         ++undated;
         continue;
@@ -457,14 +457,14 @@ struct PayrollData::Impl {
         concepts.emplace_back(concepto);
         conceptStart.push_back(movements.size());
       }
-      double valor = s.isNull(2) ? 0 : s.real(2);
-      double cantidad = s.isNull(3) ? 0 : s.real(3);
+      double valor = s.real(2);
+      double cantidad = s.real(3);
       if (!std::isfinite(valor) || !std::isfinite(cantidad)) {
         nonFinite = true;
         if (!std::isfinite(valor)) valor = 0;
         if (!std::isfinite(cantidad)) cantidad = 0;
       }
-      movements.push_back({*day, valor, cantidad});
+      movements.push_back({*day, s.integer(4), valor, cantidad});
     }
     conceptStart.push_back(movements.size());
     if (rc != SQLITE_DONE)
@@ -474,13 +474,18 @@ struct PayrollData::Impl {
               " movement(s) without a valid FECHA are left out of every sum");
     if (nonFinite)
       problem("MOVIMIENTOS of " + movementsOf + " holds VALOR or CANTIDAD that is not finite: read as 0");
-    // Text order of ISO dates is date order; dates with trailing blanks can
-    // sit out of place, so each concept's run is put in order of day.
+    // The index gives each concept's movements in order of date and then of
+    // amount; the sums add them in order of date and then of rowid, as
+    // written. Sorting in SQL (ORDER BY ..., rowid) would cost three times
+    // the read; here only the rare runs of one day need it. Text order of
+    // ISO dates is date order, and dates with trailing blanks land right too.
+    auto byDayThenRowid = [](const Movement& a, const Movement& b) {
+      return a.day != b.day ? a.day < b.day : a.rowid < b.rowid;
+    };
     for (size_t i = 0; i + 1 < conceptStart.size(); ++i) {
       auto first = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[i]);
       auto last = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[i + 1]);
-      auto byDay = [](const Movement& a, const Movement& b) { return a.day < b.day; };
-      if (!std::is_sorted(first, last, byDay)) std::stable_sort(first, last, byDay);
+      if (!std::is_sorted(first, last, byDayThenRowid)) std::sort(first, last, byDayThenRowid);
     }
   }
 
@@ -588,9 +593,11 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
   // One run can write millions of trace lines: journal_size_limit shrinks
   // the log back after each checkpoint. The employee selection lives in a
   // temporary table on disk, so that memory stays flat for any selection.
+  // A page cache of 32 MB keeps the employee and variable pages that every
+  // employee touches from being pushed out by the movements read once.
   sqlite3_exec(d.db,
                "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864;"
-               "PRAGMA temp_store = FILE;",
+               "PRAGMA temp_store = FILE; PRAGMA cache_size = -32768;",
                nullptr, nullptr, nullptr);
   const std::string temp = std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kSelectionTable +
                            " (n INTEGER PRIMARY KEY, EMPLEADO TEXT COLLATE RTRIM)";
@@ -628,8 +635,8 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
   d.prepare(d.paramsOfConcept, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1");
   d.prepare(d.groupingsAll, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES");
   d.prepare(d.movementsOfEmployee,
-            "SELECT CONCEPTO, FECHA, VALOR, CANTIDAD FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
-            "ORDER BY CONCEPTO, FECHA, rowid");
+            "SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
+            "ORDER BY CONCEPTO, FECHA");
   d.prepare(d.essoGet, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2");
   d.prepare(d.variableGet, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2");
   d.prepare(d.timOfClass,
@@ -787,6 +794,7 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
   Impl& d = *impl_;
   d.closeEmployee();
   d.currentRowid = -1;
+  d.movementsLoaded = false;  // the next employee's sums read the movements afresh
   while (d.nextRow < d.selectedRows) {
     Statement& s = d.empByPosition;
     s.reset().bind(1, ++d.nextRow);

@@ -276,17 +276,27 @@ TEST(PayrollFunctions, O_REVAPESumsTheQuantitiesOfTheCurrentEmployee) {
   EXPECT_EQ(s.host.O_REVAPE("AUS", day("2014-01-01"), day("2014-06-30"), "M", 0), 0);
 }
 
-TEST(PayrollFunctions, O_SALPROAddsInIndexOrderConceptThenDate) {
+TEST(PayrollFunctions, O_SALPROAddsByConceptThenDateThenAsWritten) {
   // 1e16 + 1 is 1e16 in a REAL: the order of the additions shows.
   Database db;
   db.employee({.code = "E1"});
-  for (const char* c : {"A", "B", "C"}) db.grouping("G", c);
-  db.movement("E1", "C", "2014-01-05", 1);      // written first, added last
+  for (const char* c : {"A", "B", "C", "D"}) db.grouping("G", c);
+  db.movement("E1", "C", "2014-01-05", 1);  // written first, added last
   db.movement("E1", "A", "2014-01-05", 1e16);
   db.movement("E1", "B", "2014-01-05", -1e16);
+  // One concept and one day: as written (by amount it would give 0).
+  db.movement("E1", "D", "2014-02-05", 1e16);
+  db.movement("E1", "D", "2014-02-05", -1e16);
+  db.movement("E1", "D", "2014-02-05", 1);
+  // One concept, two days: by date whatever the order written.
+  db.movement("E1", "D", "2014-03-05", 1e16);
+  db.movement("E1", "D", "2014-03-07", 1);
+  db.movement("E1", "D", "2014-03-06", -1e16);
   Session s(db);
   s.loadEmployee("E1");
   EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "G", day("2014-01-01"), day("2014-01-31"), 0), 1);
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "G", day("2014-02-01"), day("2014-02-28"), 0), 1);
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "G", day("2014-03-01"), day("2014-03-31"), 0), 1);
 }
 
 TEST(PayrollFunctions, AnEmployeesMovementsAreReadOnce) {
@@ -460,6 +470,32 @@ TEST(PayrollSelection, UpdatesDoNotDisturbTheSelection) {
     ASSERT_TRUE(s.host.updateEmployee().ok());
   }
   EXPECT_EQ(fetched, 30);
+}
+
+TEST(PayrollSelection, CodesWithoutAnEmployeeRowAreSkipped) {
+  Database db;
+  db.employee({.code = "E2"});
+  db.movement("E1", "SUELDO", "2014-01-31", 1);  // no EMP row
+  db.movement("E2", "SUELDO", "2014-01-31", 1);
+  db.movement("E2", "SUELDO", "2014-02-28", 1);
+  Session s(db);
+  ASSERT_TRUE(s.host.selectEmployees("SELECT * FROM MOVIMIENTOS ORDER BY EMPLEADO").ok());
+  std::vector<std::string> seen;
+  while (s.host.nextEmployee()) seen.push_back(s.host.EMP.EMPLEADO.str());
+  EXPECT_EQ(seen, (std::vector<std::string>{"E2", "E2"}));  // one fetch per row selected, as a cursor gives
+}
+
+TEST(PayrollSelection, APercentageThatIsNotANumberIsNotWritten) {
+  Database db;
+  db.employee({.code = "E1", .porcRetencion = 3});
+  Session s(db);
+  s.loadEmployee("E1");
+  s.host.EMP.PORC_RETENCION = std::nan("");
+  host::Status st = s.host.updateEmployee();
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.file, "EMP");
+  EXPECT_EQ(s.query("SELECT PORC_RETENCION FROM EMP"), std::vector<std::string>{"3.0"});
+  EXPECT_EQ(s.host.data().failedEmployeeUpdates(), 1);
 }
 
 TEST(PayrollSelection, ASelectionWithoutEmployeeCodesOrWithAnErrorSelectsNobody) {

@@ -111,8 +111,8 @@ TEST(Schema, MovementsAreReadFromTheCoveringIndex) {
   Raw raw(db.path());
   sqlite3_stmt* stmt = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(raw.db,
-                               "EXPLAIN QUERY PLAN SELECT CONCEPTO, FECHA, VALOR, CANTIDAD FROM MOVIMIENTOS "
-                               "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA, rowid",
+                               "EXPLAIN QUERY PLAN SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM MOVIMIENTOS "
+                               "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA",
                                -1, &stmt, nullptr),
             SQLITE_OK);
   std::string all;
@@ -120,6 +120,7 @@ TEST(Schema, MovementsAreReadFromTheCoveringIndex) {
     all += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))) + "\n";
   sqlite3_finalize(stmt);
   EXPECT_NE(all.find("COVERING INDEX MOVIMIENTOS_EMP_CPT_FECHA (EMPLEADO=?)"), std::string::npos) << all;
+  EXPECT_EQ(all.find("TEMP B-TREE"), std::string::npos) << all;  // no sort: the index gives the order
 }
 
 TEST(Schema, DropAndCreateIndexes) {
