@@ -256,7 +256,8 @@ const std::vector<std::string>& PageReport::pageQueue() const { return impl_->qu
 bool PageReport::preview() {
   Impl& r = *impl_;
   if (!r.writePdf()) return false;
-  r.dialogs.notice("Report preview: " + r.pdfPath + " (" + std::to_string(r.queue.size()) + " pages)");
+  const size_t n = r.queue.size();
+  r.dialogs.notice("Report preview: " + r.pdfPath + " (" + std::to_string(n) + (n == 1 ? " page)" : " pages)"));
   return r.dialogs.askPrint(r.pdfPath);
 }
 
