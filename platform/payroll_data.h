@@ -12,11 +12,17 @@
 // that ends the application undoes the current employee's writes and commits
 // the rest (keepCompleteWork). A run killed at any point therefore leaves
 // every employee either fully written (row, variable, trace lines) or
-// untouched.
+// untouched. Outside a run frame every write is committed at once. When
+// SQLite itself undoes the open transaction (a full disk, an I/O error), the
+// loss is counted and kept among problems(), and the frame is opened again.
 //
 // The employee selection runs the user's SQL as a read-only statement: a
 // query that would write, attach, change settings or hold a second
-// statement is refused with a Status that explains it, before anything runs.
+// statement, or a text longer than 10039 characters or holding a NUL, is
+// refused with a Status that explains it ("consulta rechazada: ..."), before
+// anything runs. The selection is read to its end at once and kept (its
+// EMPLEADO column, found by name); each fetch then reads that employee's EMP
+// row, so the run's own updates cannot disturb it.
 #pragma once
 
 #include <sqlite3.h>

@@ -680,3 +680,24 @@ TEST(PayrollFrame, AFullDiskIsCountedAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixtureSession, RowsAddedDuringASessionAreSeenAtOnce) {
+  Database db;
+  db.employee({.code = "E1"});
+  db.grouping("ING", "SUELDO");
+  db.param("RetSemBas", "ING");
+  Session s(db);
+  s.loadEmployee("E1");
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", 735234, 735598, 0), 0);
+  EXPECT_EQ(s.host.VARCPTGEN("RetSemBas", "No", "No", "SRF", std::nullopt), "ING");
+  db.movement("E1", "SUELDO", "2014-03-31", 250);
+  db.param("RetSemBas", "OTRA");
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", 735234, 735598, 0), 250);
+  EXPECT_EQ(s.host.VARCPTGEN("RetSemBas", "No", "No", "SRF", std::nullopt), "OTRA");
+  ASSERT_TRUE(s.host.addTraceLine("uno").ok());
+  EXPECT_EQ(db.trace(), std::vector<std::string>{"uno"});  // read through the Session
+}
+
+}  // namespace

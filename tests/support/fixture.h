@@ -9,6 +9,11 @@
 //   s.loadEmployee("E1");                   // EMP filled as the cycle fetches it
 //   s.run.f_I = ...; calculaBase(s.run);
 //   EXPECT_EQ(s.trace(), ...);             // the trace lines written so far
+//
+// A Session runs inside the run's frame (beginRun .. finishRun), so its
+// writes are committed when it ends (or every 100 employees). Rows added
+// through the Database while a Session is open go through the Session's
+// connection, into its open transaction, and the Session reads them afresh.
 #pragma once
 
 #include <memory>
