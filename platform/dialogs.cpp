@@ -143,10 +143,12 @@ void Dialogs::progressClose() {
 }
 
 host::Button Dialogs::messageBox(std::string_view caption, std::string_view text, host::Icon, host::Buttons buttons) {
+  // A question answered in advance is neither asked nor shown: a traced run
+  // asks "Sigue Mostrando?" after every employee.
+  if (buttons == host::Buttons::OkNo && caption == kSigueMostrando && answers_.sigueMostrando)
+    return *answers_.sigueMostrando ? host::Button::Ok : host::Button::No;
   show("[" + std::string(caption) + "] " + std::string(text));
   if (buttons != host::Buttons::OkNo) return host::Button::Ok;
-  if (caption == kSigueMostrando && answers_.sigueMostrando)
-    return *answers_.sigueMostrando ? host::Button::Ok : host::Button::No;
   if (!answers_.terminal) return host::Button::Ok;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string typed;

@@ -2,9 +2,10 @@
 // window, message boxes, the question box, the stop message and the
 // clipboard.
 //
-// A question answered by an option (Answers) is not asked; an unanswered one
-// is asked on the terminal when there is one, and otherwise takes its
-// default. Message boxes and the stop message's text go to standard error.
+// A question answered by an option (Answers) is not asked (nor shown); an
+// unanswered one is shown and asked on the terminal when there is one, and
+// otherwise takes its default. Message boxes and the stop message's text go
+// to standard error.
 // The progress window is a one-line status on standard error while a
 // terminal is attached: its title and the current employee's name.
 // There is no system clipboard: the clipboard's text is kept and shown with

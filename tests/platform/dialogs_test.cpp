@@ -135,7 +135,10 @@ TEST_F(DialogsTest, SigueMostrandoTakesTheAnswerGivenOrAskedOrOk) {
     EXPECT_EQ(d.messageBox(platform::kSigueMostrando, "E1 %    6.97", host::Icon::Information, host::Buttons::OkNo),
               c.want)
         << c.name;
-    EXPECT_EQ(s.out.str().rfind("[Sigue Mostrando?] E1 %    6.97\n", 0), 0u) << c.name;
+    if (c.given)
+      EXPECT_EQ(s.out.str(), "") << c.name << ": answered in advance, neither asked nor shown";
+    else
+      EXPECT_EQ(s.out.str().rfind("[Sigue Mostrando?] E1 %    6.97\n", 0), 0u) << c.name;
   }
 }
 

@@ -1,0 +1,124 @@
+#include "app/database.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/cli.h"
+#include "platform/schema.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+Connection::~Connection() {
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = other.db_;
+    other.db_ = nullptr;
+  }
+  return *this;
+}
+
+void Connection::close() {
+  if (db_ == nullptr) return;
+  sqlite3* db = db_;
+  db_ = nullptr;
+  if (sqlite3_close(db) != SQLITE_OK) {
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    throw Refused("retefuente: the database could not be closed: " + message);
+  }
+}
+
+void execSql(sqlite3* db, const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string text = message != nullptr ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    throw Refused("retefuente: database error: " + text);
+  }
+}
+
+Connection openPayrollDatabase(const std::string& path, bool readOnly) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st))
+    throw Refused("retefuente: " + path +
+                  ": no such payroll database (create one with retefuente init DB or retefuente demo DB)");
+  if (!fs::is_regular_file(st)) throw Refused("retefuente: " + path + " is not a payroll database file");
+
+  sqlite3* raw = nullptr;
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  Connection connection(raw);
+  if (rc != SQLITE_OK)
+    throw Refused("retefuente: cannot open the payroll database " + path + ": " +
+                  (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(raw, 5000);
+  sqlite3_stmt* probe = nullptr;
+  int step = sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+  if (step == SQLITE_OK) step = sqlite3_step(probe);
+  sqlite3_finalize(probe);
+  if (step != SQLITE_ROW)
+    throw Refused("retefuente: " + path + " is not a payroll database (" + sqlite3_errmsg(raw) + ")");
+  platform::checkSchema(raw, path);
+  return connection;
+}
+
+NewDatabase::NewDatabase(const std::string& path, bool replace) : path_(path) {
+  std::error_code ec;
+  const fs::path p(path);
+  const fs::file_status st = fs::status(p, ec);
+  if (fs::is_directory(st)) throw Refused("retefuente: " + path + " is a folder; give the name of a database file");
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec))
+    throw Refused("retefuente: the folder " + folder.string() + " of " + path + " does not exist");
+  if (fs::exists(st) && !replace) {
+    const auto size = fs::file_size(p, ec);
+    if (ec || size > 0)
+      throw Refused("retefuente: " + path + " already exists and is not empty; give --forzar to replace it");
+  }
+
+  temp_ = path + ".new-" + std::to_string(::getpid());
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp_ + suffix, ec);
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(temp_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  connection_ = Connection(raw);
+  if (rc != SQLITE_OK)
+    throw Refused("retefuente: cannot create " + temp_ + ": " +
+                  (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+}
+
+NewDatabase::~NewDatabase() {
+  if (committed_) return;
+  try {
+    connection_ = Connection();
+  } catch (...) {
+  }
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp_ + suffix, ec);
+}
+
+void NewDatabase::commit() {
+  // The platform works on its databases in WAL mode; a database made here is
+  // in that mode already, so that its first run does not change the file's
+  // header (a cancelled run leaves the file as it was, byte for byte).
+  execSql(connection_.get(), "PRAGMA journal_mode = WAL");
+  connection_.close();
+  std::error_code ec;
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(path_ + suffix, ec);
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0)
+    throw Refused("retefuente: cannot put the new database in place of " + path_ + ": " + std::strerror(errno));
+  committed_ = true;
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+// `retefuente demo DB`: a payroll database as `init` makes it, filled with
+// the demo company. The company is loaded the fast way: one transaction,
+// without a journal (the file is a new one under a temporary name: a failure
+// just removes it).
+//
+// The indexes stay while the movements are loaded: the rows come in the
+// order of the covering index, so each one is appended at the index's end,
+// which costs less than sorting them all into a new index afterwards
+// (100,000 employees, 16 million movements: 19 s against 28 s).
+#include <sqlite3.h>
+
+#include <iostream>
+
+#include "app/cli.h"
+#include "app/commands.h"
+#include "app/database.h"
+#include "app/demo_company.h"
+#include "app/reference_data.h"
+#include "platform/schema.h"
+
+namespace app {
+
+int demoCommand(const std::vector<std::string>& words) {
+  const Arguments args("demo", words, {"--empleados", "--semilla"}, {"--forzar", "--sin-traza"});
+  args.expectPositional({"DB"});
+  const std::string& path = args.positional()[0];
+  DemoSettings settings;
+  if (auto v = args.value("--empleados")) settings.employees = wholeOption("demo", "--empleados", *v, 1, 999999);
+  if (auto v = args.value("--semilla")) settings.seed = unsignedOption("demo", "--semilla", *v);
+  settings.trace = !args.has("--sin-traza");
+  dataFolder();  // refuse before creating anything when the data is missing
+
+  NewDatabase database(path, args.has("--forzar"));
+  sqlite3* db = database.db();
+  platform::createSchema(db);
+  execSql(db, "PRAGMA journal_mode = OFF");
+  execSql(db, "PRAGMA synchronous = OFF");
+  execSql(db, "PRAGMA cache_size = -262144");
+  execSql(db, "BEGIN");
+  loadReferenceData(db);
+  const DemoCounts counts = fillDemoCompany(db, settings);
+  execSql(db, "COMMIT");
+  platform::createIndexes(db);  // any that createSchema did not make
+  execSql(db, "PRAGMA analysis_limit = 1000");
+  execSql(db, "ANALYZE");
+  database.commit();
+  std::cout << "retefuente demo: created " << path << " with " << counts.employees << " employees, "
+            << counts.movements << " movements and " << counts.workVariables
+            << " work variables (2013-12-01 to 2014-11-30; run it with --desde 2013-12-01 --hasta 2014-11-30"
+               " --ano 2014)\n";
+  return kDone;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// The demo company: a made-up payroll of a few hundred employees (or as many
+// as asked) with twelve months of history, 2013-12-01 to 2014-11-30, the
+// window of the December 2014 semiannual calculation.
+//
+// Deterministic: each employee comes from a generator seeded with the seed
+// and the employee's number, so the same seed gives the same company, and a
+// larger company holds the smaller one's employees unchanged. A few
+// employees at fixed numbers show the calculation's special cases (see
+// kSpecialEmployees in the source).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+namespace app {
+
+struct DemoSettings {
+  int64_t employees = 300;
+  uint64_t seed = 2014;
+  bool trace = true;  // RetDebug 1: every employee traced
+};
+
+// What was written, for the command's last line.
+struct DemoCounts {
+  int64_t employees = 0;
+  int64_t movements = 0;
+  int64_t workVariables = 0;
+};
+
+// Fills a database that has the schema and the reference data: CPT,
+// PARAMETROS of concept SRF, AGRUPACIONES, PRF, VSY, TNM, EMP, VARIABLES and
+// MOVIMIENTOS. Runs inside the caller's transaction. Throws Refused on a
+// database error.
+DemoCounts fillDemoCompany(sqlite3* db, const DemoSettings& settings);
+
+}  // namespace app

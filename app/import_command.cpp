@@ -1,0 +1,34 @@
+// `retefuente import DB TABLE FILE`: one CSV file into one table, in one
+// transaction; a file with any bad record loads nothing.
+#include <iostream>
+
+#include "app/cli.h"
+#include "app/commands.h"
+#include "app/csv_table.h"
+#include "app/database.h"
+
+namespace app {
+
+int importCommand(const std::vector<std::string>& words) {
+  const Arguments args("import", words, {}, {});
+  args.expectPositional({"DB", "TABLE", "FILE"});
+  const std::string& path = args.positional()[0];
+  const std::string& table = args.positional()[1];
+  const std::string& file = args.positional()[2];
+
+  Connection database = openPayrollDatabase(path, false);
+  execSql(database.get(), "BEGIN IMMEDIATE");
+  int64_t rows = 0;
+  try {
+    rows = loadCsvIntoTable(database.get(), table, file);
+    execSql(database.get(), "COMMIT");
+  } catch (...) {
+    sqlite3_exec(database.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  database.close();
+  std::cout << "retefuente import: " << rows << " row(s) of " << file << " loaded into " << table << "\n";
+  return kDone;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// The reference data that every payroll database starts with: the yearly
+// UVT values (table ESSO) and the withholding tax tables (table TIM), kept as
+// CSV files with the legal source beside each figure (data/uvt.csv,
+// data/tax_tables.csv).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace app {
+
+// The folder of the data files: RETEFUENTE_DATA_DIR (set when the command is
+// built) when it holds them, else `data` beside the executable. Throws
+// Refused naming both places when neither does.
+std::string dataFolder();
+
+// Loads both files into the database (their `fuente` columns are not
+// loaded). Throws Refused naming the file, line and value at fault.
+void loadReferenceData(sqlite3* db);
+
+}  // namespace app

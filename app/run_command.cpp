@@ -1,0 +1,82 @@
+// `retefuente run DB [options]`: the payroll application calling SRFSM once.
+//
+// Everything that can be refused is checked before anything is opened: the
+// options, the add-on, the database and its concept. Then the globals are
+// set, the run's frame is opened on the database, and the procedure is
+// called on a thread of its own bound to the host, as the application calls
+// an add-on. The exit status says how the run ended.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/commands.h"
+#include "app/run_options.h"
+#include "platform/error.h"
+#include "platform/platform_host.h"
+
+namespace app {
+
+namespace {
+
+using Procedure = void (*)();
+
+// The add-on beside the executable; loaded once and kept for the process.
+Procedure loadAddOn() {
+  const std::string path = executableFolder() + "/libSRFSM.so";
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) throw Refused("retefuente run: cannot load the add-on " + path + ": " + ::dlerror());
+  void* symbol = ::dlsym(library, "SRFSM");
+  if (symbol == nullptr) throw Refused("retefuente run: the add-on " + path + " has no procedure SRFSM");
+  return reinterpret_cast<Procedure>(symbol);
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& words) {
+  const bool terminal = ::isatty(0) != 0 && ::isatty(2) != 0;
+  const RunOptions options = parseRunOptions(words, terminal);
+  const Procedure SRFSM = loadAddOn();
+  platform::PlatformHost host(options.database, options.answers, options.concepto);
+
+  setRunGlobals(options, todayDayNumber(), timeOfDayNow());
+  host.data().beginRun();
+
+  // The procedure catches its own ending; anything else that escapes it is a
+  // fault of the add-on, reported here rather than taking the process down.
+  std::string escaped;
+  std::thread caller([&] {
+    platform::bindHost(&host);
+    try {
+      SRFSM();
+    } catch (const std::exception& e) {
+      escaped = e.what();
+    } catch (...) {
+      escaped = "an unknown exception";
+    }
+    platform::bindHost(nullptr);
+  });
+  caller.join();
+
+  std::vector<std::string> problems;
+  try {
+    host.data().finishRun();
+  } catch (const platform::Error& e) {
+    problems.push_back(std::string("the run's work could not be saved: ") + e.what());
+  }
+  if (!escaped.empty()) problems.push_back("the procedure SRFSM failed: " + escaped);
+  for (const std::string& p : host.problems()) problems.push_back(p);
+  for (const std::string& p : problems) std::cerr << "retefuente run: " << p << "\n";
+
+  if (host.applicationEnded()) {
+    std::cerr << "retefuente run: the application was ended at a stop message\n";
+    return kEnded;
+  }
+  return problems.empty() ? kDone : kProblems;
+}
+
+}  // namespace app

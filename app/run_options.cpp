@@ -1,0 +1,289 @@
+#include "app/run_options.h"
+
+#include <pwd.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "app/cli.h"
+#include "host/day_number.h"
+#include "host/fixed_text.h"
+#include "host/globals.h"
+#include "platform/dialogs.h"
+
+#ifndef RETEFUENTE_VERSION
+#define RETEFUENTE_VERSION "0"
+#endif
+
+namespace app {
+
+namespace {
+
+// Values longer than the global that receives them are refused rather than
+// cut: a cut path or printer name would send the output elsewhere.
+std::string fitting(const std::string& option, const std::string& value, size_t width, const char* what) {
+  if (value.size() > width)
+    throw Refused("retefuente run: " + option + " '" + value + "' is " + std::to_string(value.size()) +
+                  " characters long; " + what + " holds at most " + std::to_string(width));
+  return value;
+}
+
+int32_t isoDateOption(const std::string& option, const std::string& text) {
+  const auto day = host::parseIsoDate(text);
+  if (!day)
+    throw Refused("retefuente run: " + option + " '" + text +
+                  "' is not a date; expected an ISO date YYYY-MM-DD such as 2014-06-30");
+  return *day;
+}
+
+std::string digitsOption(const std::string& option, const std::string& text, int min, int max, int width) {
+  if (text.empty() || text.size() > static_cast<size_t>(width) ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) +
+                  " to " + std::to_string(max));
+  const int v = std::atoi(text.c_str());
+  if (v < min || v > max)
+    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) +
+                  " to " + std::to_string(max));
+  std::string out = std::to_string(v);
+  return std::string(static_cast<size_t>(width) - out.size(), '0') + out;
+}
+
+int32_t fontStyle(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+    return static_cast<int32_t>(wholeOption("run", "--fuente STYLE", text, 0, 0xFFFF));
+  int32_t weight = 400, flags = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t plus = text.find('+', start);
+    const std::string word = host::upper(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    if (word == "NORMAL") weight = 400;
+    else if (word == "NEGRITA" || word == "BOLD") weight = 700;
+    else if (word == "CURSIVA" || word == "ITALIC") flags |= host::kFontItalic;
+    else if (word == "SUBRAYADO" || word == "UNDERLINE") flags |= host::kFontUnderline;
+    else if (word == "TACHADO" || word == "STRIKEOUT") flags |= host::kFontStrikeout;
+    else
+      throw Refused("retefuente run: --fuente style '" + text +
+                    "' is neither a number (weight plus flags) nor words such as negrita+cursiva "
+                    "(normal, negrita, cursiva, subrayado, tachado)");
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  return weight + flags;
+}
+
+int32_t fontColor(const std::string& text) {
+  if (text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+    const long rgb = std::strtol(text.c_str() + 1, nullptr, 16);
+    return static_cast<int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  }
+  if (text.size() > 2 && (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0) && text.size() <= 8 &&
+      text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos)
+    return static_cast<int32_t>(std::strtol(text.c_str() + 2, nullptr, 16));
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+    return static_cast<int32_t>(wholeOption("run", "--fuente COLOR", text, 0, 0xFFFFFF));
+  throw Refused("retefuente run: --fuente colour '" + text +
+                "' is not a colour; expected #RRGGBB, 0xBBGGRR or a decimal number up to 16777215");
+}
+
+host::Font parseFont(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() > 4 || parts[0].empty())
+    throw Refused("retefuente run: --fuente '" + text + "' is not FACE[,SIZE[,COLOR[,STYLE]]], such as Arial,8");
+  host::Font font;
+  font.typeface = fitting("--fuente", parts[0], host::SyfValues{}.TYPEFACE.width, "the typeface (SYF:TYPEFACE)");
+  if (parts.size() > 1) font.size = static_cast<int32_t>(wholeOption("run", "--fuente SIZE", parts[1], 1, 200));
+  if (parts.size() > 2) font.color = fontColor(parts[2]);
+  if (parts.size() > 3) font.style = fontStyle(parts[3]);
+  return font;
+}
+
+const std::set<std::string>& valuedOptions() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> s;
+    for (const RunOptionHelp& o : runOptionTable())
+      if (*o.value != '\0') s.insert(o.name);
+    return s;
+  }();
+  return names;
+}
+
+const std::set<std::string>& flagOptions() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> s;
+    for (const RunOptionHelp& o : runOptionTable())
+      if (*o.value == '\0') s.insert(o.name);
+    return s;
+  }();
+  return names;
+}
+
+}  // namespace
+
+const std::vector<RunOptionHelp>& runOptionTable() {
+  static const std::vector<RunOptionHelp> table = {
+      {"--desde", "DATE", "GLO:F_I, the start of the period (ISO date YYYY-MM-DD)", "none: the period is undefined"},
+      {"--hasta", "DATE", "GLO:F_F, the end of the period (ISO date YYYY-MM-DD)", "none: the period is undefined"},
+      {"--ano", "YYYY", "SYF:ANO (the year of the UVT value) and GLO:ANO", "the year of --hasta"},
+      {"--mes", "MM", "GLO:MES (report header)", "blank"},
+      {"--periodo", "PP", "GLO:PRD (report header)", "blank"},
+      {"--concepto", "CODE", "the current concept CPT, whose PARAMETROS the run reads", "the first row of CPT"},
+      {"--filtro", "SQL", "GLO:FILTRADO, an SQL condition added to the employee query", "blank"},
+      {"--empresa", "TEXT", "GLO:EMPRESA (report header, up to 100 characters)", "blank"},
+      {"--usuario", "TEXT", "GLO:USUARIO (report header, up to 30 characters)", "your login name"},
+      {"--tipo-nomina", "T", "GLO:TIPO_NOM (report header, up to 4 characters)", "blank"},
+      {"--clase-nomina", "C", "GLO:CLASE_NOM (report header, up to 4 characters)", "blank"},
+      {"--destino", "NAME", "SYF:DESTINO: Pantalla, Impresora, Disco, Archivo or MetaFile",
+       "asked on a terminal, else Pantalla"},
+      {"--salida", "PATH", "SYF:TMPFILE, the output path without extension (up to 60 characters)",
+       "retencion, in the current folder"},
+      {"--impresora", "NAME", "SYF:GENPRINT, the printer used for Disco (up to 30 characters)", "the default printer"},
+      {"--copias", "N", "SYF:NCOPIAS, the number of copies printed", "1"},
+      {"--fuente", "FACE[,SIZE[,COLOR[,STYLE]]]",
+       "the user font of the report (SYF:SLCFONT, SYF:TYPEFACE, SYF:FONTSIZE, SYF:FONTCOLOR, SYF:FONTSTYLE); "
+       "COLOR #RRGGBB, STYLE a number or words such as negrita+cursiva",
+       "off"},
+      {"--horizontal", "", "SYF:LANDSCAPE: the report in landscape", "off"},
+      {"--cancelar", "", "the destination dialog is cancelled: the procedure returns at once", ""},
+      {"--imprimir", "", "the preview's answer: print the report", "no printing (asked on a terminal)"},
+      {"--no-imprimir", "", "the preview's answer: do not print", ""},
+      {"--sigue-mostrando", "si|no", "the answer to \"Sigue Mostrando?\" after each traced employee",
+       "si (asked on a terminal)"},
+      {"--al-detener", "terminar|seguir", "the answer to a stop message", "terminar (asked on a terminal)"},
+  };
+  return table;
+}
+
+RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal) {
+  const Arguments args("run", words, valuedOptions(), flagOptions());
+  args.expectPositional({"DB"});
+  RunOptions o;
+  o.database = args.positional()[0];
+  o.answers.terminal = terminal;
+  const host::GloValues glo{};
+  const host::SyfValues syf{};
+
+  if (auto v = args.value("--desde")) o.desde = isoDateOption("--desde", *v);
+  if (auto v = args.value("--hasta")) o.hasta = isoDateOption("--hasta", *v);
+  if (auto v = args.value("--ano")) {
+    o.ano = digitsOption("--ano", *v, 1, 9999, 4);
+    if (v->size() != 4) throw Refused("retefuente run: --ano '" + *v + "' is not a year of four digits, such as 2014");
+  } else if (o.hasta) {
+    o.ano = digitsOption("--ano", std::to_string(host::YEAR(*o.hasta)), 1, 9999, 4);
+  }
+  if (auto v = args.value("--mes")) o.mes = digitsOption("--mes", *v, 1, 12, 2);
+  if (auto v = args.value("--periodo")) o.periodo = digitsOption("--periodo", *v, 0, 99, 2);
+  if (auto v = args.value("--concepto")) {
+    if (v->empty()) throw Refused("retefuente run: --concepto needs a concept code of table CPT");
+    o.concepto = *v;
+  }
+  if (auto v = args.value("--filtro")) o.filtro = *v;
+  if (auto v = args.value("--empresa")) o.empresa = fitting("--empresa", *v, glo.EMPRESA.width, "GLO:EMPRESA");
+  if (auto v = args.value("--usuario")) o.usuario = fitting("--usuario", *v, glo.USUARIO.width, "GLO:USUARIO");
+  if (auto v = args.value("--tipo-nomina"))
+    o.tipoNomina = fitting("--tipo-nomina", *v, glo.TIPO_NOM.width, "GLO:TIPO_NOM");
+  if (auto v = args.value("--clase-nomina"))
+    o.claseNomina = fitting("--clase-nomina", *v, glo.CLASE_NOM.width, "GLO:CLASE_NOM");
+
+  platform::Answers& a = o.answers;
+  a.cancel = args.has("--cancelar");
+  if (auto v = args.value("--destino")) {
+    const std::string name = platform::canonicalDestination(*v);
+    if (name.empty())
+      throw Refused("retefuente run: --destino '" + *v +
+                    "' is not a destination; expected Pantalla, Impresora, Disco, Archivo or MetaFile");
+    a.destino = name;
+  }
+  if (auto v = args.value("--salida")) {
+    const std::string path = fitting("--salida", *v, syf.TMPFILE.width, "SYF:TMPFILE");
+    if (path.empty() || path.back() == '/' || path.back() == ' ')
+      throw Refused("retefuente run: --salida '" + path +
+                    "' must name a file without extension (not a folder, no trailing blank), such as out/retencion");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      throw Refused("retefuente run: --salida '" + path + "': the folder " + folder.string() + " does not exist");
+    a.salida = path;
+  }
+  if (auto v = args.value("--impresora")) {
+    if (v->empty()) throw Refused("retefuente run: --impresora needs a printer name");
+    a.impresora = fitting("--impresora", *v, syf.GENPRINT.width, "SYF:GENPRINT");
+  }
+  if (auto v = args.value("--copias")) a.copias = static_cast<int>(wholeOption("run", "--copias", *v, 1, 999));
+  if (auto v = args.value("--fuente")) a.fuente = parseFont(*v);
+  a.horizontal = args.has("--horizontal");
+  if (args.has("--imprimir") && args.has("--no-imprimir"))
+    throw Refused("retefuente run: --imprimir and --no-imprimir contradict each other; give one");
+  if (args.has("--imprimir")) a.imprimir = true;
+  if (args.has("--no-imprimir")) a.imprimir = false;
+  if (auto v = args.value("--sigue-mostrando")) {
+    const std::string w = host::upper(*v);
+    if (w == "SI" || w == "S") a.sigueMostrando = true;
+    else if (w == "NO" || w == "N") a.sigueMostrando = false;
+    else throw Refused("retefuente run: --sigue-mostrando '" + *v + "' is neither si nor no");
+  }
+  if (auto v = args.value("--al-detener")) {
+    const std::string w = host::upper(*v);
+    if (w == "TERMINAR") a.alDetenerSeguir = false;
+    else if (w == "SEGUIR") a.alDetenerSeguir = true;
+    else throw Refused("retefuente run: --al-detener '" + *v + "' is neither terminar nor seguir");
+  }
+  return o;
+}
+
+void setRunGlobals(const RunOptions& o, int32_t today, int32_t hora) {
+  host::GloValues& glo = host::GLO;
+  glo.F_I = o.desde.value_or(0);
+  glo.F_F = o.hasta.value_or(0);
+  glo.FILTRADO = o.filtro;
+  glo.EMPRESA = o.empresa;
+  glo.ANO = o.ano;
+  glo.MES = o.mes;
+  glo.PRD = o.periodo;
+  glo.TIPO_NOM = o.tipoNomina;
+  glo.CLASE_NOM = o.claseNomina;
+  glo.USUARIO = o.usuario ? *o.usuario : loginName();
+  glo.FECHA = today;
+  glo.HORA = hora;
+  host::SYF.ANO = o.ano;
+  host::SYF.CNFOPCION = std::string("retefuente ") + RETEFUENTE_VERSION;
+}
+
+int32_t todayDayNumber() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<int32_t>(host::dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+}
+
+int32_t timeOfDayNow() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm local{};
+  const std::time_t seconds = tv.tv_sec;
+  localtime_r(&seconds, &local);
+  const int32_t sinceMidnight = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 +
+                                static_cast<int32_t>(tv.tv_usec / 10000);
+  return sinceMidnight + 1;
+}
+
+std::string loginName() {
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr && *pw->pw_name != '\0')
+    return pw->pw_name;
+  for (const char* var : {"LOGNAME", "USER"})
+    if (const char* v = std::getenv(var); v != nullptr && *v != '\0') return v;
+  return {};
+}
+
+}  // namespace app

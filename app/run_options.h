@@ -1,0 +1,55 @@
+// The options of `retefuente run`: read and checked before anything is
+// opened, so that a refused command line writes nothing; then set into the
+// host's globals as the payroll application sets them before it calls the
+// procedure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/answers.h"
+
+namespace app {
+
+struct RunOptions {
+  std::string database;
+  std::optional<int32_t> desde, hasta;  // day numbers
+  std::string ano;                      // 4 digits, or empty
+  std::string mes, periodo;             // 2 digits each, or empty
+  std::string concepto;                 // empty = the first row of CPT
+  std::string filtro, empresa, tipoNomina, claseNomina;
+  std::optional<std::string> usuario;   // nullopt = the login name
+  platform::Answers answers;            // the dialogs' answers given in advance
+};
+
+// Every option of `run`, with its value's name ("" for a switch), for the
+// help text and the reader.
+struct RunOptionHelp {
+  const char* name;
+  const char* value;
+  const char* sets;
+  const char* deflt;
+};
+const std::vector<RunOptionHelp>& runOptionTable();
+
+// Reads `run DB [options]`. `terminal` tells whether unanswered questions
+// can be asked. Throws Refused naming the option, the value and what is
+// expected.
+RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal);
+
+// Sets GLO and SYF for the run: the period, year, month, period, company,
+// user, payroll type and class, filter, today's date and the time of day,
+// SYF:ANO and SYF:CNFOPCION. `today` is a day number, `hora` hundredths of a
+// second since midnight plus 1.
+void setRunGlobals(const RunOptions& options, int32_t today, int32_t hora);
+
+// Today as a day number and the time of day as the host counts it, from the
+// local clock.
+int32_t todayDayNumber();
+int32_t timeOfDayNow();
+// The user's login name (empty when the system has none).
+std::string loginName();
+
+}  // namespace app
