@@ -49,6 +49,7 @@ struct PageReport::Impl {
 
   Dialogs& dialogs;
   SystemPrinter& printer;
+  FontLibraryUse fontLibrary;  // the font caches live as long as a report may render
 
   host::ReportLayout layout;
   bool opened = false;

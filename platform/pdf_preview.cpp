@@ -2,12 +2,14 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
 
 #include "platform/wmf_reader.h"
@@ -254,7 +256,28 @@ class PageDrawer final : public wmf::TextSink {
 
 }  // namespace
 
+namespace {
+std::mutex gFontLibraryMutex;
+int gFontLibraryUsers = 0;
+}  // namespace
+
+FontLibraryUse::FontLibraryUse() {
+  const std::lock_guard<std::mutex> lock(gFontLibraryMutex);
+  ++gFontLibraryUsers;
+}
+
+FontLibraryUse::~FontLibraryUse() {
+  const std::lock_guard<std::mutex> lock(gFontLibraryMutex);
+  if (--gFontLibraryUsers > 0) return;
+  cairo_debug_reset_static_data();
+  // fontconfig is cairo's, not linked here: found where cairo loaded it. It
+  // starts again by itself on its next use.
+  using Fini = void (*)();
+  if (auto fini = reinterpret_cast<Fini>(::dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+}
+
 PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, const std::string& title) {
+  const FontLibraryUse use;
   PdfOutcome out;
   const std::string partial = pdfPath + ".part";
   cairo_surface_t* surface = cairo_pdf_surface_create(partial.c_str(), 792, 612);

@@ -32,4 +32,16 @@ struct PdfOutcome {
 PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
                      const std::string& title = {});
 
+// Cairo and fontconfig keep font caches for the life of the process. A
+// renderer in use holds a FontLibraryUse; when the last one ends, the caches
+// are released, so that a run leaves nothing allocated behind it (the
+// report engine is the process's only user of cairo and fontconfig).
+class FontLibraryUse {
+ public:
+  FontLibraryUse();
+  ~FontLibraryUse();
+  FontLibraryUse(const FontLibraryUse&) = delete;
+  FontLibraryUse& operator=(const FontLibraryUse&) = delete;
+};
+
 }  // namespace platform
