@@ -70,6 +70,7 @@ struct PageReport::Impl {
 
   std::string pdfPath;
   bool pdfWritten = false;
+  int pdfPages = 0;
 
   void drawBand(const host::Band& band, int x, int y) {
     for (const host::Control& c : band.controls) {
@@ -158,6 +159,7 @@ struct PageReport::Impl {
       problems.push_back(std::to_string(out.problems.size()) +
                          " page image(s) could not be read for the preview (first: " + out.problems.front() + ")");
     pdfWritten = out.written;
+    pdfPages = out.pages;
     if (!out.written) fail("the report preview could not be written to " + pdfPath + ": " + out.error);
     return out.written;
   }
@@ -257,7 +259,7 @@ const std::vector<std::string>& PageReport::pageQueue() const { return impl_->qu
 bool PageReport::preview() {
   Impl& r = *impl_;
   if (!r.writePdf()) return false;
-  const size_t n = r.queue.size();
+  const int n = r.pdfPages;
   r.dialogs.notice("Report preview: " + r.pdfPath + " (" + std::to_string(n) + (n == 1 ? " page)" : " pages)"));
   return r.dialogs.askPrint(r.pdfPath);
 }
