@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
       exec(conn, "DELETE FROM RRU");
       exec(conn, std::string("INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', "
                              "'RetDebug', '") + debug + "')");
-      exec(conn, "DELETE FROM PARAMETROS WHERE CLAVE = 'RetDebugEmp'");
+      // A blank RetDebugEmp (not its default "No") lets RetDebug decide for every employee.
+      exec(conn, "INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebugEmp', '')");
       exec(conn, "PRAGMA wal_checkpoint(TRUNCATE)");
     };
     const std::vector<std::string> runArgs = {binary, "run", db, "--desde", "2013-12-01", "--hasta", "2014-11-30",

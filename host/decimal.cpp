@@ -1,6 +1,7 @@
 #include "host/decimal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,10 @@ std::string digitsOf(__int128 v) {  // v >= 0
 Decimal Decimal::fromReal(double v) {
   if (!std::isfinite(v) || v == 0) return {};
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", v);  // d.dddddddddddddde[+-]XX
+  // d.dddddddddddddde[+-]XX, correctly rounded (to_chars is exact and far
+  // cheaper than printf on the per-employee path).
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14);
+  *res.ptr = '\0';
   const bool negative = buf[0] == '-';
   const char* p = buf + (negative ? 1 : 0);
   __int128 units = 0;

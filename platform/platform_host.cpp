@@ -31,7 +31,8 @@ PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, con
 PlatformHost::~PlatformHost() = default;
 
 std::vector<std::string> PlatformHost::problems() const {
-  std::vector<std::string> all = fileProblems_;
+  std::vector<std::string> all = data_.problems();
+  for (const std::string& p : fileProblems_) all.push_back(p);
   for (const std::string& p : report_.problems()) all.push_back(p);
   if (data_.failedEmployeeUpdates() > 0)
     all.push_back(std::to_string(data_.failedEmployeeUpdates()) + " employee record(s) could not be updated");

@@ -128,7 +128,9 @@ class RunEndedAnywhere : public ::testing::Test {
     exec(initial_,
          "UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU;"
          "DELETE FROM PARAMETROS WHERE CLAVE IN ('RetDebug','RetDebugEmp');"
-         "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebug', '1');");
+         "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebug', '1');"
+         // A blank RetDebugEmp (not its default "No") leaves every employee traced.
+         "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebugEmp', '');");
     before_ = outcome(initial_);
     const fs::path ref = dir_ / "reference.db";
     copyDatabase(initial_, ref);
