@@ -11,7 +11,10 @@ namespace app {
 int traceCommand(const std::vector<std::string>& words) {
   const Arguments args("traza", words, {}, {});
   args.expectPositional({"DB"});
-  Connection database = openPayrollDatabase(args.positional()[0], true);
+  // Opened for writing although only read: a read-only connection to a WAL
+  // database cannot remove the -wal and -shm files it creates, and would
+  // leave them beside the database.
+  Connection database = openPayrollDatabase(args.positional()[0], false);
 
   sqlite3_stmt* select = nullptr;
   if (sqlite3_prepare_v2(database.get(), "SELECT TEXTO FROM RRU ORDER BY ID", -1, &select, nullptr) != SQLITE_OK)

@@ -9,7 +9,8 @@ db="$dir/empresa.db"
 rm -f "$db" "$db-wal" "$db-shm"
 "$build/retefuente" demo "$db"
 "$build/retefuente" run "$db" --desde 2013-12-01 --hasta 2014-11-30 --ano 2014 \
-  --empresa "Empresa de Demostracion S.A." --destino Archivo --salida "$dir/retencion" --no-imprimir </dev/null
+  --empresa "Empresa de Demostracion S.A." --destino Archivo --salida "$dir/retencion" --no-imprimir \
+  --sigue-mostrando si </dev/null
 "$build/retefuente" traza "$db" > "$dir/traza.txt"
 echo
 echo "Report (preview):  $dir/retencion.pdf"

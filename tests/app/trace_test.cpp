@@ -28,6 +28,7 @@ TEST(Traza, PrintsTheLinesInIdOrder) {
             "Empleado sin acumulado E7 RUIZ\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(apptest::readFile(f / "nomina.db"), before) << "reading writes nothing";
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"nomina.db"})) << "nor leaves journal files";
 }
 
 TEST(Traza, RefusesWhatIsNotAPayrollDatabase) {
