@@ -257,7 +257,7 @@ double percentageFor(double base) {
   return b > 0 ? std::round(tax / b * 10000) / 100 : 0;
 }
 
-// The employees who show a special case of the calculation, by number.
+// The employees who show a case the calculation treats apart, by number.
 constexpr int64_t kProcedure1New = 3;     // procedure 1, hired 2014-03-01: fewer than 360 days, not updated
 constexpr int64_t kProcedure1Old = 5;     // procedure 1 with years of service: updated to procedure 2
 constexpr int64_t kWithoutIncome = 7;     // unpaid leave all year: "Empleado sin acumulado"
@@ -341,7 +341,7 @@ Employee makeEmployee(uint64_t seed, int64_t number, int codeWidth) {
   if (e.salary >= 3 * kSmmlv && r.chance(0.12)) e.housing = thousands(r.between(400000, 4500000));
   if (e.salary >= 2 * kSmmlv && r.chance(0.35)) e.dependants = pesos(e.salary * 0.10);
 
-  // The special cases.
+  // The cases apart.
   switch (number) {
     case kProcedure1New:
       e.hireDay = host::dayNumber(2014, 3, 1), e.procedimto = "1", e.role = Role::Office;

@@ -5,8 +5,8 @@
 // Deterministic: each employee comes from a generator seeded with the seed
 // and the employee's number, so the same seed gives the same company, and a
 // larger company holds the smaller one's employees unchanged. A few
-// employees at fixed numbers show the calculation's special cases (see
-// kSpecialEmployees in the source).
+// employees at fixed numbers show the cases the calculation treats apart (see
+// the employee numbers named in the source).
 #pragma once
 
 #include <sqlite3.h>
