@@ -10,39 +10,35 @@
 
 namespace app {
 
-namespace {
-
-[[noreturn]] void bad(const std::string& file, int64_t line, const std::string& what) {
-  throw Refused("retefuente: " + file + " line " + std::to_string(line) + ": " + what);
+CsvReader::CsvReader(std::string text, std::string file) : text_(std::move(text)), file_(std::move(file)) {
+  if (std::string_view(text_).substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+  // Comments before the first record.
+  while (at_ < text_.size() && text_[at_] == '#') {
+    const size_t eol = text_.find('\n', at_);
+    at_ = eol == std::string::npos ? text_.size() : eol + 1;
+    ++line_;
+  }
 }
 
-}  // namespace
-
-std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& file) {
-  std::vector<CsvRecord> records;
-  size_t i = 0;
-  int64_t line = 1;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-
-  // Comments before the first record.
-  while (i < text.size() && text[i] == '#') {
-    const size_t eol = text.find('\n', i);
-    if (eol == std::string_view::npos) return records;
-    i = eol + 1;
-    ++line;
-  }
+bool CsvReader::next(CsvRecord& record) {
+  const std::string_view text = text_;
+  size_t& i = at_;
+  auto bad = [&](int64_t line, const std::string& what) {
+    throw Refused("retefuente: " + file_ + " line " + std::to_string(line) + ": " + what);
+  };
+  auto lineEnd = [&](size_t k) { return text[k] == '\n' || (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n'); };
 
   while (i < text.size()) {
-    CsvRecord record;
-    record.line = line;
+    record.line = line_;
+    record.fields.clear();
     bool endOfRecord = false;
     while (!endOfRecord) {
       std::string field;
       if (i < text.size() && text[i] == '"') {
-        const int64_t opened = line;
+        const int64_t opened = line_;
         ++i;
         for (;;) {
-          if (i >= text.size()) bad(file, opened, "a quoted field is never closed");
+          if (i >= text.size()) bad(opened, "a quoted field is never closed");
           const char c = text[i++];
           if (c == '"') {
             if (i < text.size() && text[i] == '"') {
@@ -52,16 +48,13 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& file) 
             }
             break;
           }
-          if (c == '\n') ++line;
+          if (c == '\n') ++line_;
           field.push_back(c);
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < text.size() &&
-                                                                       text[i + 1] == '\n'))
-          bad(file, line, "text after the closing quote of a field");
+        if (i < text.size() && text[i] != ',' && !lineEnd(i)) bad(line_, "text after the closing quote of a field");
       } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n') {
-          if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') break;
-          if (text[i] == '"') bad(file, line, "a quote inside a field that does not start with a quote");
+        while (i < text.size() && text[i] != ',' && !lineEnd(i)) {
+          if (text[i] == '"') bad(line_, "a quote inside a field that does not start with a quote");
           field.push_back(text[i++]);
         }
       }
@@ -72,24 +65,24 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& file) 
         ++i;
       } else {
         i += text[i] == '\r' ? 2 : 1;  // CR LF or LF
-        ++line;
+        ++line_;
         endOfRecord = true;
       }
     }
     if (record.fields.size() == 1 && record.fields[0].empty()) continue;  // an empty line
-    records.push_back(std::move(record));
+    return true;
   }
-  return records;
+  return false;
 }
 
-std::vector<CsvRecord> readCsvFile(const std::string& path) {
+std::string readTextFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw Refused("retefuente: " + path + " is a folder, not a CSV file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Refused("retefuente: cannot read " + path + ": " + std::strerror(errno));
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw Refused("retefuente: cannot read " + path + ": " + std::strerror(errno));
-  return parseCsv(text, path);
+  return text;
 }
 
 }  // namespace app

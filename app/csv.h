@@ -6,6 +6,7 @@
 // record that is one empty line is skipped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +18,25 @@ struct CsvRecord {
   std::vector<std::string> fields;
 };
 
-// Splits the whole text into records. Throws app::Refused naming `file`, the
-// line and what is wrong (a quote inside an unquoted field, text after a
-// closing quote, a quote left open).
-std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& file);
+// Reads the records of a text one at a time (a big file is never held as
+// records all at once).
+class CsvReader {
+ public:
+  // `file` names the text in messages.
+  CsvReader(std::string text, std::string file);
+  // The next record; false at the end. Throws app::Refused naming the file,
+  // the line and what is wrong (a quote inside an unquoted field, text after
+  // a closing quote, a quote left open).
+  bool next(CsvRecord& record);
 
-// Reads and splits a file; throws app::Refused when it cannot be read.
-std::vector<CsvRecord> readCsvFile(const std::string& path);
+ private:
+  std::string text_;
+  std::string file_;
+  size_t at_ = 0;
+  int64_t line_ = 1;
+};
+
+// The whole content of a file; throws app::Refused when it cannot be read.
+std::string readTextFile(const std::string& path);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/database.h"
 #include "host/day_number.h"
 #include "host/fixed_text.h"
+#include "platform/schema.h"
 
 namespace app {
 
@@ -96,6 +97,20 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// Files above this size into an empty table count as a bulk load.
+constexpr size_t kBigFile = 1u << 20;
+
+bool hasIndexes(sqlite3* db, const std::string& table) {
+  Statement s(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+  sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) > 0;
+}
+
+bool isEmpty(sqlite3* db, const std::string& table) {
+  Statement s(db, "SELECT NOT EXISTS (SELECT 1 FROM " + quoted(table) + ")");
+  return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) != 0;
+}
+
 // The savepoint of one file: undone unless released.
 class Savepoint {
  public:
@@ -125,11 +140,14 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
                   ")");
   const std::vector<Column> columns = schemaColumns(db, table);
 
-  const std::vector<CsvRecord> records = readCsvFile(file);
-  if (records.empty()) throw Refused("retefuente: " + file + " is empty; its first line must name the columns");
+  std::string text = readTextFile(file);
+  const bool big = text.size() > kBigFile;
+  CsvReader reader(std::move(text), file);
+  CsvRecord header;
+  if (!reader.next(header))
+    throw Refused("retefuente: " + file + " is empty; its first line must name the columns");
 
   // The header: each name once, each a column of the table (or skipped).
-  const CsvRecord& header = records.front();
   std::vector<int> target(header.fields.size(), -1);  // index into columns, -1 = skipped
   std::set<std::string> seen;
   std::string list;
@@ -163,10 +181,17 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
   sql += ") VALUES (" + values + ")";
 
   Savepoint savepoint(db);
+  // A big file into an empty indexed table (the first load of the history):
+  // rows in any order would be sorted into the index one by one; building
+  // the indexes once after the load is cheaper. Not into a table that holds
+  // rows already, whose index would be rebuilt whole for a few rows. Inside
+  // the savepoint, so a refused file leaves the indexes as they were.
+  const bool rebuildIndexes = big && hasIndexes(db, table) && isEmpty(db, table);
+  if (rebuildIndexes) platform::dropIndexes(db);
   Statement insert(db, sql);
   int64_t rows = 0;
-  for (size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& rec = records[r];
+  CsvRecord rec;
+  while (reader.next(rec)) {
     const std::string at = file + " line " + std::to_string(rec.line);
     if (rec.fields.size() != header.fields.size())
       throw Refused("retefuente: " + at + ": " + std::to_string(rec.fields.size()) + " fields, but the header has " +
@@ -225,6 +250,7 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
       throw Refused("retefuente: " + at + ": the row is refused by table " + table + ": " + sqlite3_errmsg(db));
     ++rows;
   }
+  if (rebuildIndexes) platform::createIndexes(db);
   savepoint.release();
   return rows;
 }

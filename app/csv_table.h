@@ -7,7 +7,8 @@
 // converted by its column's declared type: TEXT as written (an empty cell is
 // ''), REAL and INTEGER as numbers, DATE as an ISO date YYYY-MM-DD (an empty
 // cell is NULL for the three). The whole file is one savepoint: a file with
-// any bad cell or refused row loads nothing.
+// any bad cell or refused row loads nothing. A big file into an indexed table
+// is loaded without the indexes, which are built again at the end.
 #pragma once
 
 #include <sqlite3.h>

@@ -152,7 +152,8 @@ std::string commandHelp(std::string_view command) {
                "and no thousands separator, dates as YYYY-MM-DD.\n"
                "\n"
                "A file with any bad line loads nothing; the message names the file, the line, the\n"
-               "column and the value.\n"
+               "column and the value. A big file into an empty table (the first load of MOVIMIENTOS)\n"
+               "is loaded without the table's indexes, which are built once at the end.\n"
                "\n") +
            kExitStatuses;
   if (command == "traza")

@@ -75,6 +75,33 @@ TEST_F(Import, ABadFileLoadsNothingAndNamesFileLineColumnAndValue) {
   }
 }
 
+TEST_F(Import, ABigFileKeepsTheIndexesWhetherItLoadsOrNot) {
+  std::string csv = "EMPLEADO,CONCEPTO,FECHA,VALOR,CANTIDAD\n";
+  const int rows = 60000;  // some 2 MB into an empty table: loaded without the indexes, built again after
+  for (int i = 0; i < rows; ++i)
+    csv += "E" + std::to_string(i % 997) + ",SUE," + (i % 2 ? "2014-01-15" : "2014-01-31") + ",1000,15\n";
+  const std::string indexes =
+      "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+      "ORDER BY name)";
+  const std::string before = Db(f / "nomina.db").value(indexes);
+  ASSERT_NE(before, "NULL");
+
+  apptest::writeFile(f / "big.csv", csv + "E1,SUE,2014-01-31,mil,15\n");
+  const auto bad = f.run({"import", "nomina.db", "MOVIMIENTOS", "big.csv"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("big.csv line 60002, column VALOR: 'mil' is not a number"), std::string::npos) << bad.err;
+  EXPECT_EQ(Db(f / "nomina.db").value(indexes), before);
+  EXPECT_EQ(Db(f / "nomina.db").value("SELECT count(*) FROM MOVIMIENTOS"), "0");
+
+  apptest::writeFile(f / "big.csv", csv);
+  const auto good = f.run({"import", "nomina.db", "MOVIMIENTOS", "big.csv"});
+  ASSERT_EQ(good.status, 0) << good.err;
+  Db db(f / "nomina.db");
+  EXPECT_EQ(db.value(indexes), before);
+  EXPECT_EQ(db.value("SELECT count(*) || ' ' || total(VALOR) FROM MOVIMIENTOS"), "60000 60000000.0");
+  EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(Import, TheTableMustBeOneOfTheSchema) {
   apptest::writeFile(f / "cpt.csv", "CONCEPTO,NOMBRE\nSRF,RETENCION\n");
   for (const char* table : {"NOMINA", "CPT; DROP TABLE EMP", "sqlite_master", "CPT "}) {
