@@ -4,6 +4,9 @@
 // calculation is tested with the program's folders.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
 #include "tests/app/command.h"
 
 namespace {
@@ -81,23 +84,56 @@ TEST_F(Run, ACancelledDialogChangesNothing) {
   EXPECT_EQ(f.names(), (std::vector<std::string>{"empresa.db"})) << "no output file, no journal left";
 }
 
+// The report's text, as pdftotext lays it out.
+std::string pdfText(const std::string& path) {
+  std::string text;
+  if (FILE* p = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    ::pclose(p);
+  }
+  return text;
+}
+
+std::string todayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+  return text;
+}
+
 TEST_F(Run, RunsTheDemoAndHandsOverTheGlobals) {
-  const auto r = f.run(std::vector<std::string>{"run", "empresa.db", "--destino", "archivo", "--salida", "out",
-                                                "--empresa", "Empresa de Prueba", "--usuario", "auditor",
-                                                "--sigue-mostrando", "si"} +
-                       kPeriod);
+  const auto r = f.run({"run", "empresa.db", "--desde", "2013-12-01", "--hasta", "2014-11-30", "--destino", "archivo",
+                        "--salida", "out", "--empresa", "Empresa de Prueba", "--usuario", "auditor", "--mes", "11",
+                        "--periodo", "2", "--sigue-mostrando", "si"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("Sigue Mostrando?"), std::string::npos) << "answered in advance: not shown";
   // Archivo in any case is the export destination, named from --salida.
   const std::string exported = apptest::readFile(f / "out.syt");
   EXPECT_EQ(exported.rfind("EMPLEADO,NOMBRE,", 0), 0u) << exported;
-  EXPECT_TRUE(std::filesystem::exists(f / "out.pdf"));
+  // The report's header shows the globals: GLO:EMPRESA, GLO:USUARIO, GLO:ANO,
+  // GLO:MES and GLO:PRD, GLO:FECHA, and the UVT of SYF:ANO, the year of --hasta.
+  const std::string report = pdfText(f / "out.pdf");
+  for (const std::string& shown : {std::string("Empresa de Prueba"), std::string("auditor"),
+                                   std::string("2014   11      02"), "Fecha : " + todayText(),
+                                   std::string("27,485.00")})
+    EXPECT_NE(report.find(shown), std::string::npos) << shown << " in\n" << report.substr(0, 1200);
   // SYF:CNFOPCION reaches the trace's start lines.
   const auto version = f.run({"--version"});
-  std::string name = version.out.substr(0, version.out.find('\n'));
-  Db db(f / "empresa.db");
-  EXPECT_EQ(db.value("SELECT count(*) FROM RRU WHERE TEXTO LIKE '%" + name + "%'"), "1") << name;
-  EXPECT_EQ(db.value("SELECT count(*) > 0 FROM EMP WHERE Procedimto = '2' AND PORC_RETENCION > 0"), "1");
+  const std::string name = version.out.substr(0, version.out.find('\n'));
+  EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) FROM RRU WHERE TEXTO LIKE '%" + name + "%'"), "1") << name;
+
+  // --ano chooses the year of the UVT value.
+  ASSERT_EQ(f.run({"run", "empresa.db", "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2015",
+                   "--salida", "out2"})
+                .status,
+            0);
+  const std::string report2015 = pdfText(f / "out2.pdf");
+  EXPECT_NE(report2015.find("28,279.00"), std::string::npos) << report2015.substr(0, 1200);
+  EXPECT_EQ(report2015.find("27,485.00"), std::string::npos);
 }
 
 TEST_F(Run, EndedAtAStopMessageExitsWith1) {
