@@ -198,13 +198,10 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
 
   platform::Answers& a = o.answers;
   a.cancel = args.has("--cancelar");
-  if (auto v = args.value("--destino")) {
-    const std::string name = platform::canonicalDestination(*v);
-    if (name.empty())
-      throw Refused("retefuente run: --destino '" + *v +
-                    "' is not a destination; expected Pantalla, Impresora, Disco, Archivo or MetaFile");
-    a.destino = name;
-  }
+  // A destination is any text: 'Disco' (exact capitals), 'Archivo' and
+  // 'MetaFile' (any capitals) have a meaning of their own, any other text
+  // is the preview only. It is kept as written.
+  if (auto v = args.value("--destino")) a.destino = fitting("--destino", *v, syf.DESTINO.width, "SYF:DESTINO");
   if (auto v = args.value("--salida")) {
     const std::string path = fitting("--salida", *v, syf.TMPFILE.width, "SYF:TMPFILE");
     if (path.empty() || path.back() == '/' || path.back() == ' ')

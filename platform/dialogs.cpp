@@ -33,11 +33,6 @@ constexpr int kAttempts = 5;  // a question not understood this often takes its 
 
 }  // namespace
 
-std::string canonicalDestination(std::string_view name) {
-  for (std::string_view d : kDestinations)
-    if (host::equalsNoCase(host::ltrim(name), d) && !host::rtrim(name).empty()) return std::string(d);
-  return {};
-}
 
 Dialogs::Dialogs(Answers answers) : Dialogs(std::move(answers), std::cin, std::cerr) {}
 
@@ -68,8 +63,7 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
 
   std::string destino;
   if (answers_.destino) {
-    destino = canonicalDestination(*answers_.destino);
-    if (destino.empty()) destino = *answers_.destino;  // the command line has checked it
+    destino = *answers_.destino;  // kept as written: the run gives each spelling its meaning
   } else if (answers_.terminal) {
     std::string menu = "Destino del reporte:";
     int n = 1;
@@ -84,8 +78,10 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
         destino = std::string(kDestinations[0]);
       } else if (a.size() == 1 && a[0] >= '1' && a[0] <= '5') {
         destino = std::string(kDestinations[a[0] - '1']);
+      } else if (a.size() == 1 && a[0] >= '0' && a[0] <= '9') {
+        // Not one of the five numbers: asked again.
       } else {
-        destino = canonicalDestination(a);
+        destino = std::string(host::rtrim(typed));  // as typed: 'disco' is not 'Disco'
       }
       if (destino.empty() && attempt + 1 >= kAttempts) return;
     }

@@ -27,10 +27,6 @@ inline constexpr std::string_view kDestinations[] = {"Pantalla", "Impresora", "D
 // The output path when none is given: a name in the current folder.
 inline constexpr std::string_view kDefaultOutput = "retencion";
 
-// The destination's name as the dialog spells it, for a name given in any
-// mix of capitals and small letters; empty when it is none of the five.
-std::string canonicalDestination(std::string_view name);
-
 class Dialogs {
  public:
   // Questions are read from standard input, everything is shown on

@@ -47,7 +47,7 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
       {{"run", "empresa.db", "--salida", longPath}, "is 61 characters long; SYF:TMPFILE holds at most 60"},
       {{"run", "empresa.db", "--salida", "nowhere/retencion"}, "the folder nowhere does not exist"},
       {{"run", "empresa.db", "--impresora", std::string(31, 'p')}, "SYF:GENPRINT holds at most 30"},
-      {{"run", "empresa.db", "--destino", "Nube"}, "--destino 'Nube' is not a destination; expected Pantalla"},
+      {{"run", "empresa.db", "--destino", "Impresoras"}, "SYF:DESTINO holds at most 9"},
       {{"run", "empresa.db", "--fuente", "Arial,grande"}, "--fuente SIZE 'grande' is not a whole number"},
       {{"run", "empresa.db", "--sigue-mostrando", "quizas"}, "--sigue-mostrando 'quizas' is neither si nor no"},
       {{"run", "empresa.db", "--al-detener", "nunca"}, "--al-detener 'nunca' is neither terminar nor seguir"},

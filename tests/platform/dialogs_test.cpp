@@ -44,7 +44,7 @@ TEST_F(DialogsTest, DestinationDialogSetsEveryOutputGlobal) {
   uint8_t response = 7;
   d.O_GETDEV(response, "HP-Planta");
   EXPECT_EQ(response, 1);
-  EXPECT_EQ(host::SYF.DESTINO.str(), "Archivo") << "the dialog offers the five names as it spells them";
+  EXPECT_EQ(host::SYF.DESTINO.str(), "archivo") << "kept as written";
   EXPECT_EQ(host::SYF.TMPFILE.str(), "/tmp/retencion-dic");
   EXPECT_EQ(host::SYF.GENPRINT.str(), "Oficina");
   EXPECT_EQ(host::SYF.SAVPRINTER.str(), "HP-Planta");
@@ -93,8 +93,8 @@ TEST_F(DialogsTest, DestinationAskedOnTheTerminal) {
     const char* want;  // nullptr = cancelled
   };
   const Case cases[] = {
-      {"\n", "Pantalla"},          {"3\n", "Disco"},     {"METAFILE\n", "MetaFile"},
-      {"9\nimpresora\n", "Impresora"},  // not understood: asked again
+      {"\n", "Pantalla"},          {"3\n", "Disco"},     {"METAFILE\n", "METAFILE"},
+      {"9\ndisco\n", "disco"},  // 9 is not understood: asked again; a name is kept as typed
       {"c\n", nullptr},            {"", nullptr},        {"cancelar\n", nullptr},
   };
   for (const Case& c : cases) {
@@ -251,12 +251,18 @@ TEST_F(DialogsTest, PrintQuestion) {
   }
 }
 
-TEST_F(DialogsTest, DestinationNamesInAnyCase) {
-  EXPECT_EQ(platform::canonicalDestination("disco"), "Disco");
-  EXPECT_EQ(platform::canonicalDestination("METAFILE"), "MetaFile");
-  EXPECT_EQ(platform::canonicalDestination("Pantalla  "), "Pantalla");
-  EXPECT_EQ(platform::canonicalDestination("Impresoras"), "");
-  EXPECT_EQ(platform::canonicalDestination(""), "");
+TEST_F(DialogsTest, DestinationGivenIsKeptAsWritten) {
+  for (const char* given : {"disco", "ARCHIVO", "Nube"}) {
+    host::SYF = {};
+    Answers a;
+    a.destino = given;
+    Screen s("");
+    Dialogs d(a, s.in, s.out);
+    uint8_t response = 9;
+    d.O_GETDEV(response, "HP");
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(host::SYF.DESTINO.str(), given);
+  }
 }
 
 }  // namespace
