@@ -23,6 +23,14 @@
 // Memory stays flat: only the page being laid out is held, as metafile
 // records; finished pages live on disk, in a folder of the report's own
 // (removed when the page queue is emptied), and the queue holds their names.
+//
+// The preview. From the moment the report is directed to the page queue, a
+// renderer thread of the engine's own draws each finished page image into
+// the preview PDF (BackgroundPdf), so that the preview costs little more than
+// its last pages; preview() completes it, giving the PDF, notices and
+// problems that rendering the whole queue at that moment gives. A report
+// closed or emptied without its preview stops the renderer first and leaves
+// no partial PDF behind. The procedure itself stays on one thread.
 #include "platform/page_report.h"
 
 #include <sys/stat.h>
@@ -41,6 +49,10 @@
 #include "platform/wmf_writer.h"
 
 namespace platform {
+
+namespace {
+constexpr const char* kPdfTitle = "Cálculo Semestral de Retención en la Fuente";
+}  // namespace
 
 SystemPrinter::SystemPrinter() : device_(defaultPrinterName()) {}
 
@@ -71,6 +83,9 @@ struct PageReport::Impl {
   std::string pdfPath;
   bool pdfWritten = false;
   int pdfPages = 0;
+  // Renders the pages into the preview PDF while the report goes on, from
+  // the moment the report is directed to the page queue until the preview.
+  std::unique_ptr<BackgroundPdf> renderer;
 
   void drawBand(const host::Band& band, int x, int y) {
     for (const host::Control& c : band.controls) {
@@ -142,6 +157,7 @@ struct PageReport::Impl {
     // be written: every reader of the queue skips a page it cannot read.
     if (!page.writeFile(path, error)) pageFailed(path + ": " + error);
     queue.push_back(path);
+    if (renderer) renderer->add(path);
   }
 
   std::string previewName() const {
@@ -150,11 +166,20 @@ struct PageReport::Impl {
     return base + ".pdf";
   }
 
+  void startRenderer() {
+    if (renderer) return;
+    renderer = std::make_unique<BackgroundPdf>(previewName(), kPdfTitle);
+    for (const std::string& p : queue) renderer->add(p);
+  }
+
   // Renders the queue into the preview PDF; false (the user told) when the
-  // PDF could not be written.
+  // PDF could not be written. The renderer has drawn the pages so far unless
+  // the preview's name changed since it started.
   bool writePdf() {
     pdfPath = previewName();
-    const PdfOutcome out = renderPdf(queue, pdfPath, "Cálculo Semestral de Retención en la Fuente");
+    if (renderer && renderer->pdfPath() != pdfPath) renderer.reset();
+    const PdfOutcome out = renderer ? renderer->finish(queue) : renderPdf(queue, pdfPath, kPdfTitle);
+    renderer.reset();
     if (!out.problems.empty())
       problems.push_back(std::to_string(out.problems.size()) +
                          " page image(s) could not be read for the preview (first: " + out.problems.front() + ")");
@@ -191,7 +216,9 @@ struct PageReport::Impl {
                    " (" + std::to_string(printer.copies() < 1 ? 1 : printer.copies()) + " copies)");
   }
 
+  // The renderer is stopped first: it may still be reading the page images.
   void removePages() {
+    renderer.reset();
     for (const std::string& p : queue) ::unlink(p.c_str());
     queue.clear();
     if (!folder.empty()) ::rmdir(folder.c_str());
@@ -213,6 +240,7 @@ void PageReport::open(host::ReportLayout layout) {
   r.pageOpen = false;
   r.pageNumber = 0;
   r.pdfWritten = false;
+  r.renderer.reset();
   r.failedPages = 0;
   r.firstFailedPage.clear();
 }
@@ -231,7 +259,10 @@ void PageReport::setFont(const host::Font& chosen) {
 
 void PageReport::setLandscape(int bodyHeight) { impl_->layout.body.height = bodyHeight; }
 
-void PageReport::directToPageQueue() { impl_->toQueue = true; }
+void PageReport::directToPageQueue() {
+  impl_->toQueue = true;
+  impl_->startRenderer();
+}
 
 void PageReport::printDetail() {
   Impl& r = *impl_;
@@ -271,6 +302,7 @@ void PageReport::close() {
   if (!r.opened) return;
   if (r.pageOpen) r.finishPage();
   if (r.marked) r.print();
+  r.renderer.reset();  // closed without a preview: the partial PDF goes
   r.marked = false;
   r.opened = false;
 }

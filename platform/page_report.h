@@ -5,7 +5,9 @@
 // Windows metafile, so that memory does not grow with the number of pages.
 // The previewer renders the queued page images into one PDF
 // (SYF:TMPFILE + ".pdf", cairo with Liberation Sans in place of Arial, text
-// selectable), tells the user where it is and asks whether to print.
+// selectable), tells the user where it is and asks whether to print; the
+// pages are rendered on a thread of the engine's own as they are finished,
+// from the moment the report is directed to the page queue.
 // Printing sends that PDF to the print service (`lp`, started without a
 // shell, with the printer's device and number of copies), or, when the
 // printer prints to a file, writes the printed output into that file.
@@ -44,7 +46,9 @@ class SystemPrinter final : public host::Printer {
 class PageReport final : public host::ReportEngine {
  public:
   // Page images go to a folder of their own (removed with the report);
-  // the preview PDF is named from SYF:TMPFILE at preview time.
+  // the preview PDF is named from SYF:TMPFILE (read when the report is
+  // directed to the page queue, and again at preview time: a changed name
+  // is rendered afresh).
   PageReport(Dialogs& dialogs, SystemPrinter& printer);
   ~PageReport() override;
 

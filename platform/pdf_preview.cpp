@@ -5,12 +5,20 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "platform/wmf_reader.h"
 #include "platform/wmf_writer.h"
@@ -276,53 +284,258 @@ FontLibraryUse::~FontLibraryUse() {
   if (auto fini = reinterpret_cast<Fini>(::dlsym(RTLD_DEFAULT, "FcFini"))) fini();
 }
 
-PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, const std::string& title) {
-  const FontLibraryUse use;
-  PdfOutcome out;
-  const std::string partial = pdfPath + ".part";
-  cairo_surface_t* surface = cairo_pdf_surface_create(partial.c_str(), 792, 612);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    out.error = cairo_status_to_string(cairo_surface_status(surface));
-    cairo_surface_destroy(surface);
-    ::unlink(partial.c_str());
-    return out;
-  }
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "retefuente");
-  if (!title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  {
-    FontCache fonts;
-    cairo_t* cr = cairo_create(surface);
-    PageDrawer drawer(cr, surface, fonts);
-    std::vector<uint8_t> data;
-    std::string error;
-    for (size_t i = 0; i < pageFiles.size(); ++i) {
-      if (!wmf::readFileBytes(pageFiles[i], data, error) || !wmf::readPage(data, drawer, error)) {
-        out.problems.push_back("page image " + std::to_string(i + 1) + " (" + pageFiles[i] +
-                               ") could not be read: " + error);
-        continue;
-      }
-      drawer.flush();
-      cairo_show_page(cr);
-      ++out.pages;
+namespace {
+
+// One PDF being written: the partial file beside its final name, the page
+// images drawn into it one by one, then completed and renamed, or dropped.
+class Document {
+ public:
+  Document(std::string pdfPath, const std::string& title)
+      : pdfPath_(std::move(pdfPath)), partial_(pdfPath_ + ".part") {
+    surface_ = cairo_pdf_surface_create(partial_.c_str(), 792, 612);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+      out_.error = cairo_status_to_string(cairo_surface_status(surface_));
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+      ::unlink(partial_.c_str());
+      return;
     }
-    if (out.pages == 0) cairo_show_page(cr);  // a PDF holds at least one page
-    cairo_destroy(cr);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "retefuente");
+    if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    fonts_ = std::make_unique<FontCache>();
+    cr_ = cairo_create(surface_);
+    drawer_ = std::make_unique<PageDrawer>(cr_, surface_, *fonts_);
   }
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    out.error = cairo_status_to_string(status);
-    ::unlink(partial.c_str());
-    return out;
+  ~Document() { drop(); }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // False when the partial file could not be created (the reason in the outcome).
+  bool open() const { return surface_ != nullptr; }
+
+  // Draws page image `number` (from 1) as the next page; an image that
+  // cannot be read is skipped and named in the outcome's problems.
+  void addPage(const std::string& file, size_t number) {
+    if (!open()) return;
+    std::string error;
+    if (!wmf::readFileBytes(file, data_, error) || !wmf::readPage(data_, *drawer_, error)) {
+      out_.problems.push_back("page image " + std::to_string(number) + " (" + file + ") could not be read: " + error);
+      return;
+    }
+    drawer_->flush();
+    cairo_show_page(cr_);
+    ++out_.pages;
   }
-  if (std::rename(partial.c_str(), pdfPath.c_str()) != 0) {
-    out.error = "cannot rename " + partial + " to " + pdfPath;
-    ::unlink(partial.c_str());
-    return out;
+
+  // Ends the PDF and renames it over its final name.
+  PdfOutcome complete() {
+    if (!open()) return std::move(out_);
+    if (out_.pages == 0) cairo_show_page(cr_);  // a PDF holds at least one page
+    releaseDrawing();
+    cairo_surface_finish(surface_);
+    const cairo_status_t status = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS) {
+      out_.error = cairo_status_to_string(status);
+      ::unlink(partial_.c_str());
+      return std::move(out_);
+    }
+    if (std::rename(partial_.c_str(), pdfPath_.c_str()) != 0) {
+      out_.error = "cannot rename " + partial_ + " to " + pdfPath_;
+      ::unlink(partial_.c_str());
+      return std::move(out_);
+    }
+    out_.written = true;
+    return std::move(out_);
   }
-  out.written = true;
-  return out;
+
+  // Abandons the PDF: the partial file is removed, the final name untouched.
+  void drop() {
+    if (!open()) return;
+    releaseDrawing();
+    ::unlink(partial_.c_str());  // before the surface ends: what it still writes goes nowhere
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+  }
+
+ private:
+  void releaseDrawing() {
+    drawer_.reset();
+    if (cr_) cairo_destroy(cr_);
+    cr_ = nullptr;
+    fonts_.reset();
+  }
+
+  std::string pdfPath_, partial_;
+  const FontLibraryUse use_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::unique_ptr<FontCache> fonts_;
+  std::unique_ptr<PageDrawer> drawer_;
+  std::vector<uint8_t> data_;  // the page image being read, its buffer reused
+  PdfOutcome out_;
+};
+
+// What a page image file was when it was read: its name, and what stat
+// says of it, where a change shows in its size, its modification or change
+// time, or its inode.
+struct FileStamp {
+  size_t name = 0;  // the name's hash
+  int error = 0;    // errno of stat, 0 when it succeeded
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified = 0, changed = 0;  // nanoseconds
+
+  static FileStamp of(const std::string& path) {
+    FileStamp s;
+    s.name = std::hash<std::string>{}(path);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      s.error = errno;
+      return s;
+    }
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+  }
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Page names the thread may be behind by; add() waits beyond it.
+constexpr size_t kPagesAhead = 64;
+
+}  // namespace
+
+PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, const std::string& title) {
+  Document doc(pdfPath, title);
+  for (size_t i = 0; i < pageFiles.size() && doc.open(); ++i) doc.addPage(pageFiles[i], i + 1);
+  return doc.complete();
+}
+
+struct BackgroundPdf::State {
+  std::string pdfPath, title;
+  std::unique_ptr<Document> doc;  // used by the thread until it ends
+  std::thread thread;
+
+  std::mutex mutex;
+  std::condition_variable changed;  // a name handed, one taken, or the end asked for
+  std::deque<std::string> waiting;  // handed, not yet taken
+  size_t handed = 0, drawn = 0;     // pages
+  bool ended = false;               // the thread has ended
+  bool ending = false;              // no more names: the thread ends when the queue is empty
+  bool stopping = false;            // the thread ends at once
+
+  // The thread's own, read by finish() after it ended.
+  std::vector<FileStamp> stamps;  // of every page handed, in order
+
+  void work() {
+    size_t number = 0;
+    struct Ended {
+      State& s;
+      ~Ended() {
+        {
+          const std::lock_guard<std::mutex> lock(s.mutex);
+          s.ended = true;
+        }
+        s.changed.notify_all();
+      }
+    } markEnded{*this};
+    for (;;) {
+      std::string file;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stopping || ending || !waiting.empty(); });
+        if (stopping || waiting.empty()) return;
+        file = std::move(waiting.front());
+        waiting.pop_front();
+      }
+      changed.notify_all();
+      // Stamped before reading: a change while or after it is read shows at finish().
+      stamps.push_back(FileStamp::of(file));
+      doc->addPage(file, ++number);
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++drawn;
+      }
+      changed.notify_all();
+    }
+  }
+
+  void stop() {
+    if (!thread.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+      waiting.clear();
+    }
+    changed.notify_all();
+    thread.join();
+  }
+};
+
+BackgroundPdf::BackgroundPdf(std::string pdfPath, std::string title) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.pdfPath = std::move(pdfPath);
+  s.title = std::move(title);
+  s.doc = std::make_unique<Document>(s.pdfPath, s.title);
+  if (!s.doc->open()) return;  // finish() renders in the caller's thread, which tells why
+  try {
+    s.thread = std::thread([&s] { s.work(); });
+  } catch (const std::system_error&) {
+    s.doc.reset();  // no thread: finish() renders in the caller's thread
+  }
+}
+
+BackgroundPdf::~BackgroundPdf() {
+  state_->stop();
+  state_->doc.reset();
+}
+
+const std::string& BackgroundPdf::pdfPath() const { return state_->pdfPath; }
+
+void BackgroundPdf::add(const std::string& pageFile) {
+  State& s = *state_;
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!s.thread.joinable() || s.ending || s.stopping) return;
+    s.changed.wait(lock, [&] { return s.waiting.size() < kPagesAhead; });
+    s.waiting.push_back(pageFile);
+    ++s.handed;
+  }
+  s.changed.notify_all();
+}
+
+void BackgroundPdf::wait() {
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.changed.wait(lock, [&] { return s.ended || s.drawn == s.handed; });
+}
+
+PdfOutcome BackgroundPdf::finish(const std::vector<std::string>& pageFiles) {
+  State& s = *state_;
+  bool same = s.thread.joinable();
+  if (same) {
+    {
+      const std::lock_guard<std::mutex> lock(s.mutex);
+      s.ending = true;
+    }
+    s.changed.notify_all();
+    s.thread.join();
+    same = s.doc && s.doc->open() && s.stamps.size() == pageFiles.size();
+    for (size_t i = 0; same && i < pageFiles.size(); ++i) same = s.stamps[i] == FileStamp::of(pageFiles[i]);
+  }
+  if (same) {
+    PdfOutcome out = s.doc->complete();
+    s.doc.reset();
+    if (out.written) return out;
+  }
+  s.doc.reset();
+  return renderPdf(pageFiles, s.pdfPath, s.title);
 }
 
 }  // namespace platform

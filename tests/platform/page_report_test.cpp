@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -253,6 +254,60 @@ TEST(PageReport, EmptyingTheQueueRemovesThePageImages) {
   EXPECT_TRUE(e.report.pageQueue().empty());
   EXPECT_FALSE(std::filesystem::exists(page));
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The preview drawn while the report goes on.
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PageReport, AReportClosedWithoutItsPreviewLeavesNoPartialPdf) {
+  Engine e;
+  Small s;
+  std::ofstream(e.pdf()) << "older preview";
+  e.report.open(s.layout());
+  e.report.directToPageQueue();
+  for (s.value = 1; s.value <= 7; ++s.value) e.report.printDetail();
+  e.report.endReport();
+  e.report.close();  // the application was ended: no preview
+  EXPECT_EQ(std::vector<std::string>{"rep.pdf"}, filesIn(e.dir.path()));
+  EXPECT_EQ("older preview", readers::fileBytes(e.pdf()));
+  e.report.emptyPageQueue();
+  EXPECT_TRUE(e.report.problems().empty());
+}
+
+TEST(PageReport, APreviewOfManyPagesHoldsEveryPageInOrder) {
+  Engine e;
+  Small s;
+  e.report.open(s.layout());
+  e.report.directToPageQueue();
+  for (s.value = 1; s.value <= 3 * 150; ++s.value) e.report.printDetail();
+  e.report.endReport();
+  e.report.preview();
+  EXPECT_TRUE(contains(e.out.str(), "Report preview: " + e.pdf() + " (150 pages)")) << e.out.str();
+  const std::vector<std::string> text = pages(readers::pdfText(e.pdf()));
+  ASSERT_EQ(150u, text.size());
+  EXPECT_TRUE(contains(text[99], "Página 100")) << text[99];
+  EXPECT_TRUE(contains(text[99], "line 300"));
+  EXPECT_TRUE(contains(text[149], "line 450"));
+  EXPECT_EQ(std::vector<std::string>{"rep.pdf"}, filesIn(e.dir.path()));
+}
+
+TEST(PageReport, APreviewNameChangedDuringTheReportIsTheOneWritten) {
+  Engine e;
+  Small s;
+  e.report.open(s.layout());
+  e.report.directToPageQueue();
+  for (s.value = 1; s.value <= 4; ++s.value) e.report.printDetail();
+  host::SYF.TMPFILE = e.dir / "other";
+  e.report.endReport();
+  e.report.preview();
+  EXPECT_EQ(std::vector<std::string>{"other.pdf"}, filesIn(e.dir.path()));
+  EXPECT_EQ(2, readers::pdfPages(e.dir / "other.pdf"));
 }
 
 // Printing.
