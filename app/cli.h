@@ -17,8 +17,8 @@ namespace app {
 enum ExitStatus : int {
   kDone = 0,      // done; for run: the procedure returned
   kEnded = 1,     // run: the application was ended at a stop message
-  kRefused = 2,   // bad command line, bad input file or unusable database; nothing written
-  kProblems = 3,  // run: the procedure returned, but employee updates or output files failed
+  kRefused = 2,   // bad command line, bad input file, unusable database, or (run) another run holds it
+  kProblems = 3,  // run: the procedure returned, but a database write failed or was undone
 };
 
 // Input that the command refuses. The message names the input and what is

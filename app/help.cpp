@@ -15,12 +15,16 @@ namespace {
 
 constexpr const char* kExitStatuses =
     "Exit status:\n"
-    "  0  done; for run: the procedure returned\n"
+    "  0  done; for run: the procedure returned and every write to the database succeeded\n"
+    "     (bad data met, and export files, page images, the preview or printing that\n"
+    "     failed, are listed on standard error; the preview PDF is kept)\n"
     "  1  run: the application was ended at a stop message (what was complete is kept)\n"
     "  2  refused: a bad command line, a bad input file, or a database that cannot be used;\n"
-    "     nothing was written\n"
-    "  3  run: the procedure returned, but employee updates or output files failed (each is\n"
-    "     listed on standard error); traza: the output could not be written\n";
+    "     for run also another run of retefuente in progress on the same database (a run\n"
+    "     waits up to 30 s for it, or RETEFUENTE_ESPERA seconds); nothing was written\n"
+    "  3  run: the procedure returned, but an employee update or another write to the\n"
+    "     database failed or was undone (each is listed on standard error); traza: the\n"
+    "     output could not be written\n";
 
 std::string wrap(const std::string& text, size_t indent, size_t width) {
   std::string out, line;

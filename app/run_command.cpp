@@ -4,7 +4,9 @@
 // options, the add-on, the database and its concept. Then the globals are
 // set, the run's frame is opened on the database, and the procedure is
 // called on a thread of its own bound to the host, as the application calls
-// an add-on. The exit status says how the run ended.
+// an add-on. The exit status says how the run ended (retefuente run --help).
+// The run's frame takes the database's run lock: a second run on the same
+// database waits for it, or is refused (status 2) when it waited too long.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -76,7 +78,15 @@ int runCommand(const std::vector<std::string>& words) {
     std::cerr << "retefuente run: the application was ended at a stop message\n";
     return kEnded;
   }
-  return problems.empty() ? kDone : kProblems;
+  // Bad data, output files and printing are reported above but leave a run
+  // whose every database write succeeded a success; a failed or undone write
+  // never is.
+  if (!escaped.empty() || host.databaseWritesFailed()) {
+    std::cerr << "retefuente run: the run did not store everything it wrote in " << options.database
+              << " (listed above)\n";
+    return kProblems;
+  }
+  return kDone;
 }
 
 }  // namespace app

@@ -13,17 +13,29 @@
 // - the run is one transaction, committed every kEmployeesPerCommit
 //   employees, with a savepoint around each employee, so that a run cut
 //   short leaves every employee whole or untouched;
-// - the employee selection is stepped to its end first and kept in a
-//   temporary table, so that the updates of the employees cannot disturb the
-//   selection, and a commit in the middle of the run leaves no statement
-//   reading the database.
+// - the employee selection is stepped to its end first and its codes kept
+//   in memory (one text buffer), so that the updates of the employees cannot
+//   disturb the selection, a commit in the middle of the run leaves no
+//   statement reading the database, and work that SQLite undoes (a full
+//   disk) cannot take the selection with it;
+// - damaged values are caught where they are read, so that no stage of the
+//   program has to guard against them: a number the program cannot use
+//   (not a number, not finite, 1e15 or more in magnitude) reads as 0 and is
+//   named once, with its table, column and employee.
 #include "platform/payroll_data.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -45,13 +57,27 @@ constexpr int kEmployeesPerCommit = 100;
 constexpr size_t kMaxSqlText = 10039;
 // Bad-data messages kept; the rest are only counted.
 constexpr size_t kMaxProblems = 50;
+// Employees named in a message about undone work; the rest are counted.
+constexpr size_t kMaxNamedEmployees = 20;
+// The width of EMP:EMPLEADO in the host's record.
+constexpr size_t kEmployeeCodeWidth = decltype(host::EmpRecord::EMPLEADO)::width;
+
+// The numbers the payroll's figures can hold: 15 digits. A value of this
+// magnitude or more is damage (its sums and products could overflow); one
+// below kResidue is a rounding residue, 0 to every figure.
+constexpr double kLargestMagnitude = 1e15;
+constexpr double kResidue = 1e-15;
+
+// The run lock: how long a second run waits for the first, and how often it
+// looks.
+constexpr std::chrono::milliseconds kDefaultRunLockWait{30'000};
+constexpr std::chrono::milliseconds kRunLockPoll{50};
 
 // Host status codes for a missing record.
 constexpr int32_t kRecordNotFound = 35;
 constexpr int32_t kRecordNotAvailable = 33;
 const char* const kRecordNotFoundText = "Registro no encontrado";
 
-const char* const kSelectionTable = "srfsm_seleccion";
 
 // Resets a kept statement when a use of it ends, so that no statement stays
 // open on the database between calls.
@@ -94,9 +120,8 @@ const char* actionName(int action) {
   }
 }
 
-// Allows what a query that only reads needs, and nothing else. Reading the
-// temporary schema is refused too: the selection is copied into a temporary
-// table while it is read.
+// Allows what a query that only reads needs, and nothing else: only the main
+// database is read.
 int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg4, const char* database,
                        const char*) {
   auto* log = static_cast<AuthorizerLog*>(user);
@@ -145,6 +170,87 @@ struct Movement {
   double cantidad;
 };
 
+// A number read from a column, and what was wrong with it.
+enum class Damage { None, NotANumber, NotFinite, TooLarge };
+struct Number {
+  double value = 0;
+  Damage damage = Damage::None;
+};
+
+// `onlyCompared`: a value that no figure is computed from (the bounds of a
+// tax-table row) may be of any finite magnitude.
+Number checkedNumber(double v, bool onlyCompared) {
+  if (!std::isfinite(v)) return {0, Damage::NotFinite};
+  if (onlyCompared) return {v, Damage::None};
+  if (std::fabs(v) >= kLargestMagnitude) return {0, Damage::TooLarge};
+  if (std::fabs(v) < kResidue) return {0, Damage::None};
+  return {v, Damage::None};
+}
+
+// The column as a number the program can use: NULL and a blank text are 0;
+// a text is read as a decimal number (with an optional exponent), whole or
+// not at all, independently of the locale.
+Number numberOf(const Statement& s, int col, bool onlyCompared = false) {
+  switch (sqlite3_column_type(s.get(), col)) {
+    case SQLITE_NULL:
+      return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return checkedNumber(s.real(col), onlyCompared);
+    case SQLITE_TEXT: {
+      std::string_view t = host::rtrim(host::ltrim(s.text(col)));
+      if (t.empty()) return {};
+      if (t.front() == '+') t.remove_prefix(1);
+      double v = 0;
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (ec == std::errc::result_out_of_range) return {0, onlyCompared ? Damage::NotFinite : Damage::TooLarge};
+      if (ec != std::errc() || end != t.data() + t.size()) return {0, Damage::NotANumber};
+      return checkedNumber(v, onlyCompared);
+    }
+    default:
+      return {0, Damage::NotANumber};
+  }
+}
+
+// The value as the user would recognise it in a message.
+std::string shown(const Statement& s, int col) {
+  if (sqlite3_column_type(s.get(), col) == SQLITE_TEXT || sqlite3_column_type(s.get(), col) == SQLITE_BLOB) {
+    std::string t(s.text(col).substr(0, 40));
+    for (char& c : t)
+      if (static_cast<unsigned char>(c) < 32) c = '?';
+    return "'" + t + "'";
+  }
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, s.real(col));
+  return std::string(buf, res.ptr);
+}
+
+std::string damageText(Damage d, const std::string& value) {
+  switch (d) {
+    case Damage::NotANumber: return "holds " + value + ", not a number";
+    case Damage::NotFinite: return "holds a number that is not finite";
+    case Damage::TooLarge: return "holds " + value + ", beyond the 15 digits of the payroll's figures";
+    case Damage::None: break;
+  }
+  return {};
+}
+
+// "TABLE.COLUMN" or "TABLE.COLUMN of KEY".
+std::string place(const char* table, const char* column, std::string_view key) {
+  std::string p = std::string(table) + "." + column;
+  if (!key.empty()) p += " of " + std::string(key);
+  return p;
+}
+
+// Failed writes of one kind: how many, and the first error.
+struct FailedWrites {
+  int64_t count = 0;
+  std::string first;
+  void add(std::string what) {
+    if (count++ == 0) first = std::move(what);
+  }
+};
+
 }  // namespace
 
 struct PayrollData::Impl {
@@ -153,8 +259,7 @@ struct PayrollData::Impl {
 
   // Kept statements.
   Statement begin, beginImmediate, commit, rollback, savepoint, release, rollbackTo;
-  Statement selectionClear, selectionAdd, selectionSavepoint, selectionRelease, selectionRollbackTo;
-  Statement cptByCode, cptFirst, vsyFirst, empByPosition, empUpdate;
+  Statement cptByCode, cptFirst, vsyFirst, empByCode, empUpdate;
   Statement emvGet, emvAdd, emvPut, tnmGet, rruAdd;
   Statement paramsOfConcept, groupingsAll, movementsOfEmployee, essoGet, variableGet, timOfClass;
 
@@ -163,9 +268,10 @@ struct PayrollData::Impl {
   bool employeeSavepoint = false;
   int employeesSinceCommit = 0;
 
-  // The employee selection, kept in the temporary table.
-  int64_t selectedRows = 0;
-  int64_t nextRow = 0;
+  // The employee selection: the codes the query gave, in its order.
+  std::string selectionCodes;
+  std::vector<size_t> selectionEnds;  // where each code ends in selectionCodes
+  size_t nextRow = 0;
   int64_t currentRowid = -1;  // rowid of EMP of the employee fetched last; -1 = none
 
   // The policy selection, read whole.
@@ -191,6 +297,20 @@ struct PayrollData::Impl {
   int64_t failedWriteCount = 0;
   std::vector<std::string> problemList;
   int64_t problemsNotKept = 0;
+  FailedWrites failedEmp, failedEmv, failedRru, failedFrame;
+  std::vector<std::string> undoneWork;  // one line per transaction the database undid
+
+  // The employees complete since the last commit, and the current one: what
+  // an undone transaction loses.
+  std::vector<std::string> uncommitted;
+  std::string currentCode;
+  // The database undid the current employee's first writes: the rest of
+  // them are undone when the employee closes, so that it stays untouched.
+  bool employeeUndone = false;
+
+  // The run lock.
+  int lockFd = -1;
+  std::chrono::milliseconds lockWait = kDefaultRunLockWait;
 
   ~Impl() {
     // Statements are finalized after this body; close_v2 waits for them.
@@ -202,6 +322,66 @@ struct PayrollData::Impl {
       problemList.push_back(std::move(text));
     else
       ++problemsNotKept;
+  }
+
+  // ---- The run lock.
+
+  std::string lockPath() const { return path + ".run.lock"; }
+
+  // Takes the lock, waiting up to lockWait for the run that holds it. The
+  // file is created when missing; a file that the run holding it removed
+  // while this one waited is opened afresh.
+  void takeRunLock() {
+    if (lockFd >= 0) return;
+    const std::string file = lockPath();
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    for (;;) {
+      const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0)
+        throw Error("cannot take the run lock " + file + " of the payroll database " + path + ": " +
+                    std::strerror(errno));
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+          const std::string pid = std::to_string(::getpid()) + "\n";
+          if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+            // The process number is only for the message of a run that waits.
+          }
+          lockFd = fd;
+          return;
+        }
+        ::close(fd);  // removed by its last holder meanwhile: open it again
+        continue;
+      }
+      const int error = errno;
+      char buf[32] = {};
+      const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+      ::close(fd);
+      if (error != EWOULDBLOCK)
+        throw Error("cannot take the run lock " + file + " of the payroll database " + path + ": " +
+                    std::strerror(error));
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) {
+        std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+        const bool number = !holder.empty() && std::all_of(holder.begin(), holder.end(), ::isdigit);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(lockWait).count();
+        throw Error("another run of retefuente is in progress on " + path + " (" +
+                    (number ? "process " + holder + " holds " : "held: ") + file + "; waited " +
+                    std::to_string(seconds) + " s); try again when it ends");
+      }
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRunLockPoll, deadline - now));
+    }
+  }
+
+  // Removes the lock's file while it is held, then lets it go: a run that
+  // waits on the removed file sees that it is gone and opens a new one.
+  void releaseRunLock() {
+    if (lockFd < 0) return;
+    ::unlink(lockPath().c_str());
+    ::close(lockFd);
+    lockFd = -1;
   }
 
   void prepare(Statement& s, const char* sql) {
@@ -218,23 +398,63 @@ struct PayrollData::Impl {
     return s;
   }
 
-  // A write failed: count it, and find out whether SQLite undid the whole
-  // transaction (it does so on a full disk, an I/O error and a few more).
-  host::Status writeFailed(int rc, const char* file) {
+  // A write failed: count it by kind, and find out whether SQLite undid
+  // the whole transaction (it does so on a full disk, an I/O error and a
+  // few more).
+  host::Status writeFailed(int rc, const char* file, FailedWrites& kind, const std::string& what) {
     host::Status s = failure(rc, file);
     ++failedWriteCount;
+    kind.add(what + ": " + s.text);
     checkFrame(s.text);
     return s;
   }
 
+  // After an error: when SQLite undid the open transaction, the employees
+  // complete since the last commit are lost (named at the end of the run);
+  // the frame is opened again, and the current employee's remaining writes
+  // are undone when it closes, so that it is left untouched rather than half
+  // written.
   void checkFrame(const std::string& why) {
     if (!inRun || !sqlite3_get_autocommit(db)) return;
-    problem("the database undid the work since the last commit after an error (" + why +
-            "): the employees written since then are not stored");
+    noteUndone(why);
+    const bool hadEmployee = employeeSavepoint;
     employeeSavepoint = false;
     employeesSinceCommit = 0;
     if (run(begin) != SQLITE_OK) inRun = false;
-    else if (run(savepoint) == SQLITE_OK) employeeSavepoint = true;
+    else if (hadEmployee && run(savepoint) == SQLITE_OK) employeeSavepoint = true;
+  }
+
+  // The open transaction is gone: names what it held.
+  void noteUndone(const std::string& why) {
+    ++failedWriteCount;
+    std::vector<std::string> lost = std::move(uncommitted);
+    uncommitted.clear();
+    if (employeeSavepoint && !currentCode.empty()) {
+      lost.push_back(currentCode);
+      employeeUndone = true;
+    }
+    std::string line = "the database undid the work since the last commit after an error (" + why +
+                       "): the employees written since then are not stored";
+    if (!lost.empty()) {
+      line += ":";
+      for (size_t i = 0; i < lost.size() && i < kMaxNamedEmployees; ++i) line += (i ? ", " : " ") + lost[i];
+      if (lost.size() > kMaxNamedEmployees) line += " and " + std::to_string(lost.size() - kMaxNamedEmployees) + " more";
+      line += " (" + std::to_string(lost.size()) + " employee(s))";
+    }
+    undoneWork.push_back(std::move(line));
+  }
+
+  // Commits the frame's last work and leaves no transaction open; a commit
+  // that fails gives the work up, and what it held is named.
+  void endFrame() {
+    if (!sqlite3_get_autocommit(db) && !frame(commit, "commit the work in")) {
+      const std::string why = sqlite3_errmsg(db);
+      if (!sqlite3_get_autocommit(db)) run(rollback);
+      noteUndone(why);
+    }
+    uncommitted.clear();
+    employeesSinceCommit = 0;
+    inRun = false;
   }
 
   int run(Statement& s) {
@@ -244,31 +464,51 @@ struct PayrollData::Impl {
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
   }
 
-  // Runs a statement of the frame; a failure is counted and kept as a problem.
+  // Runs a statement of the frame; a failure is counted and kept.
   bool frame(Statement& s, const char* what) {
     const int rc = run(s);
     if (rc == SQLITE_OK) return true;
     ++failedWriteCount;
-    problem(std::string("could not ") + what + " the payroll database " + path + ": " + sqlite3_errmsg(db));
+    failedFrame.add(std::string("could not ") + what + " the payroll database " + path + ": " + sqlite3_errmsg(db));
     return false;
   }
 
-  void commitAndBegin(Statement& next) {
+  // Commits; true when the work is stored.
+  bool commitWork() {
     if (!frame(commit, "commit the work in")) {
       // A commit that failed without undoing the transaction leaves it open:
       // the work stays pending and the next commit tries again.
       if (sqlite3_get_autocommit(db)) checkFrame(sqlite3_errmsg(db));
-      return;
+      return false;
     }
+    uncommitted.clear();
+    return true;
+  }
+
+  void commitAndBegin(Statement& next) {
+    if (!commitWork()) return;
     if (run(next) != SQLITE_OK && !frame(begin, "begin a transaction in")) inRun = false;
+  }
+
+  // Ends the current employee's savepoint: kept when its work is whole,
+  // undone when the database undid part of it.
+  void endEmployeeSavepoint() {
+    if (!employeeSavepoint) return;
+    employeeSavepoint = false;
+    if (employeeUndone) {
+      frame(rollbackTo, "undo an employee's work in");
+      frame(release, "undo an employee's work in");
+    } else if (frame(release, "keep an employee's work in")) {
+      ++employeesSinceCommit;
+      if (!currentCode.empty()) uncommitted.push_back(currentCode);
+    }
+    employeeUndone = false;
   }
 
   void closeEmployee() {
     if (!inRun) return;
-    if (employeeSavepoint) {
-      employeeSavepoint = false;
-      if (frame(release, "keep an employee's work in")) ++employeesSinceCommit;
-    }
+    endEmployeeSavepoint();
+    currentCode.clear();
     if (employeesSinceCommit >= kEmployeesPerCommit) {
       employeesSinceCommit = 0;
       commitAndBegin(beginImmediate);
@@ -281,18 +521,22 @@ struct PayrollData::Impl {
 
   // ---- Values read, made safe for the program.
 
-  double real(const Statement& s, int col, const char* table, const char* column) {
-    if (s.isNull(col)) return 0;
-    const double v = s.real(col);
-    if (std::isfinite(v)) return v;
-    problem(std::string(table) + "." + column + " holds a number that is not finite: read as 0");
-    return 0;
+  // A number of a column; damage reads as 0 and is named with `key`, the
+  // row's employee or other key (empty: none).
+  double real(const Statement& s, int col, const char* table, const char* column, std::string_view key = {},
+              bool onlyCompared = false) {
+    const Number n = numberOf(s, col, onlyCompared);
+    if (n.damage != Damage::None)
+      problem(place(table, column, host::rtrim(key)) + " " + damageText(n.damage, shown(s, col)) + ": read as 0");
+    return n.value;
   }
 
   int32_t date(const Statement& s, int col, const char* table, const char* column, std::string_view key) {
-    if (s.isNull(col)) return 0;
-    const std::string_view t = host::rtrim(s.text(col));
-    if (t.empty()) return 0;
+    const std::string_view t = s.isNull(col) ? std::string_view() : host::rtrim(s.text(col));
+    if (t.empty()) {
+      problem(place(table, column, host::rtrim(key)) + " is empty: no date (day 0)");
+      return 0;
+    }
     if (std::optional<int32_t> d = host::parseIsoDate(t)) return *d;
     problem(std::string(table) + "." + column + " of " + std::string(host::rtrim(key)) + " is not a date (" +
             std::string(t.substr(0, 40)) + "): read as no date");
@@ -442,7 +686,15 @@ struct PayrollData::Impl {
     movementsOfEmployee.reset().bind(1, code);
     ResetOnExit done{movementsOfEmployee};
     int64_t undated = 0;
-    bool nonFinite = false;
+    struct Damaged {
+      int64_t count = 0;
+      std::string first;
+    } badValor, badCantidad;
+    auto number = [](const Statement& st, int col, Damaged& bad) {
+      const Number n = numberOf(st, col);
+      if (n.damage != Damage::None && bad.count++ == 0) bad.first = shown(st, col);
+      return n.value;
+    };
     int rc;
     while ((rc = movementsOfEmployee.step()) == SQLITE_ROW) {
       const Statement& s = movementsOfEmployee;
@@ -457,13 +709,8 @@ struct PayrollData::Impl {
         concepts.emplace_back(concepto);
         conceptStart.push_back(movements.size());
       }
-      double valor = s.real(2);
-      double cantidad = s.real(3);
-      if (!std::isfinite(valor) || !std::isfinite(cantidad)) {
-        nonFinite = true;
-        if (!std::isfinite(valor)) valor = 0;
-        if (!std::isfinite(cantidad)) cantidad = 0;
-      }
+      const double valor = number(s, 2, badValor);
+      const double cantidad = number(s, 3, badCantidad);
       movements.push_back({*day, s.integer(4), valor, cantidad});
     }
     conceptStart.push_back(movements.size());
@@ -472,8 +719,11 @@ struct PayrollData::Impl {
     if (undated > 0)
       problem("MOVIMIENTOS of " + movementsOf + ": " + std::to_string(undated) +
               " movement(s) without a valid FECHA are left out of every sum");
-    if (nonFinite)
-      problem("MOVIMIENTOS of " + movementsOf + " holds VALOR or CANTIDAD that is not finite: read as 0");
+    for (const auto& [column, bad] : {std::pair<const char*, const Damaged&>{"VALOR", badValor}, {"CANTIDAD", badCantidad}})
+      if (bad.count > 0)
+        problem("MOVIMIENTOS." + std::string(column) + " of " + movementsOf + ": " + std::to_string(bad.count) +
+                " value(s) that are not numbers, not finite or beyond the 15 digits of the payroll's figures "
+                "read as 0 (first: " + bad.first + ")");
     // The index gives each concept's movements in order of date and then of
     // amount; the sums add them in order of date and then of rowid, as
     // written. Sorting in SQL (ORDER BY ..., rowid) would cost three times
@@ -533,12 +783,13 @@ struct PayrollData::Impl {
       TimRow r;
       r.clase = std::string(s.text(0));
       r.desdeNull = s.isNull(1);
-      r.desde = real(s, 1, "TIM", "DESDE");
+      const std::string row = "class " + key + " row " + std::to_string(rows.size() + 1);
+      r.desde = real(s, 1, "TIM", "DESDE", row, true);
       r.hastaNull = s.isNull(2);
-      r.hasta = real(s, 2, "TIM", "HASTA");
-      r.var1 = real(s, 3, "TIM", "VAR1");
-      r.var2 = real(s, 4, "TIM", "VAR2");
-      r.var3 = real(s, 5, "TIM", "VAR3");
+      r.hasta = real(s, 2, "TIM", "HASTA", row, true);
+      r.var1 = real(s, 3, "TIM", "VAR1", row);
+      r.var2 = real(s, 4, "TIM", "VAR2", row);
+      r.var3 = real(s, 5, "TIM", "VAR3", row);
       rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) problem("could not read TIM of class " + key + ": " + sqlite3_errmsg(db));
@@ -573,6 +824,12 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
     throw Error("the payroll database " + path + " cannot be opened: " + text);
   }
   sqlite3_busy_timeout(d.db, 10'000);
+  if (const char* wait = std::getenv("RETEFUENTE_ESPERA"); wait && *wait) {
+    int seconds = -1;
+    const auto [end, ec] = std::from_chars(wait, wait + std::strlen(wait), seconds);
+    if (ec == std::errc() && *end == '\0' && seconds >= 0 && seconds <= 86'400)
+      d.lockWait = std::chrono::seconds(seconds);
+  }
   sqlite3_extended_result_codes(d.db, 1);
 
   // A file that is not a database says so at its first read.
@@ -591,18 +848,14 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
 
   // WAL: readers and the run do not block each other, and a commit is cheap.
   // One run can write millions of trace lines: journal_size_limit shrinks
-  // the log back after each checkpoint. The employee selection lives in a
-  // temporary table on disk, so that memory stays flat for any selection.
+  // the log back after each checkpoint. The sorts of a large selection go to
+  // temporary files, so that memory stays flat for any selection.
   // A page cache of 32 MB keeps the employee and variable pages that every
   // employee touches from being pushed out by the movements read once.
   sqlite3_exec(d.db,
                "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864;"
                "PRAGMA temp_store = FILE; PRAGMA cache_size = -32768;",
                nullptr, nullptr, nullptr);
-  const std::string temp = std::string("CREATE TEMP TABLE IF NOT EXISTS ") + kSelectionTable +
-                           " (n INTEGER PRIMARY KEY, EMPLEADO TEXT COLLATE RTRIM)";
-  if (sqlite3_exec(d.db, temp.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw Error("the payroll database " + path + " cannot be used: " + sqlite3_errmsg(d.db));
 
   d.prepare(d.begin, "BEGIN");
   d.prepare(d.beginImmediate, "BEGIN IMMEDIATE");
@@ -611,20 +864,15 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
   d.prepare(d.savepoint, "SAVEPOINT srfsm_empleado");
   d.prepare(d.release, "RELEASE srfsm_empleado");
   d.prepare(d.rollbackTo, "ROLLBACK TO srfsm_empleado");
-  d.prepare(d.selectionSavepoint, "SAVEPOINT srfsm_seleccion");
-  d.prepare(d.selectionRelease, "RELEASE srfsm_seleccion");
-  d.prepare(d.selectionRollbackTo, "ROLLBACK TO srfsm_seleccion");
-  d.prepare(d.selectionClear, "DELETE FROM temp.srfsm_seleccion");
-  d.prepare(d.selectionAdd, "INSERT INTO temp.srfsm_seleccion (n, EMPLEADO) VALUES (?1, ?2)");
   d.prepare(d.cptByCode, "SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1");
   d.prepare(d.cptFirst, "SELECT CONCEPTO, NOMBRE FROM CPT ORDER BY rowid LIMIT 1");
   d.prepare(d.vsyFirst,
             "SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, TIPO_SAL_INT, PRC_PRESTACIONAL, TOPE_BASE, "
             "PORC_MAXIMO FROM VSY ORDER BY rowid LIMIT 1");
-  d.prepare(d.empByPosition,
-            "SELECT e.rowid, e.EMPLEADO, e.APELLIDOS, e.NOMBRES, e.F_ANTIGUEDAD, e.TIPO_NOM, e.CLASE_NOM, "
-            "e.Procedimto, e.PORC_RETENCION, e.CENTRO_COSTO, e.TIPO_SALARIO, e.PRC_PRESTACIONAL, e.ESTADO, "
-            "e.IND_P_LIQ FROM temp.srfsm_seleccion s JOIN main.EMP e ON e.EMPLEADO = s.EMPLEADO WHERE s.n = ?1");
+  d.prepare(d.empByCode,
+            "SELECT rowid, EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, Procedimto, "
+            "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ FROM main.EMP "
+            "WHERE EMPLEADO = ?1");
   d.prepare(d.empUpdate, "UPDATE EMP SET PORC_RETENCION = ?1, Procedimto = ?2 WHERE rowid = ?3");
   d.prepare(d.emvGet,
             "SELECT EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO FROM EMV WHERE EMPLEADO = ?1 AND VARIABLE = ?2");
@@ -647,6 +895,7 @@ PayrollData::~PayrollData() {
   // A run left without finishRun (an exception unwinding) keeps what is
   // complete, as a stop message answered "end" does.
   if (impl_ && impl_->inRun) keepCompleteWork();
+  if (impl_) impl_->releaseRunLock();
 }
 
 sqlite3* PayrollData::connection() { return impl_->db; }
@@ -670,7 +919,7 @@ void PayrollData::loadSystemValues(host::VsyRecord& vsy) {
   s.reset();
   ResetOnExit done{s};
   if (s.step() != SQLITE_ROW) return;
-  vsy.SAL_MIN_CONV = d.real(s, 0, "VSY", "SAL_MIN_CONV");
+  vsy.SAL_MIN_CONV = d.real(s, 0, "VSY", "SAL_MIN_CONV");  // the first row: no key to name
   vsy.SAL_MIN_LEGA = d.real(s, 1, "VSY", "SAL_MIN_LEGA");
   vsy.SAL_MIN_EMPR = d.real(s, 2, "VSY", "SAL_MIN_EMPR");
   vsy.TIPO_SAL_INT = s.text(3);
@@ -684,8 +933,12 @@ void PayrollData::loadSystemValues(host::VsyRecord& vsy) {
 void PayrollData::beginRun() {
   Impl& d = *impl_;
   if (d.inRun) return;
+  d.takeRunLock();
   d.employeeSavepoint = false;
+  d.employeeUndone = false;
   d.employeesSinceCommit = 0;
+  d.uncommitted.clear();
+  d.currentCode.clear();
   if (!sqlite3_get_autocommit(d.db)) {
     d.inRun = true;  // already inside a transaction of the caller's
     return;
@@ -697,15 +950,12 @@ void PayrollData::beginRun() {
 
 void PayrollData::finishRun() {
   Impl& d = *impl_;
-  if (!d.inRun) return;
-  if (d.employeeSavepoint) {
-    d.employeeSavepoint = false;
-    d.frame(d.release, "keep an employee's work in");
+  if (d.inRun) {
+    d.endEmployeeSavepoint();
+    d.currentCode.clear();
+    d.endFrame();
   }
-  d.inRun = false;
-  if (!sqlite3_get_autocommit(d.db) && !d.frame(d.commit, "commit the work in")) {
-    if (!sqlite3_get_autocommit(d.db)) d.run(d.rollback);
-  }
+  d.releaseRunLock();
 }
 
 void PayrollData::keepCompleteWork() {
@@ -713,28 +963,37 @@ void PayrollData::keepCompleteWork() {
   if (!d.inRun) return;
   if (d.employeeSavepoint) {
     d.employeeSavepoint = false;
+    d.employeeUndone = false;
     d.frame(d.rollbackTo, "undo the current employee's work in");
     d.frame(d.release, "undo the current employee's work in");
   }
-  d.inRun = false;
-  if (!sqlite3_get_autocommit(d.db) && !d.frame(d.commit, "commit the work in")) {
-    if (!sqlite3_get_autocommit(d.db)) d.run(d.rollback);
-  }
+  d.currentCode.clear();
+  d.endFrame();
 }
 
 void PayrollData::commitComplete() {
   Impl& d = *impl_;
   if (!d.inRun) return;
   const bool hadEmployee = d.employeeSavepoint;
+  const bool undone = d.employeeUndone;
   if (d.employeeSavepoint) {
     d.employeeSavepoint = false;
+    // An employee whose first writes the database undid stays untouched.
+    if (undone) d.frame(d.rollbackTo, "undo an employee's work in");
     d.frame(d.release, "keep an employee's work in");
   }
   d.employeesSinceCommit = 0;
   // A deferred BEGIN: no lock is held while the user answers.
   d.commitAndBegin(d.begin);
-  if (hadEmployee && d.inRun) d.openEmployee();
+  if (hadEmployee && d.inRun) {
+    d.openEmployee();
+    d.employeeUndone = undone;
+  }
 }
+
+std::chrono::milliseconds PayrollData::runLockWait() const { return impl_->lockWait; }
+void PayrollData::setRunLockWait(std::chrono::milliseconds wait) { impl_->lockWait = wait; }
+std::string PayrollData::runLockPath() const { return impl_->lockPath(); }
 
 // ---- Host data library.
 
@@ -742,7 +1001,8 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
   Impl& d = *impl_;
   // A new selection: the previous employee's work is complete.
   d.closeEmployee();
-  d.selectedRows = 0;
+  d.selectionCodes.clear();
+  d.selectionEnds.clear();
   d.nextRow = 0;
   d.currentRowid = -1;
   d.movementsLoaded = false;
@@ -766,27 +1026,26 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
     return s;
   }
 
-  int rc = d.run(d.selectionSavepoint);
-  if (rc != SQLITE_OK) return d.failure(rc, "EMP");
-  rc = d.run(d.selectionClear);
-  int64_t n = 0;
-  while (rc == SQLITE_OK && (rc = query.step()) == SQLITE_ROW) {
-    d.selectionAdd.reset().bind(1, ++n);
-    sqlite3_bind_value(d.selectionAdd.get(), 2, sqlite3_column_value(query.get(), column));
-    rc = d.run(d.selectionAdd);
+  int64_t withoutCode = 0;
+  int rc;
+  while ((rc = query.step()) == SQLITE_ROW) {
+    if (sqlite3_column_type(query.get(), column) == SQLITE_NULL) {
+      ++withoutCode;
+      continue;
+    }
+    d.selectionCodes.append(query.text(column));
+    d.selectionEnds.push_back(d.selectionCodes.size());
   }
-  if (rc == SQLITE_DONE) rc = SQLITE_OK;
   host::Status status;
-  if (rc != SQLITE_OK) {
+  if (rc != SQLITE_DONE) {
     status = d.failure(rc, "EMP");
-    query.adopt(nullptr);
-    d.run(d.selectionRollbackTo);
-    d.run(d.selectionClear);
-    n = 0;
+    d.selectionCodes.clear();
+    d.selectionEnds.clear();
   }
   query.adopt(nullptr);
-  d.run(d.selectionRelease);
-  d.selectedRows = n;
+  if (status.ok() && withoutCode > 0)
+    d.problem("EMP.EMPLEADO is NULL in " + std::to_string(withoutCode) +
+              " selected row(s): a row without an employee code is skipped");
   return status;
 }
 
@@ -795,9 +1054,13 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
   d.closeEmployee();
   d.currentRowid = -1;
   d.movementsLoaded = false;  // the next employee's sums read the movements afresh
-  while (d.nextRow < d.selectedRows) {
-    Statement& s = d.empByPosition;
-    s.reset().bind(1, ++d.nextRow);
+  while (d.nextRow < d.selectionEnds.size()) {
+    const size_t from = d.nextRow == 0 ? 0 : d.selectionEnds[d.nextRow - 1];
+    const std::string_view selected =
+        std::string_view(d.selectionCodes).substr(from, d.selectionEnds[d.nextRow] - from);
+    ++d.nextRow;
+    Statement& s = d.empByCode;
+    s.reset().bind(1, selected);
     ResetOnExit done{s};
     const int rc = s.step();
     if (rc == SQLITE_DONE) continue;  // the selected code has no EMP row
@@ -807,6 +1070,15 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
       d.checkFrame(sqlite3_errmsg(d.db));
       return false;
     }
+    const std::string_view code = host::rtrim(s.text(1));
+    if (code.size() > kEmployeeCodeWidth) {
+      // Cut to the record's width the code would be another employee's (or
+      // no one's) key for the movements, the work variables, the employee
+      // variable and the trace.
+      d.problem("EMP.EMPLEADO '" + std::string(code.substr(0, 60)) + "' is longer than the " +
+                std::to_string(kEmployeeCodeWidth) + " characters of an employee code: the employee is skipped");
+      continue;
+    }
     d.currentRowid = s.integer(0);
     emp.EMPLEADO = s.text(1);
     emp.APELLIDOS = s.text(2);
@@ -815,12 +1087,13 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
     emp.TIPO_NOM = s.text(5);
     emp.CLASE_NOM = s.text(6);
     emp.Procedimto = s.text(7);
-    emp.PORC_RETENCION = d.real(s, 8, "EMP", "PORC_RETENCION");
+    emp.PORC_RETENCION = d.real(s, 8, "EMP", "PORC_RETENCION", code);
     emp.CENTRO_COSTO = s.text(9);
     emp.TIPO_SALARIO = s.text(10);
-    emp.PRC_PRESTACIONAL = d.real(s, 11, "EMP", "PRC_PRESTACIONAL");
+    emp.PRC_PRESTACIONAL = d.real(s, 11, "EMP", "PRC_PRESTACIONAL", code);
     emp.ESTADO = s.text(12);
     emp.IND_P_LIQ = s.text(13);
+    d.currentCode.assign(code);
     d.openEmployee();
     return true;
   }
@@ -830,28 +1103,26 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
 host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) {
   Impl& d = *impl_;
   host::Status s;
-  if (d.currentRowid < 0 || !std::isfinite(emp.PORC_RETENCION)) {
+  const std::string who(emp.EMPLEADO.trimmed());
+  auto notAvailable = [&](const char* text) {
     ++d.failedUpdates;
     ++d.failedWriteCount;
+    d.failedEmp.add(who + ": " + text);
     s.code = kRecordNotAvailable;
-    s.text = d.currentRowid < 0 ? "Registro no disponible" : "PORC_RETENCION no es un numero finito";
+    s.text = text;
     s.file = "EMP";
     return s;
-  }
+  };
+  if (d.currentRowid < 0) return notAvailable("Registro no disponible");
+  if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable("PORC_RETENCION no es un numero finito");
   Statement& u = d.empUpdate;
   u.reset().bind(1, emp.PORC_RETENCION).bind(2, emp.Procedimto.full()).bind(3, d.currentRowid);
   const int rc = d.run(u);
   if (rc != SQLITE_OK) {
     ++d.failedUpdates;
-    return d.writeFailed(rc, "EMP");
+    return d.writeFailed(rc, "EMP", d.failedEmp, who);
   }
-  if (sqlite3_changes(d.db) == 0) {
-    ++d.failedUpdates;
-    ++d.failedWriteCount;
-    s.code = kRecordNotAvailable;
-    s.text = "Registro no disponible";
-    s.file = "EMP";
-  }
+  if (sqlite3_changes(d.db) == 0) return notAvailable("Registro no disponible");
   return s;
 }
 
@@ -933,7 +1204,8 @@ host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
       .bind(3, emv.VALOR.full())
       .bind(4, emv.CENTRO_COSTO.full());
   const int rc = d.run(s);
-  if (rc != SQLITE_OK) return d.writeFailed(rc, "EMV");
+  if (rc != SQLITE_OK)
+    return d.writeFailed(rc, "EMV", d.failedEmv, std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str());
   return {};
 }
 
@@ -946,9 +1218,11 @@ host::Status PayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
       .bind(3, emv.VALOR.full())
       .bind(4, emv.CENTRO_COSTO.full());
   const int rc = d.run(s);
-  if (rc != SQLITE_OK) return d.writeFailed(rc, "EMV");
+  if (rc != SQLITE_OK)
+    return d.writeFailed(rc, "EMV", d.failedEmv, std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str());
   if (sqlite3_changes(d.db) == 0) {
     ++d.failedWriteCount;
+    d.failedEmv.add(std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str() + ": " + kRecordNotFoundText);
     host::Status st;
     st.code = kRecordNotFound;
     st.text = kRecordNotFoundText;
@@ -984,7 +1258,7 @@ host::Status PayrollData::addTraceLine(std::string_view text) {
   Statement& s = d.rruAdd;
   s.reset().bind(1, text);
   const int rc = d.run(s);
-  if (rc != SQLITE_OK) return d.writeFailed(rc, "RRU");
+  if (rc != SQLITE_OK) return d.writeFailed(rc, "RRU", d.failedRru, "'" + std::string(text.substr(0, 60)) + "'");
   return {};
 }
 
@@ -1012,7 +1286,7 @@ double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
   s.reset().bind(1, name).bind(2, year);
   ResetOnExit done{s};
   if (s.step() != SQLITE_ROW) return 0;
-  return d.real(s, 0, "ESSO", "VALOR");
+  return d.real(s, 0, "ESSO", "VALOR", std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year)));
 }
 
 double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
@@ -1021,7 +1295,7 @@ double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
   s.reset().bind(1, current.EMPLEADO.full()).bind(2, static_cast<int64_t>(number));
   ResetOnExit done{s};
   if (s.step() != SQLITE_ROW) return 0;
-  return d.real(s, 0, "VARIABLES", "VALOR");
+  return d.real(s, 0, "VARIABLES", "VALOR", current.EMPLEADO.str() + " number " + std::to_string(number));
 }
 
 uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
@@ -1052,9 +1326,18 @@ int64_t PayrollData::failedEmployeeUpdates() const { return impl_->failedUpdates
 int64_t PayrollData::failedWrites() const { return impl_->failedWriteCount; }
 
 std::vector<std::string> PayrollData::problems() const {
-  std::vector<std::string> all = impl_->problemList;
-  if (impl_->problemsNotKept > 0)
-    all.push_back("... and " + std::to_string(impl_->problemsNotKept) + " more problem(s) of the same kinds");
+  const Impl& d = *impl_;
+  std::vector<std::string> all = d.problemList;
+  if (d.problemsNotKept > 0)
+    all.push_back("... and " + std::to_string(d.problemsNotKept) + " more problem(s) of the same kinds");
+  auto failed = [&](const FailedWrites& f, const std::string& what) {
+    if (f.count > 0) all.push_back(std::to_string(f.count) + " " + what + " (first: " + f.first + ")");
+  };
+  failed(d.failedEmp, "employee record(s) could not be updated in EMP");
+  failed(d.failedEmv, "employee variable(s) could not be written to EMV");
+  failed(d.failedRru, "trace line(s) could not be written to RRU");
+  failed(d.failedFrame, "step(s) of the run's transaction failed");
+  for (const std::string& u : d.undoneWork) all.push_back(u);
   return all;
 }
 

@@ -23,10 +23,29 @@
 // anything runs. The selection is read to its end at once and kept (its
 // EMPLEADO column, found by name); each fetch then reads that employee's EMP
 // row, so the run's own updates cannot disturb it.
+//
+// One run at a time per database: beginRun takes the run lock, an flock on
+// the file DB + ".run.lock" beside the database (never on the database file
+// itself: closing another descriptor of that file would drop SQLite's own
+// locks), waiting for it up to runLockWait(); finishRun and keepCompleteWork
+// release it and remove the file. Two runs, in two processes or on two
+// threads, therefore never interleave their employees' writes.
+//
+// Damaged data never reaches the program as a number it cannot use. A
+// number read (REAL columns, and the integers read as numbers) that is NULL
+// is 0; a text that is not a number, a value that is not finite, or one of
+// magnitude 1e15 or more (beyond the 15 digits of the payroll's figures,
+// where its sums and products could overflow) reads as 0 and is named among
+// problems() with its table, column and employee; a magnitude below 1e-15
+// (a rounding residue) reads as 0 silently. An employee code longer than the
+// 20 characters of EMP:EMPLEADO is skipped with a problem: cut to 20, it would
+// read and write another employee's movements, variable and trace. Texts
+// longer than their record fields are cut, as the host's records cut them.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,13 +75,24 @@ class PayrollData {
   // Loads the system values (first row of VSY; zeros when there is none).
   void loadSystemValues(host::VsyRecord& vsy);
 
-  // The run's transaction frame.
+  // The run's transaction frame. beginRun takes the run lock first; when
+  // another run holds it longer than runLockWait(), it throws Error "another
+  // run of retefuente is in progress on DB (...); try again when it ends",
+  // having opened nothing. A frame that is already open is left as it is.
   void beginRun();
   void finishRun();
   void keepCompleteWork();
   // Commits what is complete now (before the user is asked something on the
   // terminal, so that no lock is held while the user thinks).
   void commitComplete();
+
+  // How long beginRun waits for another run on this database to end: 30 s,
+  // or the whole seconds of the environment variable RETEFUENTE_ESPERA when
+  // it is set when the database is opened.
+  std::chrono::milliseconds runLockWait() const;
+  void setRunLockWait(std::chrono::milliseconds wait);
+  // The run lock's file: the database's path + ".run.lock".
+  std::string runLockPath() const;
 
   // Host data library.
   host::Status selectEmployees(std::string_view sql);
@@ -87,11 +117,17 @@ class PayrollData {
 
   // What the application reports at the end of a run.
   int64_t failedEmployeeUpdates() const;
-  int64_t failedWrites() const;  // any write the host reported as failed
+  // Any write the host reported as failed, and any work the database undid
+  // (a commit that failed, a transaction that SQLite rolled back): when it is
+  // not 0, the run did not store everything it wrote.
+  int64_t failedWrites() const;
   // Bad data met while reading (a value out of range, a date that is not a
-  // date, a number that is not finite), each naming its table and column,
-  // and writes that the database undid; at most a few dozen messages, the
-  // rest counted in the last one.
+  // date, a number that is not finite, a code too long, a row without a
+  // code), each naming its table, column and employee, at most a few dozen
+  // messages with the rest counted in the last one; then, always, one line
+  // per kind of failed write (employee updates, employee variables, trace
+  // lines, the frame's commits) with its count and first error, and the
+  // employees whose complete work the database undid.
   std::vector<std::string> problems() const;
 
   // Forgets everything read once and kept in memory (parameters, groupings,

@@ -1,5 +1,7 @@
 #include "platform/platform_host.h"
 
+#include <map>
+
 #include "host/globals.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
@@ -18,8 +20,87 @@ namespace platform {
 
 void bindHost(host::Host* h) { host::tBound = h; }
 
+struct TextFileFailures {
+  struct Failures {
+    std::string failedCreate;  // why the file could not be created
+    std::string failedOpen;    // why it could not be opened for writing, last time
+    int failedAdds = 0;
+    std::string firstAdd;
+  };
+  std::map<std::string, Failures> byName;
+  std::vector<std::string> order;  // names in the order of their first failure
+
+  Failures& of(const std::string& name) {
+    auto [it, added] = byName.try_emplace(name);
+    if (added) order.push_back(name);
+    return it->second;
+  }
+};
+
+namespace {
+
+std::string kindOfFile(const std::string& name) {
+  auto endsWith = [&](std::string_view ext) {
+    return name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+  };
+  if (endsWith(".syt")) return "the export file ";
+  if (endsWith(".wsy")) return "the page index ";
+  return "the file ";
+}
+
+// The program's text output file as this host hands it out: a LineFile whose
+// failures that matter (a create, an open for writing of a file that was just
+// created, an add) are kept for the end of the run, since the program does
+// not look at them. An open that fails on a missing file is the first step of
+// recreating one, not a failure.
+class WatchedTextFile final : public host::TextFile {
+ public:
+  using Failures = std::shared_ptr<TextFileFailures>;
+  explicit WatchedTextFile(Failures failures) : failures_(std::move(failures)) {}
+
+  void setName(std::string_view name) override {
+    name_ = std::string(name);
+    file_.setName(name);
+  }
+  host::Status open(Mode mode) override {
+    host::Status s = file_.open(mode);
+    if (mode == Mode::ReadWriteDenyWrite) {
+      if (!s.ok() && s.code != ENOENT) note().failedOpen = s.text;
+      if (s.ok() && failures_->byName.count(name_)) note().failedOpen.clear();
+    }
+    return s;
+  }
+  host::Status create() override {
+    host::Status s = file_.create();
+    if (!s.ok()) note().failedCreate = s.text;
+    return s;
+  }
+  void close() override { file_.close(); }
+  host::Status remove() override { return file_.remove(); }
+  host::Status add(std::string_view line) override {
+    host::Status s = file_.add(line);
+    if (!s.ok()) {
+      auto& f = note();
+      if (f.failedAdds++ == 0) f.firstAdd = !f.failedOpen.empty() ? f.failedOpen : s.text;
+    }
+    return s;
+  }
+  int64_t size() const override { return file_.size(); }
+
+ private:
+  TextFileFailures::Failures& note() { return failures_->of(name_); }
+  Failures failures_;
+  LineFile file_;
+  std::string name_;
+};
+
+}  // namespace
+
 PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode)
-    : data_(databasePath), dialogs_(std::move(answers)), report_(dialogs_, printer_) {
+    : data_(databasePath),
+      dialogs_(std::move(answers)),
+      report_(dialogs_, printer_),
+      textFileFailures_(std::make_shared<TextFileFailures>()) {
   if (!data_.selectConcept(conceptCode, CPT)) {
     if (conceptCode.empty()) throw Error("the payroll database " + databasePath + " has no concept in table CPT");
     throw Error("unknown concept '" + conceptCode + "' in table CPT of " + databasePath +
@@ -32,10 +113,15 @@ PlatformHost::~PlatformHost() = default;
 
 std::vector<std::string> PlatformHost::problems() const {
   std::vector<std::string> all = data_.problems();
+  for (const std::string& name : textFileFailures_->order) {
+    const TextFileFailures::Failures& f = textFileFailures_->byName.at(name);
+    if (!f.failedCreate.empty()) all.push_back("could not create " + kindOfFile(name) + name + ": " + f.failedCreate);
+    if (f.failedAdds > 0)
+      all.push_back("could not write " + std::to_string(f.failedAdds) + " line(s) of " + kindOfFile(name) + name +
+                    ": " + f.firstAdd);
+  }
   for (const std::string& p : fileProblems_) all.push_back(p);
   for (const std::string& p : report_.problems()) all.push_back(p);
-  if (data_.failedEmployeeUpdates() > 0)
-    all.push_back(std::to_string(data_.failedEmployeeUpdates()) + " employee record(s) could not be updated");
   return all;
 }
 
@@ -95,7 +181,9 @@ void PlatformHost::setClipboard(std::string_view text) { dialogs_.setClipboard(t
 
 host::ReportEngine& PlatformHost::report() { return report_; }
 host::Printer& PlatformHost::printer() { return printer_; }
-std::unique_ptr<host::TextFile> PlatformHost::newTextFile() { return std::make_unique<LineFile>(); }
+std::unique_ptr<host::TextFile> PlatformHost::newTextFile() {
+  return std::make_unique<WatchedTextFile>(textFileFailures_);
+}
 host::Status PlatformHost::copyFile(std::string_view from, std::string_view to) {
   host::Status s = platform::copyFile(from, to);
   if (!s.ok()) fileProblems_.push_back("could not copy " + std::string(from) + " to " + std::string(to) + ": " + s.text);

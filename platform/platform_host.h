@@ -4,6 +4,11 @@
 //
 // Every operation is virtual, so that a test can derive from PlatformHost
 // and make one of them fail.
+//
+// The end of a run: failures the program does not look at (a failed update
+// of an employee, a failed write of the export file or of a page image, a
+// preview or printing problem) are kept here for the application, which
+// reports them once the procedure has returned.
 #pragma once
 
 #include <memory>
@@ -18,6 +23,8 @@
 
 namespace platform {
 
+struct TextFileFailures;
+
 class PlatformHost : public host::Host {
  public:
   // Opens the database (throws Error) and chooses the concept (throws Error
@@ -31,7 +38,14 @@ class PlatformHost : public host::Host {
 
   // Whether the user ended the application at a stop message.
   bool applicationEnded() const { return ended_; }
-  // What went wrong without stopping the run, for the end of the run.
+  // Whether a write to the database failed or was undone during the run, so
+  // that the run did not store everything it wrote (PayrollData::problems()
+  // names what). The application must not report such a run as a success.
+  bool databaseWritesFailed() const { return data_.failedWrites() > 0; }
+  // What went wrong without stopping the run, for the end of the run: bad
+  // data and failed database writes (PayrollData::problems()), then the
+  // export file, page index and page-image copies that could not be
+  // written, then the report's preview and printing problems.
   std::vector<std::string> problems() const;
 
   host::Status selectEmployees(std::string_view sql) override;
@@ -78,6 +92,8 @@ class PlatformHost : public host::Host {
   PageReport report_;
   bool ended_ = false;
   std::vector<std::string> fileProblems_;
+  // Failed creates and adds of the text files handed out, by file name.
+  std::shared_ptr<TextFileFailures> textFileFailures_;
 };
 
 // Binds a host to the calling thread (nullptr unbinds).

@@ -160,16 +160,110 @@ TEST(PayrollRecords, NumbersThatAreNotFiniteAreReadAsZero) {
   db.employee({.code = "E1"});
   db.exec("UPDATE EMP SET PORC_RETENCION = 1e999");
   db.grouping("ING", "SUELDO");
+  // Two amounts whose sum would overflow: each is beyond the 15 digits of
+  // the payroll's figures, so neither reaches a sum.
   db.movement("E1", "SUELDO", "2014-01-31", 1e308);
   db.movement("E1", "SUELDO", "2014-02-28", 1e308);
+  db.movement("E1", "SUELDO", "2014-03-31", 250);
   Session s(db);
   s.loadEmployee("E1");
   EXPECT_EQ(s.host.EMP.PORC_RETENCION, 0);
-  EXPECT_TRUE(mentions(s.host.data().problems(), "EMP.PORC_RETENCION"));
+  EXPECT_TRUE(mentions(s.host.data().problems(), "EMP.PORC_RETENCION of E1 holds a number that is not finite"));
   const double sum = s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-12-31"), 0);
-  EXPECT_EQ(sum, 0);
-  EXPECT_TRUE(mentions(s.host.data().problems(), "grouping ING for E1 is too large"));
-  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-01-31"), 0), 1e308);
+  EXPECT_EQ(sum, 250);
+  EXPECT_TRUE(mentions(s.host.data().problems(),
+                       "MOVIMIENTOS.VALOR of E1: 2 value(s) that are not numbers, not finite or beyond the 15 "
+                       "digits of the payroll's figures read as 0 (first: 1e+308)"));
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-01-31"), 0), 0);
+}
+
+TEST(PayrollRecords, NumbersTheProgramCannotUseReadAsZeroNamingWhere) {
+  struct Case {
+    const char* stored;  // SQL literal in EMP.PORC_RETENCION
+    double want;
+    const char* problem;  // "" = none
+  };
+  const Case cases[] = {
+      {"4.5", 4.5, ""},
+      {"' 4.5 '", 4.5, ""},  // a text that is a number
+      {"'+2e1'", 20, ""},
+      {"NULL", 0, ""},
+      {"''", 0, ""},
+      {"1e-300", 0, ""},  // a rounding residue
+      {"999999999999999", 999999999999999, ""},
+      {"1e15", 0, "EMP.PORC_RETENCION of E1 holds 1e+15, beyond the 15 digits of the payroll's figures: read as 0"},
+      {"-1e308", 0, "EMP.PORC_RETENCION of E1 holds -1e+308, beyond the 15 digits"},
+      {"'1e999'", 0, "EMP.PORC_RETENCION of E1 holds a number that is not finite"},  // SQLite makes it a REAL
+      {"'abc'", 0, "EMP.PORC_RETENCION of E1 holds 'abc', not a number: read as 0"},
+      {"'4,5'", 0, "EMP.PORC_RETENCION of E1 holds '4,5', not a number"},
+      {"'nan'", 0, "EMP.PORC_RETENCION of E1 holds a number that is not finite: read as 0"},
+      {"x'00'", 0, "EMP.PORC_RETENCION of E1 holds '?', not a number"},
+  };
+  for (const Case& c : cases) {
+    Database db;
+    db.employee({.code = "E1"});
+    db.exec(std::string("UPDATE EMP SET PORC_RETENCION = ") + c.stored);
+    Session s(db);
+    s.host.EMP.PORC_RETENCION = 99;
+    s.loadEmployee("E1");
+    EXPECT_EQ(s.host.EMP.PORC_RETENCION, c.want) << c.stored;
+    if (*c.problem)
+      EXPECT_TRUE(mentions(s.host.data().problems(), c.problem)) << c.stored << ": " << s.host.data().problems().at(0);
+    else
+      EXPECT_TRUE(s.host.data().problems().empty()) << c.stored << ": " << s.host.data().problems().at(0);
+  }
+}
+
+TEST(PayrollRecords, EveryNumberReadNamesItsTableColumnAndKey) {
+  Database db;
+  db.employee({.code = "E1"});
+  db.grouping("ING", "SUELDO");
+  db.exec("INSERT INTO MOVIMIENTOS (EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD) "
+          "VALUES ('E1', 'SUELDO', '2014-01-31', 'mucho', 1e300)");
+  db.exec("INSERT INTO VARIABLES (EMPLEADO, NUMERO, VALOR) VALUES ('E1', 3, 'x')");
+  db.exec("INSERT INTO ESSO (NOMBRE, ANO, VALOR) VALUES ('UVT', '2014', 1e-300)");
+  db.exec("INSERT INTO TIM (CLASE, DESDE, HASTA, VAR1, VAR2) VALUES ('A', 0, 1e300, 'diez', 1e20)");
+  db.exec("INSERT INTO VSY (SAL_MIN_CONV) VALUES ('seis')");
+  Session s(db);
+  host::VsyRecord vsy;
+  s.host.data().loadSystemValues(vsy);
+  s.loadEmployee("E1");
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-12-31"), 0), 0);
+  EXPECT_EQ(s.host.O_REVAPE("ING", day("2014-01-01"), day("2014-12-31"), "M", 0), 0);
+  EXPECT_EQ(s.host.LEERVRBTRB(3), 0);
+  EXPECT_EQ(s.host.LEERESSO_P("UVT", "2014", 1, 0), 0) << "a residue: the UVT value is missing";
+  // A bound is only compared: any finite magnitude is kept.
+  EXPECT_EQ(s.host.O_TABIMP("A", 5), 1);
+  EXPECT_EQ(s.host.TIM.HASTA, 1e300);
+  EXPECT_EQ(s.host.TIM.VAR1, 0);
+  EXPECT_EQ(s.host.TIM.VAR2, 0);
+  for (const char* piece : {"VSY.SAL_MIN_CONV holds 'seis', not a number",
+                            "MOVIMIENTOS.VALOR of E1: 1 value(s) that are not numbers", "(first: 'mucho')",
+                            "MOVIMIENTOS.CANTIDAD of E1: 1 value(s)", "(first: 1e+300)",
+                            "VARIABLES.VALOR of E1 number 3 holds 'x', not a number",
+                            "TIM.VAR2 of class A row 1 holds 1e+20, beyond the 15 digits",
+                            "TIM.VAR1 of class A row 1 holds 'diez', not a number"})
+    EXPECT_TRUE(mentions(s.host.data().problems(), piece)) << piece;
+  EXPECT_FALSE(mentions(s.host.data().problems(), "ESSO"));
+}
+
+TEST(PayrollSelection, CodesLongerThanTheRecordAndRowsWithoutACodeAreSkippedAndNamed) {
+  Database db;
+  db.employee({.code = "E1"});
+  db.employee({.code = "E0000000000000000001"});   // 20 characters: fits
+  db.employee({.code = "E00000000000000000012"});  // 21: cut, it would be the one above
+  db.exec("INSERT INTO EMP (EMPLEADO, IND_P_LIQ) VALUES (NULL, '1')");
+  db.employee({.code = "E2"});
+  Session s(db);
+  ASSERT_TRUE(s.host.selectEmployees("SELECT * FROM EMP ORDER BY rowid").ok());
+  std::vector<std::string> fetched;
+  while (s.host.nextEmployee()) fetched.push_back(s.host.EMP.EMPLEADO.str());
+  EXPECT_EQ(fetched, (std::vector<std::string>{"E1", "E0000000000000000001", "E2"}));
+  EXPECT_TRUE(mentions(s.host.data().problems(),
+                       "EMP.EMPLEADO 'E00000000000000000012' is longer than the 20 characters of an employee "
+                       "code: the employee is skipped"));
+  EXPECT_TRUE(mentions(s.host.data().problems(),
+                       "EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is skipped"));
 }
 
 // ---------------------------------------------------------------- VARCPTGEN
@@ -535,7 +629,7 @@ TEST(PayrollSelection, OnlyOneStatementThatOnlyReads) {
       {"transaction", "COMMIT"},
       {"vacuum into a file", "VACUUM INTO '" + attached + "'"},
       {"create", "CREATE TABLE X (A)"},
-      {"the selection itself", "SELECT * FROM EMP WHERE EMPLEADO IN (SELECT EMPLEADO FROM temp.srfsm_seleccion)"},
+      {"the temporary schema", "SELECT * FROM EMP WHERE EMPLEADO IN (SELECT name FROM temp.sqlite_master)"},
       {"load_extension", base + " AND load_extension('x') IS NULL"},
       {"explain", "EXPLAIN " + base},
       {"too long", base + std::string(10040 - base.size(), ' ')},
@@ -661,22 +755,33 @@ TEST(PayrollFrame, WritesOutsideARunAreKept) {
 
 TEST(PayrollFrame, AFullDiskIsCountedAndTheRunGoesOn) {
   Database db;
-  db.employee({.code = "E1"});
+  for (const char* code : {"E0", "E1", "E2"}) db.employee({.code = code});
   Session s(db);
-  s.loadEmployee("E1");
+  ASSERT_TRUE(s.host.selectEmployees("SELECT * FROM EMP ORDER BY EMPLEADO").ok());
+  ASSERT_TRUE(s.host.nextEmployee());
+  ASSERT_TRUE(s.host.addTraceLine("E0 entero").ok());
+  ASSERT_TRUE(s.host.nextEmployee());
+  ASSERT_TRUE(s.host.addTraceLine("E1 antes").ok());
   rawExec(s, "PRAGMA max_page_count = " + s.query("PRAGMA page_count").front());
   const std::string line(1400, 'x');
   int failed = 0;
   for (int i = 0; i < 200 && failed == 0; ++i) failed += s.host.addTraceLine(line + std::to_string(i)).ok() ? 0 : 1;
   ASSERT_EQ(failed, 1);
   EXPECT_GE(s.host.data().failedWrites(), 1);
-  // SQLite undoes the whole transaction on a full disk: said, and the frame
-  // is opened again for what follows.
-  EXPECT_TRUE(mentions(s.host.data().problems(), "the database undid the work since the last commit"));
+  // SQLite undoes the whole transaction on a full disk: said, naming the
+  // employees lost with it, and the frame is opened again for what follows.
+  EXPECT_TRUE(mentions(s.host.data().problems(),
+                       "the database undid the work since the last commit after an error (database or disk is "
+                       "full): the employees written since then are not stored: E0, E1 (2 employee(s))"));
+  EXPECT_TRUE(mentions(s.host.data().problems(), "1 trace line(s) could not be written to RRU (first: 'xxx"));
   rawExec(s, "PRAGMA max_page_count = 1000000");
-  EXPECT_TRUE(s.host.addTraceLine("despues").ok());
+  // The rest of E1 is undone with it, so that E1 is untouched rather than
+  // half written; the next employee is stored.
+  EXPECT_TRUE(s.host.addTraceLine("E1 despues").ok());
+  ASSERT_TRUE(s.host.nextEmployee());
+  EXPECT_TRUE(s.host.addTraceLine("E2").ok());
   s.host.data().finishRun();
-  EXPECT_EQ(s.query("SELECT TEXTO FROM RRU ORDER BY ID DESC LIMIT 1"), std::vector<std::string>{"despues"});
+  EXPECT_EQ(s.query("SELECT TEXTO FROM RRU ORDER BY ID"), std::vector<std::string>{"E2"});
 }
 
 }  // namespace
