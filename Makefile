@@ -2,12 +2,15 @@
 # make test  - sets up, builds and runs the whole test suite
 # make sanitize - the test suite built with address and undefined-behaviour sanitizers
 # make bench - the benchmarks (see README)
+# make fuzz-smoke - a few seconds of each fuzzer of tests/fuzz (clang with libFuzzer)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(BUILD)/demo
+FUZZ_BUILD ?= $(BUILD)-fuzz-clang
+FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure build test demo sanitize bench clean
+.PHONY: all setup configure build test demo sanitize bench fuzz-smoke clean
 
 all: build
 
@@ -34,5 +37,8 @@ sanitize: setup
 bench: build
 	@bash bench/run.sh $(BUILD)
 
+fuzz-smoke: setup
+	@bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)

@@ -22,9 +22,13 @@ class ReportField {
   }
   // The stored number.
   double value() const { return readPicture(text_); }
-  // The stored number as a decimal (exact, for decimal arithmetic).
+  // The stored number as a decimal (exact, for decimal arithmetic); read as
+  // value() reads it, blanks and thousands commas ignored.
   Decimal decimal() const {
-    const auto d = Decimal::parse(rtrim(ltrim(text_)));
+    std::string plain;
+    for (char c : text_)
+      if (c != ' ' && c != ',') plain.push_back(c);
+    const auto d = Decimal::parse(plain);
     return d ? *d : Decimal();
   }
   // The stored text, at its full width.
@@ -33,14 +37,6 @@ class ReportField {
   void clearText() { text_.assign(static_cast<size_t>(picture_.width), ' '); }
 
  private:
-  static std::string_view rtrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-  }
-  static std::string_view ltrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return s;
-  }
   Picture picture_;
   std::string text_;
 };

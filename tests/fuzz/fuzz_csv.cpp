@@ -1,0 +1,147 @@
+// The CSV import on any bytes: the first byte chooses a table of the payroll
+// schema, the rest is the file that `retefuente import` loads into it.
+//
+// Properties besides not crashing:
+// - the CSV reader either refuses (app::Refused) or gives records on
+//   increasing lines that, written back with every field quoted, parse to the same
+//   fields;
+// - loadCsvIntoTable either refuses, leaving the table as it was, or adds
+//   one row per record after the header.
+// Each load runs inside a transaction that is rolled back, so every input
+// meets the same empty tables.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/csv.h"
+#include "app/csv_table.h"
+#include "platform/error.h"
+#include "platform/schema.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+const char* const kTables[] = {"EMP", "PRF",          "VSY",         "TNM",       "CPT", "PARAMETROS", "ESSO",
+                               "TIM", "AGRUPACIONES", "MOVIMIENTOS", "VARIABLES", "EMV", "RRU"};
+
+struct Scratch {
+  sqlite3* db = nullptr;
+  std::string file;
+  Scratch() {
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) std::abort();
+    platform::createSchema(db);
+    const char* tmp = std::getenv("TMPDIR");
+    file = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_csv_" + std::to_string(::getpid()) + ".csv";
+  }
+  ~Scratch() {
+    std::remove(file.c_str());
+    sqlite3_close(db);
+  }
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+std::string quotedCsv(const std::vector<app::CsvRecord>& records) {
+  std::string out;
+  for (const app::CsvRecord& r : records) {
+    for (size_t f = 0; f < r.fields.size(); ++f) {
+      if (f > 0) out += ',';
+      out += '"';
+      for (char c : r.fields[f]) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      out += '"';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<app::CsvRecord> readAll(const std::string& text, const char* file) {
+  app::CsvReader reader(text, file);
+  std::vector<app::CsvRecord> records;
+  app::CsvRecord r;
+  while (reader.next(r)) records.push_back(r);
+  return records;
+}
+
+int64_t rowCount(sqlite3* db, const std::string& table) {
+  sqlite3_stmt* s = nullptr;
+  int64_t n = -1;
+  if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
+    n = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return n;
+}
+
+void exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  const std::string table = kTables[in.byte() % (sizeof kTables / sizeof kTables[0])];
+  const std::string text = in.rest();
+
+  std::vector<app::CsvRecord> records;
+  bool parsed = true;
+  try {
+    records = readAll(text, "fuzz.csv");
+  } catch (const app::Refused&) {
+    parsed = false;
+  }
+  if (parsed) {
+    for (size_t i = 1; i < records.size(); ++i)
+      FUZZ_CHECK(records[i].line > records[i - 1].line, "record " + std::to_string(i));
+    std::vector<app::CsvRecord> again;
+    try {
+      again = readAll(quotedCsv(records), "again.csv");
+    } catch (const app::Refused& e) {
+      FUZZ_CHECK(false, std::string("the quoted records are refused: ") + e.what());
+    }
+    FUZZ_CHECK(again.size() == records.size(), fuzz::visible(text));
+    for (size_t i = 0; i < records.size(); ++i)
+      FUZZ_CHECK(again[i].fields == records[i].fields, "record " + std::to_string(i) + " of " + fuzz::visible(text));
+  }
+
+  Scratch& s = scratch();
+  {
+    std::ofstream out(s.file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  exec(s.db, "BEGIN");
+  const int64_t before = rowCount(s.db, table);
+  bool loaded = false;
+  int64_t rows = 0;
+  try {
+    rows = app::loadCsvIntoTable(s.db, table, s.file);
+    loaded = true;
+  } catch (const app::Refused&) {
+  } catch (const platform::Error&) {
+  }
+  const int64_t after = rowCount(s.db, table);
+  if (loaded) {
+    FUZZ_CHECK(parsed && !records.empty() && rows == static_cast<int64_t>(records.size()) - 1,
+               std::to_string(rows) + " rows from " + std::to_string(records.size()) + " records");
+    FUZZ_CHECK(after == before + rows, std::to_string(after) + " rows after loading " + std::to_string(rows));
+  } else {
+    FUZZ_CHECK(after == before, "a refused file left " + std::to_string(after - before) + " rows in " + table);
+  }
+  exec(s.db, "ROLLBACK");
+  return 0;
+}
