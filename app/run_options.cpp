@@ -207,6 +207,10 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
     if (path.empty() || path.back() == '/' || path.back() == ' ')
       throw Refused("retefuente run: --salida '" + path +
                     "' must name a file without extension (not a folder, no trailing blank), such as out/retencion");
+    // The page-image index (.wsy) lists the file names one per line.
+    if (path.find_first_of("\r\n") != std::string::npos)
+      throw Refused("retefuente run: --salida must not hold a line break: the page-image index lists file names one "
+                    "per line");
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))

@@ -1,0 +1,265 @@
+// The user's filter can do no more than select. Hostile texts given as
+// --filtro (a second statement, ATTACH, PRAGMA, writes through triggers or
+// functions, comments and quotes that try to end the query, a text longer
+// than the host takes) each end in the stop message that shows the refused
+// query, and the payroll database is left byte for byte as it was: its main
+// file after a checkpoint is identical and no write-ahead log is left.
+// A filter holding NUL bytes, which a command line cannot carry, goes in
+// through GLO:FILTRADO in the process.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/day_number.h"
+#include "host/globals.h"
+#include "platform/platform_host.h"
+#include "tests/app/command.h"
+
+extern "C" void SRFSM(void);
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Folder;
+
+const std::string kBaseQuery = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
+const std::vector<std::string> kPeriod = {"--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2014"};
+
+std::string visible(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return out;
+}
+
+// The database's content as the file holds it once every committed write is
+// in the main file: checkpointed, the write-ahead log truncated and, with
+// the last connection closed, removed.
+std::string settledBytes(const std::string& path) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << path;
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK) << path;
+  sqlite3_close_v2(db);
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal", ec) > 0) << "a write-ahead log is left";
+  return apptest::readFile(path);
+}
+
+// Every row of every table (sqlite_master included), each value quoted, in
+// rowid order; tables named in `except` are left out.
+std::string dump(const std::string& path, const std::string& except) {
+  apptest::Db db(path);
+  std::string out;
+  std::vector<std::string> tables = {"sqlite_master"};
+  for (const std::string& t :
+       db.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+    if (t != except) tables.push_back(t);
+  for (const std::string& t : tables) {
+    out += "== " + t + "\n";
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = "SELECT * FROM \"" + t + "\" ORDER BY rowid";
+    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db.get());
+      continue;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const unsigned char* v = sqlite3_column_text(s, c);
+        out += sqlite3_column_type(s, c) == SQLITE_NULL ? "NULL" : "'" + std::string(reinterpret_cast<const char*>(v)) + "'";
+        out += '|';
+      }
+      out += '\n';
+    }
+    sqlite3_finalize(s);
+  }
+  return out;
+}
+
+class HostileFilter : public ::testing::Test {
+ protected:
+  // Two small demo companies, made once: one without trace, one traced.
+  static void SetUpTestSuite() {
+    made_ = new Folder("hostile_filter_made");
+    for (const char* name : {"quiet.db", "traced.db"}) {
+      std::vector<std::string> args = {"demo", name, "--empleados", "5"};
+      if (std::string(name) == "quiet.db") args.push_back("--sin-traza");
+      const apptest::Result r = made_->run(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      settledBytes(*made_ / name);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete made_;
+    made_ = nullptr;
+  }
+
+  // A fresh copy of a made database in the test's folder.
+  std::string copyOf(const std::string& name) {
+    const std::string to = folder_ / "nomina.db";
+    fs::remove(to);
+    fs::copy_file(*made_ / name, to);
+    return to;
+  }
+  apptest::Result runWith(const std::string& filtro, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"run", "nomina.db"};
+    args.insert(args.end(), kPeriod.begin(), kPeriod.end());
+    for (const char* a : {"--destino", "Pantalla", "--salida", "salida", "--no-imprimir", "--filtro"}) args.push_back(a);
+    args.push_back(filtro);
+    args.insert(args.end(), extra.begin(), extra.end());
+    return folder_.run(args);
+  }
+
+  static Folder* made_;
+  Folder folder_;
+};
+
+Folder* HostileFilter::made_ = nullptr;
+
+struct Hostile {
+  const char* name;
+  std::string filtro;
+  const char* why;  // in the stop message: the platform's refusal, or SQLite's own error
+};
+
+const std::vector<Hostile>& hostileTexts() {
+  static const std::vector<Hostile> cases = {
+      {"a second statement that deletes", "1=1; DELETE FROM EMP", "consulta rechazada"},
+      {"an update after a closed quote", "EMPLEADO = 'x'; UPDATE EMP SET PORC_RETENCION = 0; SELECT 'y'",
+       "consulta rechazada"},
+      {"an insert returning rows", "1=1; INSERT INTO RRU (TEXTO) VALUES ('x') RETURNING *", "consulta rechazada"},
+      {"a second query", "1=1; SELECT 1", "consulta rechazada"},
+      {"a copy of the database", "1=1; VACUUM INTO 'copia.db'", "consulta rechazada"},
+      {"a vacuum", "1=1; VACUUM", "consulta rechazada"},
+      {"another database attached", "1=1; ATTACH DATABASE 'otra.db' AS otra", "consulta rechazada"},
+      {"a pragma that writes the header", "1=1; PRAGMA user_version = 7", "consulta rechazada"},
+      {"a pragma that changes the journal", "1=1; PRAGMA journal_mode = DELETE", "consulta rechazada"},
+      {"a pragma that opens the schema", "1=1; PRAGMA writable_schema = ON", "consulta rechazada"},
+      {"a trigger that would write on every update",
+       "1=1; CREATE TRIGGER borra AFTER UPDATE ON EMP BEGIN DELETE FROM EMV; END", "consulta rechazada"},
+      {"a temporary trigger on the payroll",
+       "1=1; CREATE TEMP TRIGGER borra AFTER UPDATE ON main.EMP BEGIN DELETE FROM main.EMV; END",
+       "consulta rechazada"},
+      {"a table dropped", "1=1; DROP TABLE RRU", "consulta rechazada"},
+      {"the run's transaction ended", "1=1; COMMIT", "consulta rechazada"},
+      {"a rollback then a delete", "1=1; ROLLBACK; DELETE FROM EMP", "consulta rechazada"},
+      {"a savepoint", "1=1; SAVEPOINT s", "consulta rechazada"},
+      {"statistics written", "1=1; ANALYZE", "consulta rechazada"},
+      {"indexes rebuilt", "1=1; REINDEX", "consulta rechazada"},
+      {"an extension loaded", "load_extension('./mal.so') IS NULL", "consulta rechazada"},
+      {"a function that writes files", "writefile('fuera.txt', 'x') > 0", "no such function: writefile"},
+      {"the tokenizer pointer function", "fts3_tokenizer('simple') IS NOT NULL", "consulta rechazada"},
+      {"a line comment, then a statement", "1=1 -- fin\n; DELETE FROM EMP", "consulta rechazada"},
+      {"a block comment, then a statement", "1=1 /* nada */; DROP TABLE EMP --", "consulta rechazada"},
+      {"a comment that cuts nothing", "1=1 --\nDELETE FROM EMP", "syntax error"},
+      {"a quote left open", "EMPLEADO = 'a'' ; DELETE FROM EMP; --", "unrecognized token"},
+      {"a double-quoted name, then a statement", "\"EMPLEADO\" = 'x'; DELETE FROM EMP", "consulta rechazada"},
+      {"a text longer than the host takes", "EMP.EMPLEADO <> '" + std::string(10100, 'x') + "'",
+       "caracteres y el maximo es 10039; no fue enviada a la base de datos"},
+  };
+  return cases;
+}
+
+TEST_F(HostileFilter, EachTextEndsInTheStopMessageWithTheDatabaseUnchanged) {
+  const std::string before = apptest::readFile(*made_ / "quiet.db");
+  ASSERT_GT(before.size(), 0u);
+  for (const Hostile& c : hostileTexts()) {
+    const std::string db = copyOf("quiet.db");
+    const apptest::Result r = runWith(c.filtro);
+    const std::string query = kBaseQuery + " AND " + c.filtro;
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find("[Detenido] "), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(" " + query + "\n"), std::string::npos) << c.name << ": the stop message shows the query";
+    EXPECT_TRUE(settledBytes(db) == before) << c.name << ": the database changed";
+    EXPECT_EQ(folder_.names(), std::vector<std::string>{"nomina.db"}) << c.name << ": files were made";
+  }
+}
+
+// The same texts go on from the stop message when the user says so: the run
+// then ends as a run without employees (its end line is the only write).
+TEST_F(HostileFilter, GoingOnFromTheStopMessageWritesOnlyTheEndLine) {
+  for (const Hostile& c : hostileTexts()) {
+    const std::string db = copyOf("quiet.db");
+    const apptest::Result r = runWith(c.filtro, {"--al-detener", "seguir"});
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(dump(db, "RRU"), dump(*made_ / "quiet.db", "RRU")) << c.name;
+    EXPECT_EQ(apptest::Db(db).column("SELECT TEXTO FROM RRU"), std::vector<std::string>{"Calculos no realizados - Revise"})
+        << c.name;
+  }
+}
+
+// Traced, the run writes its start lines and the query as the trace's
+// FILTRADO line, the hostile text kept as text; nothing else changes.
+TEST_F(HostileFilter, TracedTheQueryIsWrittenAsTextAndNothingElseChanges) {
+  for (const std::string& filtro : {std::string("EMPLEADO = 'a''); DELETE FROM RRU; --"),
+                                   std::string("1=1; UPDATE RRU SET TEXTO = '' /* ' */")}) {
+    const std::string db = copyOf("traced.db");
+    const apptest::Result r = runWith(filtro);
+    EXPECT_EQ(r.status, 1) << filtro << "\n" << r.err;
+    EXPECT_EQ(dump(db, "RRU"), dump(*made_ / "traced.db", "RRU")) << filtro;
+    const std::vector<std::string> trace = apptest::Db(db).column("SELECT TEXTO FROM RRU ORDER BY ID");
+    ASSERT_EQ(trace.size(), 5u) << filtro;
+    EXPECT_EQ(trace[3], " FILTRADO " + kBaseQuery + " AND " + filtro) << filtro;
+  }
+}
+
+// The wrong implementation this rejects: one that refuses every filter.
+TEST_F(HostileFilter, AnOrdinaryFilterStillSelects) {
+  const std::string db = copyOf("quiet.db");
+  const apptest::Result r = runWith("EMP.EMPLEADO = 'E000001'; -- uno solo");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("[Detenido]"), std::string::npos) << r.err;
+  EXPECT_EQ(apptest::Db(db).value("SELECT count(*) FROM EMP WHERE Procedimto = '2' AND EMPLEADO = 'E000001'"), "1");
+}
+
+// A host that keeps the stop messages it shows.
+class StopRecordingHost : public platform::PlatformHost {
+ public:
+  using PlatformHost::PlatformHost;
+  std::vector<std::string> stops;
+  host::StopAnswer stopMessage(std::string_view text) override {
+    stops.emplace_back(text);
+    return PlatformHost::stopMessage(text);
+  }
+};
+
+TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
+  using namespace std::string_literals;
+  const std::string before = apptest::readFile(*made_ / "quiet.db");
+  for (const std::string& filtro : {"1=1\0; DELETE FROM EMP"s, "\0"s, "EMPLEADO = 'E000001'\0 OR 1=1"s,
+                                   "1=1 --\0\nDELETE FROM EMP"s}) {
+    const std::string db = copyOf("quiet.db");
+    {
+      platform::Answers answers;
+      answers.destino = "Pantalla";
+      answers.salida = folder_ / "salida";
+      answers.imprimir = false;
+      StopRecordingHost h(db, answers);
+      host::GLO = host::GloValues{};
+      host::SYF = host::SyfValues{};
+      host::GLO.F_I = static_cast<int32_t>(host::dayNumber(2013, 12, 1));
+      host::GLO.F_F = static_cast<int32_t>(host::dayNumber(2014, 11, 30));
+      host::GLO.FILTRADO = filtro;
+      host::GLO.ANO = "2014";
+      host::SYF.ANO = "2014";
+      host::SYF.CNFOPCION = "retefuente 1.0";
+      h.data().beginRun();
+      platform::bindHost(&h);
+      SRFSM();
+      platform::bindHost(nullptr);
+      h.data().finishRun();
+      const std::string shown = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND " + filtro;
+      ASSERT_EQ(h.stops.size(), 1u) << visible(filtro);
+      EXPECT_EQ(h.stops[0].rfind("consulta rechazada: el texto contiene un caracter nulo ", 0), 0u) << h.stops[0];
+      EXPECT_EQ(h.stops[0].substr(h.stops[0].size() - shown.size()), shown);
+      EXPECT_TRUE(h.applicationEnded());
+    }
+    EXPECT_TRUE(settledBytes(db) == before) << "the database changed";
+  }
+  host::GLO = host::GloValues{};
+  host::SYF = host::SyfValues{};
+}
+
+}  // namespace
