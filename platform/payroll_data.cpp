@@ -1114,7 +1114,10 @@ host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) {
     return s;
   };
   if (d.currentRowid < 0) return notAvailable("Registro no disponible");
+  // A percentage that could not be read back (see real()) is not written.
   if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable("PORC_RETENCION no es un numero finito");
+  if (std::fabs(emp.PORC_RETENCION) >= kLargestMagnitude)
+    return notAvailable("PORC_RETENCION tiene mas de 15 cifras");
   Statement& u = d.empUpdate;
   u.reset().bind(1, emp.PORC_RETENCION).bind(2, emp.Procedimto.full()).bind(3, d.currentRowid);
   const int rc = d.run(u);

@@ -97,6 +97,9 @@ class PayrollData {
   // Host data library.
   host::Status selectEmployees(std::string_view sql);
   bool nextEmployee(host::EmpRecord& emp);
+  // Writes the percentage and the procedure code into the row fetched last.
+  // A percentage that is not finite or has 15 digits or more before the
+  // point is not written (it could not be read back): a failed update.
   host::Status updateEmployee(const host::EmpRecord& emp);
   host::Status selectPolicy(std::string_view sql);
   bool nextPolicy(host::PrfRecord& prf);
