@@ -205,13 +205,15 @@ TEST_F(HostileFilter, TracedTheQueryIsWrittenAsTextAndNothingElseChanges) {
   }
 }
 
-// The wrong implementation this rejects: one that refuses every filter.
+// The wrong implementation this rejects: one that refuses every filter. The
+// traced run shows which employees the selection brought.
 TEST_F(HostileFilter, AnOrdinaryFilterStillSelects) {
-  const std::string db = copyOf("quiet.db");
+  const std::string db = copyOf("traced.db");
   const apptest::Result r = runWith("EMP.EMPLEADO = 'E000001'; -- uno solo");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("[Detenido]"), std::string::npos) << r.err;
-  EXPECT_EQ(apptest::Db(db).value("SELECT count(*) FROM EMP WHERE Procedimto = '2' AND EMPLEADO = 'E000001'"), "1");
+  EXPECT_EQ(apptest::Db(db).column("SELECT substr(TEXTO, 1, 18) FROM RRU WHERE TEXTO LIKE ' Empleado %'"),
+            std::vector<std::string>{" Empleado E000001 "});
 }
 
 // A host that keeps the stop messages it shows.
