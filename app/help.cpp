@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kExitStatuses =
     "Exit status:\n"
-    "  0  done; for run: the procedure returned and every write to the database succeeded\n"
+    "  0  done; for run: the procedure returned and every read and write of the database\n"
+    "     succeeded\n"
     "     (bad data met, and export files, page images, the preview or printing that\n"
     "     failed, are listed on standard error; the preview PDF is kept)\n"
     "  1  run: the application was ended at a stop message (what was complete is kept)\n"
@@ -23,8 +24,8 @@ constexpr const char* kExitStatuses =
     "     for run also another run of retefuente in progress on the same database (a run\n"
     "     waits up to 30 s for it, or RETEFUENTE_ESPERA seconds); nothing was written\n"
     "  3  run: the procedure returned, but an employee update or another write to the\n"
-    "     database failed or was undone (each is listed on standard error); traza: the\n"
-    "     output could not be written\n";
+    "     database failed or was undone, or a read of it failed (each is listed on standard\n"
+    "     error, with the employees not stored); traza: the output could not be written\n";
 
 std::string wrap(const std::string& text, size_t indent, size_t width) {
   std::string out, line;

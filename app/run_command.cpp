@@ -79,10 +79,10 @@ int runCommand(const std::vector<std::string>& words) {
     return kEnded;
   }
   // Bad data, output files and printing are reported above but leave a run
-  // whose every database write succeeded a success; a failed or undone write
-  // never is.
-  if (!escaped.empty() || host.databaseWritesFailed()) {
-    std::cerr << "retefuente run: the run did not store everything it wrote in " << options.database
+  // whose every database read and write succeeded a success; a failed or
+  // undone write, or a failed read, never is.
+  if (!escaped.empty() || host.databaseFailed()) {
+    std::cerr << "retefuente run: the run did not store everything it should have in " << options.database
               << " (listed above)\n";
     return kProblems;
   }

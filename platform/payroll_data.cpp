@@ -57,8 +57,10 @@ constexpr int kEmployeesPerCommit = 100;
 constexpr size_t kMaxSqlText = 10039;
 // Bad-data messages kept; the rest are only counted.
 constexpr size_t kMaxProblems = 50;
-// Employees named in a message about undone work; the rest are counted.
-constexpr size_t kMaxNamedEmployees = 20;
+// Employees named in a message about undone work (every one of a normal
+// transaction, so that the user knows whom to run again); the rest are
+// counted.
+constexpr size_t kMaxNamedEmployees = 1000;
 // The width of EMP:EMPLEADO in the host's record.
 constexpr size_t kEmployeeCodeWidth = decltype(host::EmpRecord::EMPLEADO)::width;
 
@@ -295,6 +297,10 @@ struct PayrollData::Impl {
 
   int64_t failedUpdates = 0;
   int64_t failedWriteCount = 0;
+  int64_t failedReadCount = 0;
+  // A read of the run's own settings failed outside an employee: no
+  // employee computed from then on can be trusted, none is stored.
+  bool runSettingsUnread = false;
   std::vector<std::string> problemList;
   int64_t problemsNotKept = 0;
   FailedWrites failedEmp, failedEmv, failedRru, failedFrame;
@@ -444,6 +450,27 @@ struct PayrollData::Impl {
     undoneWork.push_back(std::move(line));
   }
 
+  // A read failed (an I/O error, a full disk that SQLite met while making
+  // room in its cache): what depends on it would be computed from part of
+  // the data. The current employee is then left untouched (its writes are
+  // undone when it closes) and named; outside an employee, a read of the
+  // run's settings (`settings`) means that no employee of the rest of the
+  // run is stored. The frame is checked, as after a write.
+  void readFailed(const std::string& what, bool settings = true) {
+    const std::string why = sqlite3_errmsg(db);
+    ++failedReadCount;
+    problem("could not read " + what + ": " + why);
+    if (inRun && employeeSavepoint && !currentCode.empty()) {
+      if (!employeeUndone)
+        undoneWork.push_back(currentCode + " is not stored: could not read " + what + " (" + why + ")");
+      employeeUndone = true;
+    } else if (inRun && settings && !runSettingsUnread) {
+      runSettingsUnread = true;
+      undoneWork.push_back("no employee is stored from here on: could not read " + what + " (" + why + ")");
+    }
+    checkFrame(why);
+  }
+
   // Commits the frame's last work and leaves no transaction open; a commit
   // that fails gives the work up, and what it held is named.
   void endFrame() {
@@ -517,6 +544,7 @@ struct PayrollData::Impl {
 
   void openEmployee() {
     if (inRun && !employeeSavepoint) employeeSavepoint = frame(savepoint, "open an employee's savepoint in");
+    if (runSettingsUnread) employeeUndone = true;
   }
 
   // ---- Values read, made safe for the program.
@@ -654,7 +682,7 @@ struct PayrollData::Impl {
       values.emplace(std::string(host::rtrim(paramsOfConcept.text(0))), std::move(v));
     }
     if (rc != SQLITE_DONE) {
-      problem("could not read PARAMETROS of concept " + key + ": " + sqlite3_errmsg(db));
+      readFailed("PARAMETROS of concept " + key);
       parameters.erase(key);
       static const std::unordered_map<std::string, std::optional<std::string>> none;
       return none;
@@ -670,7 +698,11 @@ struct PayrollData::Impl {
     int rc;
     while ((rc = groupingsAll.step()) == SQLITE_ROW)
       groupings[std::string(host::rtrim(groupingsAll.text(0)))].insert(std::string(host::rtrim(groupingsAll.text(1))));
-    if (rc != SQLITE_DONE) problem(std::string("could not read AGRUPACIONES: ") + sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) {
+      readFailed("AGRUPACIONES");
+      groupingsLoaded = false;  // read again for the next employee
+      groupings.clear();
+    }
   }
 
   void loadMovements(std::string_view empleado) {
@@ -714,8 +746,7 @@ struct PayrollData::Impl {
       movements.push_back({*day, s.integer(4), valor, cantidad});
     }
     conceptStart.push_back(movements.size());
-    if (rc != SQLITE_DONE)
-      problem("could not read MOVIMIENTOS of " + movementsOf + ": " + sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) readFailed("MOVIMIENTOS of " + movementsOf);
     if (undated > 0)
       problem("MOVIMIENTOS of " + movementsOf + ": " + std::to_string(undated) +
               " movement(s) without a valid FECHA are left out of every sum");
@@ -792,7 +823,13 @@ struct PayrollData::Impl {
       r.var3 = real(s, 5, "TIM", "VAR3", row);
       rows.push_back(std::move(r));
     }
-    if (rc != SQLITE_DONE) problem("could not read TIM of class " + key + ": " + sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) {
+      readFailed("TIM of class " + key);
+      rows.clear();
+      taxTables.erase(key);  // read again next time
+      static const std::vector<TimRow> none;
+      return none;
+    }
     return rows;
   }
 
@@ -1043,6 +1080,7 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
     d.selectionEnds.clear();
   }
   query.adopt(nullptr);
+  if (!status.ok()) d.checkFrame(status.text);
   if (status.ok() && withoutCode > 0)
     d.problem("EMP.EMPLEADO is NULL in " + std::to_string(withoutCode) +
               " selected row(s): a row without an employee code is skipped");
@@ -1065,10 +1103,12 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
     const int rc = s.step();
     if (rc == SQLITE_DONE) continue;  // the selected code has no EMP row
     if (rc != SQLITE_ROW) {
-      d.problem("could not read employee number " + std::to_string(d.nextRow) + " of the selection: " +
-                sqlite3_errmsg(d.db));
-      d.checkFrame(sqlite3_errmsg(d.db));
-      return false;
+      // That employee is not calculated (named); the next ones are.
+      const std::string code(host::rtrim(selected));
+      d.readFailed("EMP of " + code, false);
+      d.undoneWork.push_back(code + " is not calculated: its EMP row could not be read (" +
+                             std::string(sqlite3_errmsg(d.db)) + ")");
+      continue;
     }
     const std::string_view code = host::rtrim(s.text(1));
     if (code.size() > kEmployeeCodeWidth) {
@@ -1195,7 +1235,9 @@ host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
     st.file = "EMV";
     return st;
   }
-  return d.failure(rc, "EMV");
+  host::Status failed = d.failure(rc, "EMV");
+  d.readFailed("EMV of " + emv.EMPLEADO.str() + " " + emv.VARIABLE.str());
+  return failed;
 }
 
 host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
@@ -1253,7 +1295,9 @@ host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) {
     st.file = "TNM";
     return st;
   }
-  return d.failure(rc, "TNM");
+  host::Status failed = d.failure(rc, "TNM");
+  d.readFailed("TNM of " + tnm.TIPO_NOM.str());
+  return failed;
 }
 
 host::Status PayrollData::addTraceLine(std::string_view text) {
@@ -1288,8 +1332,16 @@ double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
   Statement& s = d.essoGet;
   s.reset().bind(1, name).bind(2, year);
   ResetOnExit done{s};
-  if (s.step() != SQLITE_ROW) return 0;
-  return d.real(s, 0, "ESSO", "VALOR", std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year)));
+  const std::string key = std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year));
+  const int rc = s.step();
+  if (rc == SQLITE_ROW) return d.real(s, 0, "ESSO", "VALOR", key);
+  // A value that cannot be read is missing to the program, which then ends
+  // the run: said, and no success.
+  if (rc != SQLITE_DONE) {
+    d.readFailed("ESSO " + key);
+    d.problem("without the value " + key + " of ESSO the run ends as when the year has none");
+  }
+  return 0;
 }
 
 double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
@@ -1297,8 +1349,11 @@ double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
   Statement& s = d.variableGet;
   s.reset().bind(1, current.EMPLEADO.full()).bind(2, static_cast<int64_t>(number));
   ResetOnExit done{s};
-  if (s.step() != SQLITE_ROW) return 0;
-  return d.real(s, 0, "VARIABLES", "VALOR", current.EMPLEADO.str() + " number " + std::to_string(number));
+  const std::string key = current.EMPLEADO.str() + " number " + std::to_string(number);
+  const int rc = s.step();
+  if (rc == SQLITE_ROW) return d.real(s, 0, "VARIABLES", "VALOR", key);
+  if (rc != SQLITE_DONE) d.readFailed("VARIABLES of " + key);
+  return 0;
 }
 
 uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
@@ -1327,6 +1382,7 @@ uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimReco
 
 int64_t PayrollData::failedEmployeeUpdates() const { return impl_->failedUpdates; }
 int64_t PayrollData::failedWrites() const { return impl_->failedWriteCount; }
+int64_t PayrollData::failedReads() const { return impl_->failedReadCount; }
 
 std::vector<std::string> PayrollData::problems() const {
   const Impl& d = *impl_;

@@ -124,6 +124,11 @@ class PayrollData {
   // (a commit that failed, a transaction that SQLite rolled back): when it is
   // not 0, the run did not store everything it wrote.
   int64_t failedWrites() const;
+  // Reads that failed (an I/O error; a full disk met while SQLite made room
+  // in its cache). What depended on them is not stored: the employee being
+  // calculated is left untouched, and after a failed read of the run's
+  // settings no further employee is stored; each is named in problems().
+  int64_t failedReads() const;
   // Bad data met while reading (a value out of range, a date that is not a
   // date, a number that is not finite, a code too long, a row without a
   // code), each naming its table, column and employee, at most a few dozen

@@ -38,10 +38,11 @@ class PlatformHost : public host::Host {
 
   // Whether the user ended the application at a stop message.
   bool applicationEnded() const { return ended_; }
-  // Whether a write to the database failed or was undone during the run, so
-  // that the run did not store everything it wrote (PayrollData::problems()
-  // names what). The application must not report such a run as a success.
-  bool databaseWritesFailed() const { return data_.failedWrites() > 0; }
+  // Whether a write to the database failed or was undone, or a read failed,
+  // during the run, so that the run did not store everything it should have
+  // (PayrollData::problems() names what). The application must not report
+  // such a run as a success.
+  bool databaseFailed() const { return data_.failedWrites() > 0 || data_.failedReads() > 0; }
   // What went wrong without stopping the run, for the end of the run: bad
   // data and failed database writes (PayrollData::problems()), then the
   // export file, page index and page-image copies that could not be

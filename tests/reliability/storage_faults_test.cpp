@@ -1,0 +1,402 @@
+// Storage faults are reported, never hidden, and lose nothing committed.
+//
+// The procedure runs in this process (SRFSM, as the application calls it,
+// inside the run's frame) on a copy of the demo company, over a storage that
+// refuses every write from a chosen moment, as a full disk or a database
+// that became read-only would. Whatever the moment and the user's answer to
+// the stop message:
+// - the database passes its integrity check, and every employee is either
+//   posted whole (percentage, procedure, employee variable, trace block) as
+//   in the run without faults, or untouched;
+// - an employee the faultless run posts and this one left untouched is named
+//   among the run's problems (work the database undid);
+// - a trace line that could not be written showed the stop message " RRU "
+//   + the host's error text (the only stop message of these runs);
+// - a read that failed (SQLite meets the full disk while it makes room in
+//   its cache) leaves the employee being calculated untouched, and named;
+// - the run is never reported as a success (exit status 1 when ended at the
+//   stop message, else 3).
+// Then, through `retefuente run` itself: a failed trace insert answered
+// "seguir" exits with 3 and lists it; export files, page images and the
+// preview that cannot be written are listed on standard error and leave the
+// status at 0.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/day_number.h"
+#include "host/globals.h"
+#include "platform/platform_host.h"
+#include "tests/app/command.h"
+#include "tests/support/faulty_vfs.h"
+
+extern "C" void SRFSM(void);
+
+namespace {
+
+using apptest::Db;
+using apptest::Folder;
+namespace fs = std::filesystem;
+
+// A host that keeps the stop messages it shows; `onStop` runs before the
+// answer and `onNextEmployee` before each fetch (a test heals the storage
+// there: a disk that someone cleared).
+class RecordingHost : public platform::PlatformHost {
+ public:
+  using PlatformHost::PlatformHost;
+  host::StopAnswer stopMessage(std::string_view text) override {
+    stops.emplace_back(text);
+    if (onStop) onStop(*this);
+    return PlatformHost::stopMessage(text);
+  }
+  bool nextEmployee() override {
+    if (onNextEmployee) onNextEmployee(*this);
+    return PlatformHost::nextEmployee();
+  }
+  std::vector<std::string> stops;
+  std::function<void(RecordingHost&)> onStop, onNextEmployee;
+};
+
+struct Ran {
+  int status = -1;  // as retefuente run would exit
+  std::vector<std::string> stops, problems;
+};
+
+void pragma(platform::PlatformHost& h, const std::string& sql) {
+  ASSERT_EQ(sqlite3_exec(h.data().connection(), ("PRAGMA " + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sql;
+}
+
+// One call of SRFSM as the application makes it, inside the run's frame.
+// `prepare` runs on the host before the call (a test shrinks SQLite's page
+// cache there, so that SQLite writes while the run inserts and reads, not
+// only when it commits, or limits the database's size).
+Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
+                 const std::function<void(RecordingHost&)>& prepare = {}) {
+  platform::Answers answers;
+  answers.destino = "Archivo";
+  answers.salida = salida;
+  answers.imprimir = false;
+  answers.sigueMostrando = true;
+  answers.alDetenerSeguir = goOn;
+  RecordingHost host(db, answers);
+  if (prepare) prepare(host);
+  host::GLO.F_I = *host::parseIsoDate("2013-12-01");
+  host::GLO.F_F = *host::parseIsoDate("2014-11-30");
+  host::GLO.ANO = "2014";
+  host::SYF.ANO = "2014";
+  host::SYF.CNFOPCION = "retefuente prueba";
+  host.data().beginRun();
+  platform::bindHost(&host);
+  SRFSM();
+  platform::bindHost(nullptr);
+  host.data().finishRun();
+  Ran r;
+  r.status = host.applicationEnded() ? 1 : host.databaseFailed() ? 3 : 0;
+  r.stops = host.stops;
+  r.problems = host.problems();
+  return r;
+}
+
+struct Outcome {
+  std::vector<std::string> trace;
+  std::map<std::string, std::string> employees;  // code -> percentage|procedure
+  std::map<std::string, std::string> variables;  // code -> value
+};
+
+Outcome outcome(const std::string& path) {
+  Db db(path);
+  Outcome o;
+  o.trace = db.column("SELECT TEXTO FROM RRU ORDER BY ID");
+  for (const std::string& row : db.column("SELECT EMPLEADO || ' ' || PORC_RETENCION || '|' || Procedimto FROM EMP"))
+    o.employees[row.substr(0, row.find(' '))] = row.substr(row.find(' ') + 1);
+  for (const std::string& row : db.column("SELECT EMPLEADO || ' ' || VALOR FROM EMV"))
+    o.variables[row.substr(0, row.find(' '))] = row.substr(row.find(' ') + 1);
+  return o;
+}
+
+// The code of the employee whose block of trace lines runs over [from, to).
+std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    if (trace[i].rfind(" Empleado ", 0) == 0) return trace[i].substr(10, trace[i].find(' ', 10) - 10);
+  return {};
+}
+
+// The trace cut into its blocks: what comes before the first employee, then
+// one block per employee, each starting at its line H3 (" RetDebugEmp ").
+std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& trace) {
+  std::vector<std::vector<std::string>> b(1);
+  for (const std::string& line : trace) {
+    if (line.rfind(" RetDebugEmp ", 0) == 0) b.emplace_back();
+    b.back().push_back(line);
+  }
+  return b;
+}
+
+bool mentions(const std::vector<std::string>& lines, const std::string& piece) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+}
+
+class StorageFaults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new Folder("storage_faults");
+    // 150 employees: a commit after the first hundred, and the rest at the end.
+    const auto made = folder_->run({"demo", "initial.db", "--empleados", "150"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    Db(*folder_ / "initial.db")
+        .exec("UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU; PRAGMA wal_checkpoint(TRUNCATE)");
+    before_ = new Outcome(outcome(*folder_ / "initial.db"));
+    const std::string ref = fresh("reference.db");
+    fixture::FaultyStorage storage;
+    const Ran r = runProcedure(ref, *folder_ / "reference", false);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(r.stops.empty());
+    writes_ = storage.writes();
+    reference_ = new Outcome(outcome(ref));
+    const auto refBlocks = blocks(reference_->trace);
+    for (size_t b = 1; b < refBlocks.size(); ++b) {
+      const std::string code = employeeOfBlock(refBlocks[b], 0, refBlocks[b].size());
+      if (!code.empty()) referenceBlock_[code] = refBlocks[b];
+    }
+    ASSERT_GT(referenceBlock_.size(), 100u);
+  }
+  static void TearDownTestSuite() {
+    delete before_;
+    delete reference_;
+    delete folder_;
+  }
+
+  // A copy of the initial database.
+  static std::string fresh(const std::string& name) {
+    const std::string path = *folder_ / name;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    fs::copy_file(*folder_ / "initial.db", path);
+    return path;
+  }
+
+  // Every employee whole or untouched; those the faultless run posts and
+  // this one did not are named among the problems. Returns how many
+  // employees were posted.
+  static size_t expectWholeEmployees(const std::string& path, const Ran& ran, const std::string& what) {
+    EXPECT_EQ(Db(path).value("PRAGMA integrity_check"), "ok") << what;
+    const Outcome got = outcome(path);
+    // The trace is the faultless run's, less whole blocks.
+    const auto gotBlocks = blocks(got.trace);
+    std::set<std::string> traced;
+    for (size_t b = 1; b < gotBlocks.size(); ++b) {
+      const std::string code = employeeOfBlock(gotBlocks[b], 0, gotBlocks[b].size());
+      if (code.empty()) continue;  // left out before the calculation: a line H3 alone
+      const auto ref = referenceBlock_.find(code);
+      if (ref == referenceBlock_.end()) {
+        ADD_FAILURE() << what << ": a block of " << code << " that the faultless run has not";
+        continue;
+      }
+      EXPECT_EQ(gotBlocks[b], ref->second) << what << ": the trace block of " << code << " is not whole";
+      traced.insert(code);
+    }
+    size_t posted = 0;
+    for (const auto& [code, row] : reference_->employees) {
+      const bool written = got.employees.at(code) != before_->employees.at(code);
+      const auto refVar = reference_->variables.find(code);
+      const auto gotVar = got.variables.find(code);
+      if (written) {
+        ++posted;
+        EXPECT_EQ(got.employees.at(code), row) << what << " employee " << code;
+        if (refVar != reference_->variables.end()) {
+          EXPECT_NE(gotVar, got.variables.end()) << what << ": posted without its variable: " << code;
+        }
+        EXPECT_TRUE(traced.count(code) || !referenceBlock_.count(code)) << what << ": posted without its trace: " << code;
+      } else {
+        EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
+        const bool postedByReference = row != before_->employees.at(code);
+        if (postedByReference && ran.status == 3 && !mentions(ran.problems, "the run ends as when the year has none")) {
+          EXPECT_TRUE(mentions(ran.problems, " " + code + ",") || mentions(ran.problems, " " + code + " ("))
+              << what << ": " << code << " was not stored and is not named";
+        }
+      }
+    }
+    return posted;
+  }
+
+  static Folder* folder_;
+  static Outcome *before_, *reference_;
+  static std::map<std::string, std::vector<std::string>> referenceBlock_;
+  static long writes_;
+};
+
+Folder* StorageFaults::folder_ = nullptr;
+Outcome* StorageFaults::before_ = nullptr;
+Outcome* StorageFaults::reference_ = nullptr;
+std::map<std::string, std::vector<std::string>> StorageFaults::referenceBlock_;
+long StorageFaults::writes_ = 0;
+
+TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNoSuccess) {
+  enum class Fault {
+    Storage,  // FaultyStorage refuses every write from a share of the faultless run's writes
+    Fills,    // from the employee at a share of the run on, the database cannot grow (max_page_count)
+  };
+  struct Case {
+    const char* name;
+    Fault fault;
+    double at;      // the share
+    int code;       // Storage: SQLITE_FULL, or SQLITE_READONLY (writes then fail as I/O errors)
+    bool goOn;      // the answer to the stop message
+    int pageCache;  // Storage: 0 = the platform's (SQLite writes when it commits); small: also meanwhile
+    bool heal;      // the fault ends: at the first stop message (Fills), at the next employee (Storage)
+    bool rruStop;   // the first stop message must be the failed trace insert's
+  };
+  const Case cases[] = {
+      {"read-only from the start", Fault::Storage, 0.0, SQLITE_READONLY, true, 0, false, false},
+      {"full at the first commit", Fault::Storage, 0.0, SQLITE_FULL, true, 0, false, false},
+      {"full at the last commit, ended", Fault::Storage, 0.6, SQLITE_FULL, false, 0, false, false},
+      {"full while running, going on", Fault::Storage, 0.3, SQLITE_FULL, true, 20, false, false},
+      {"read-only while running, ended", Fault::Storage, 0.5, SQLITE_READONLY, false, 20, false, false},
+      {"full for a moment", Fault::Storage, 0.4, SQLITE_FULL, true, 20, true, false},
+      {"fills after the first commit, going on", Fault::Fills, 0.75, SQLITE_FULL, true, 0, false, true},
+      {"fills after the first commit, ended", Fault::Fills, 0.75, SQLITE_FULL, false, 0, false, true},
+      {"fills before the first commit, ended", Fault::Fills, 0.2, SQLITE_FULL, false, 0, false, true},
+      {"fills and is cleared at the stop message", Fault::Fills, 0.3, SQLITE_FULL, true, 0, true, true},
+  };
+  int injected = 0;
+  bool readFailureNamed = false;  // a read that failed left its employee untouched, named
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string db = fresh("faulty.db");
+    Ran ran;
+    long failures = 0;
+    if (c.fault == Fault::Storage) {
+      fixture::FaultyStorage storage;
+      auto small = [&](RecordingHost& h) {
+        if (c.pageCache > 0) pragma(h, "cache_size = " + std::to_string(c.pageCache));
+      };
+      long total = writes_;
+      if (c.pageCache > 0) {  // the writes of a run with a small cache, counted afresh
+        runProcedure(fresh("probe.db"), *folder_ / "probe", true, small);
+        total = storage.writes();
+      }
+      storage.failWritesAfter(static_cast<long>(c.at * static_cast<double>(total)), c.code);
+      ran = runProcedure(db, *folder_ / "faulty", c.goOn, [&](RecordingHost& h) {
+        small(h);
+        if (c.heal)
+          h.onNextEmployee = [&](RecordingHost&) {
+            if (storage.failures() > 0) storage.heal();
+          };
+      });
+      failures = storage.failures();
+    } else {
+      // From the employee at the share of the run on, the database may grow
+      // by 3 pages only: every transaction fills it again soon.
+      ran = runProcedure(db, *folder_ / "faulty", c.goOn, [&](RecordingHost& h) {
+        h.onNextEmployee = [&, fetched = 0](RecordingHost& host) mutable {
+          if (++fetched != static_cast<int>(c.at * static_cast<double>(reference_->employees.size()))) return;
+          const std::string pages = Db(db).value("PRAGMA page_count");
+          pragma(host, "max_page_count = " + std::to_string(std::stol(pages) + 3));
+        };
+        if (c.heal) h.onStop = [](RecordingHost& host) { pragma(host, "max_page_count = 1000000"); };
+      });
+      failures = mentions(ran.problems, "trace line(s) could not be written to RRU") ? 1 : 0;
+    }
+    ++injected;
+
+    EXPECT_GT(failures, 0) << "the fault was met";
+    // Never a success: ended at the stop message, or a failed read or write.
+    EXPECT_EQ(ran.status, !c.goOn && !ran.stops.empty() ? 1 : 3);
+    for (const std::string& stop : ran.stops)
+      EXPECT_EQ(stop.rfind(" RRU ", 0), 0u) << "the only stop messages are the trace writer's: " << stop;
+    if (c.rruStop) {
+      EXPECT_FALSE(ran.stops.empty()) << "no stop message";
+      if (!ran.stops.empty()) {
+        EXPECT_EQ(ran.stops.front(), " RRU database or disk is full");
+      }
+    }
+    EXPECT_TRUE(mentions(ran.problems, "the database undid the work since the last commit") ||
+                mentions(ran.problems, "is not stored: could not read"))
+        << (ran.problems.empty() ? "nothing named" : ran.problems.front());
+    readFailureNamed = readFailureNamed || mentions(ran.problems, " is not stored: could not read MOVIMIENTOS of ");
+    const size_t posted = expectWholeEmployees(db, ran, c.name);
+    if (c.heal) {
+      EXPECT_GT(posted, 0u) << "once the fault ended the run stored the employees that followed";
+    }
+    if (c.fault == Fault::Fills && c.at > 0.7) {
+      EXPECT_GT(posted, 0u) << "the employees committed before the disk filled are kept";
+    }
+    RecordProperty(std::string("posted: ") + c.name, static_cast<int>(posted));
+  }
+  EXPECT_TRUE(readFailureNamed) << "a small page cache makes SQLite write while the run reads";
+  RecordProperty("storage_faults", injected);
+  std::printf("storage faults injected: %d\n", injected);
+}
+
+// Through the command: what the exit status and standard error say.
+class StorageFaultsOfTheCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto made = f.run({"demo", "empresa.db", "--empleados", "12"});
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  apptest::Result run(const std::string& destino, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"run",     "empresa.db", "--desde", "2013-12-01", "--hasta",       "2014-11-30",
+                                     "--ano",   "2014",       "--destino", destino,    "--salida",      "out",
+                                     "--no-imprimir", "--sigue-mostrando", "si"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return f.run(args);
+  }
+  Folder f;
+};
+
+TEST_F(StorageFaultsOfTheCommand, AFailedTraceInsertGoneOnFromExitsWith3AndIsListed) {
+  Db(f / "empresa.db").exec("CREATE TRIGGER lleno BEFORE INSERT ON RRU WHEN (SELECT count(*) FROM RRU) >= 30 "
+                            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  const auto r = run("Archivo", {"--al-detener", "seguir"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("[Detenido]  RRU disco lleno"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("retefuente run: "), std::string::npos);
+  EXPECT_NE(r.err.find(" trace line(s) could not be written to RRU (first: '"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("retefuente run: the run did not store everything it should have in empresa.db"),
+            std::string::npos)
+      << r.err;
+  // Going on, the lines are lost and the rest is written.
+  EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) FROM RRU"), "30");
+  EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) > 0 FROM EMP WHERE PORC_RETENCION > 0"), "1");
+}
+
+TEST_F(StorageFaultsOfTheCommand, OutputFilesThatCannotBeWrittenAreListedAndTheStatusStays0) {
+  struct Case {
+    const char* destino;
+    const char* blocked;  // made a folder, so that the file cannot be written
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"Archivo", "out.syt",
+       {"retefuente run: could not create the export file out.syt: Is a directory",
+        " line(s) of the export file out.syt: Is a directory"}},
+      {"MetaFile", "out001.wmf", {"retefuente run: could not copy ", " to out001.wmf: Is a directory"}},
+      {"MetaFile", "out.wsy",
+       {"retefuente run: could not create the page index out.wsy: Is a directory",
+        " line(s) of the page index out.wsy: Is a directory"}},
+      {"Pantalla", "out.pdf", {"retefuente run: the report preview could not be written to out.pdf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    for (const std::string& name : f.names())
+      if (name.rfind("out", 0) == 0) fs::remove_all(f.path() / name);
+    fs::create_directory(f / c.blocked);
+    Db(f / "empresa.db").exec("UPDATE EMP SET PORC_RETENCION = -1");
+    const auto r = run(c.destino);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& piece : c.expected) EXPECT_NE(r.err.find(piece), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("did not store"), std::string::npos) << r.err;
+    EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) > 5 FROM EMP WHERE PORC_RETENCION <> -1"), "1")
+        << "the employees are written all the same";
+  }
+}
+
+}  // namespace
