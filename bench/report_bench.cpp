@@ -1,15 +1,20 @@
 // Times the report engine on a big run: the page images written while the
-// detail lines print, then the preview PDF rendered from them.
+// detail lines print (the preview PDF drawn from them alongside, on the
+// engine's renderer thread), then what the preview still has to do.
 //
 //   report_bench [--empleados N] [--conservar]
 //
 // N detail lines (100,000 unless told, about 2,300 pages) of the run's own
 // report layout, every field filled and changing from line to line, through
 // the platform's report engine, as the procedure prints them. Shows pages per
-// second of the page images and of the PDF, the sizes written, and the
-// memory in use at a tenth, at half and at the end of the lines, which stays
-// flat. --conservar keeps the output folder (its name is shown).
+// second of the page images (and the CPU time of the printing thread alone,
+// the report's share of a run), the time the preview waits for the renderer
+// after the last page, the sizes written, and the memory in use at a tenth,
+// at half and at the end of the lines, which stays flat. When the lines come
+// faster than the renderer draws (here, not in a run) the printing waits for
+// it. --conservar keeps the output folder (its name is shown).
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +37,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// CPU seconds of the calling thread so far.
+double threadCpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Resident memory now, in MiB.
 double residentMiB() {
@@ -123,12 +135,15 @@ int main(int argc, char** argv) {
 
   // The fields alone, to tell the calculation's share from the report's.
   const Clock::time_point fillStart = Clock::now();
+  const double fillCpuStart = threadCpu();
   for (int i = 1; i <= employees; ++i) fill(run, i);
   const double fillSeconds = seconds(fillStart);
+  const double fillCpu = threadCpu() - fillCpuStart;
 
   host::ReportEngine& report = host.report();
   const double before = residentMiB();
   const Clock::time_point start = Clock::now();
+  const double cpuStart = threadCpu();
   report.open(srfsm::reportLayout(run));
   report.directToPageQueue();
   double atTenth = 0, atHalf = 0;
@@ -140,6 +155,7 @@ int main(int argc, char** argv) {
   }
   report.endReport();
   const double wmfSeconds = seconds(start);
+  const double wmfCpu = threadCpu() - cpuStart;
   const size_t pages = report.pageQueue().size();
   const std::string pageFolder = std::filesystem::path(report.pageQueue().front()).parent_path();
   const uintmax_t wmfBytes = folderBytes(pageFolder);
@@ -154,10 +170,13 @@ int main(int argc, char** argv) {
   report.emptyPageQueue();
 
   std::printf("lines: %d, pages: %zu\n", employees, pages);
-  std::printf("page images: %.2f s with the fields filled, %.0f pages/s; filling alone %.2f s; the report's own "
-              "work %.0f pages/s; %.1f MB written\n",
-              wmfSeconds, pages / wmfSeconds, fillSeconds, pages / (wmfSeconds - fillSeconds), wmfBytes / 1e6);
-  std::printf("preview PDF: %.2f s, %.0f pages/s, %.1f MB\n", pdfSeconds, pages / pdfSeconds, pdfBytes / 1e6);
+  std::printf("page images: %.2f s with the fields filled, %.0f pages/s; filling alone %.2f s; %.1f MB written\n",
+              wmfSeconds, pages / wmfSeconds, fillSeconds, wmfBytes / 1e6);
+  std::printf("printing thread CPU: %.2f s with the fields filled, filling alone %.2f s; the report's own work "
+              "%.2f s, %.0f pages/s\n",
+              wmfCpu, fillCpu, wmfCpu - fillCpu, pages / (wmfCpu - fillCpu));
+  std::printf("preview PDF: %.2f s after the last page; lines to PDF %.2f s; %.1f MB\n", pdfSeconds,
+              wmfSeconds + pdfSeconds, pdfBytes / 1e6);
   std::printf("memory in use (MiB): before %.1f, a tenth %.1f, half %.1f, end of lines %.1f, after the PDF %.1f\n",
               before, atTenth, atHalf, afterPages, afterPdf);
   for (const std::string& p : host.problems()) std::printf("problem: %s\n", p.c_str());

@@ -51,9 +51,27 @@ int64_t count360(int64_t from, int64_t to, bool capEndAt30) {
   return (b.year - a.year) * 360 + (b.month - a.month) * 30 + endDay - a.day + 1;
 }
 
+namespace {
+// Two digits of 0..99 at `at`.
+void twoDigits(char* at, int v) {
+  at[0] = static_cast<char>('0' + v / 10);
+  at[1] = static_cast<char>('0' + v % 10);
+}
+}  // namespace
+
 std::string dateText(int64_t dayNumber) {
   if (dayNumber <= 0) return {};
   const CivilDate c = civil(dayNumber);
+  if (c.year <= 9999) {
+    char buf[10];
+    twoDigits(buf, c.day);
+    buf[2] = '.';
+    twoDigits(buf + 3, c.month);
+    buf[5] = '.';
+    twoDigits(buf + 6, static_cast<int>(c.year / 100));
+    twoDigits(buf + 8, static_cast<int>(c.year % 100));
+    return std::string(buf, sizeof buf);
+  }
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04lld", c.day, c.month, static_cast<long long>(c.year));
   return buf;
@@ -61,26 +79,40 @@ std::string dateText(int64_t dayNumber) {
 
 std::optional<int32_t> parseIsoDate(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-  auto digits = [&](size_t at, size_t n, int& out) {
-    out = 0;
-    for (size_t i = at; i < at + n; ++i) {
-      if (t[i] < '0' || t[i] > '9') return false;
-      out = out * 10 + (t[i] - '0');
-    }
-    return true;
-  };
-  int y, m, d;
-  if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return std::nullopt;
+  // A character that is not a digit gives a place above 9.
+  auto place = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(t[i])) - '0'; };
+  const unsigned y0 = place(0), y1 = place(1), y2 = place(2), y3 = place(3);
+  const unsigned m0 = place(5), m1 = place(6), d0 = place(8), d1 = place(9);
+  if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9)) return std::nullopt;
+  const unsigned y = y0 * 1000 + y1 * 100 + y2 * 10 + y3;
+  const unsigned m = m0 * 10 + m1;
+  const unsigned d = d0 * 10 + d1;
   if (y < 1 || m < 1 || m > 12 || d < 1) return std::nullopt;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr unsigned kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  const int last = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  const unsigned last = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
   if (d > last) return std::nullopt;
-  return static_cast<int32_t>(dayNumber(y, m, d));
+  // Day 1 is 0001-01-01: the days of the whole years before, of the whole
+  // months before, and the day itself.
+  const unsigned before = y - 1;
+  const unsigned days =
+      before * 365 + before / 4 - before / 100 + before / 400 + kBefore[m - 1] + (m > 2 && leap ? 1 : 0) + d;
+  return static_cast<int32_t>(days);
 }
 
 std::string isoDate(int64_t dayNumber) {
   const CivilDate c = civil(dayNumber);
+  if (c.year >= 0 && c.year <= 9999) {
+    char buf[10];
+    twoDigits(buf, static_cast<int>(c.year / 100));
+    twoDigits(buf + 2, static_cast<int>(c.year % 100));
+    buf[4] = '-';
+    twoDigits(buf + 5, c.month);
+    buf[7] = '-';
+    twoDigits(buf + 8, c.day);
+    return std::string(buf, sizeof buf);
+  }
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
   return buf;

@@ -1,6 +1,7 @@
 #include "host/decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,16 @@ namespace {
 constexpr int kMaxScale = 30;
 constexpr __int128 kLimit = static_cast<__int128>(1) << 120;  // far beyond any amount
 
+// 10^0 to 10^38, every power that 128 bits hold.
+constexpr auto kPowers = [] {
+  std::array<__int128, 39> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
 __int128 pow10(int k) {
+  if (k >= 0 && k < static_cast<int>(kPowers.size())) return kPowers[static_cast<size_t>(k)];
   __int128 p = 1;
   for (int i = 0; i < k; ++i) p *= 10;
   return p;
@@ -20,26 +30,69 @@ __int128 pow10(int k) {
 
 __int128 clampUnits(__int128 v) { return std::clamp(v, -kLimit, kLimit); }
 
-std::string digitsOf(__int128 v) {  // v >= 0
-  if (v == 0) return "0";
-  std::string s;
-  while (v > 0) {
-    s.push_back(static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
+// v x 10^k (k >= 0), held at the limit once past it: the product itself
+// would not fit in 128 bits.
+__int128 timesTen(__int128 v, int k) {
+  for (int i = 0; i < k; ++i) {
+    if (v > kLimit / 10 || v < -kLimit / 10) return v < 0 ? -kLimit : kLimit;
+    v *= 10;
   }
-  std::reverse(s.begin(), s.end());
-  return s;
+  return v;
+}
+
+// The decimal digits of v, written backwards so that they end just before
+// `end`; the first digit's place. Zero is "0". The 128-bit value is cut into
+// pieces of 19 digits, each written with 64-bit arithmetic.
+char* writeDigits(char* end, unsigned __int128 v) {
+  constexpr uint64_t kPiece = 10000000000000000000ull;  // 10^19
+  while (v > std::numeric_limits<uint64_t>::max()) {
+    uint64_t low = static_cast<uint64_t>(v % kPiece);
+    v /= kPiece;
+    for (int i = 0; i < 19; ++i, low /= 10) *--end = static_cast<char>('0' + low % 10);
+  }
+  uint64_t x = static_cast<uint64_t>(v);
+  do {
+    *--end = static_cast<char>('0' + x % 10);
+    x /= 10;
+  } while (x != 0);
+  return end;
+}
+
+// Powers of ten held exactly in a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int64_t kMaxExactInteger = int64_t{1} << 53;
+
+int digitCount(int64_t v) {  // v > 0
+  int n = 0;
+  for (; v != 0; v /= 10) ++n;
+  return n;
 }
 }  // namespace
 
 Decimal Decimal::fromReal(double v) {
   if (!std::isfinite(v) || v == 0) return {};
+  const bool negative = v < 0;
+  // Most REALs of a payroll are short decimals: w = |v| x 10^k is a whole
+  // number of at most 15 digits that divides back to |v| exactly. That
+  // decimal rounds to v, and a double is finer than 15 digits everywhere, so
+  // it is the 15-digit text of v: the same units and scale as below, without
+  // writing the text.
+  const double magnitude = std::fabs(v);
+  for (int k = 0; k <= 15; ++k) {
+    const double w = magnitude * kExactPowers[k];
+    if (w >= 1e15) break;
+    if (w != std::floor(w) || w / kExactPowers[k] != magnitude) continue;
+    const auto whole = static_cast<int64_t>(w);
+    const int digits = digitCount(whole);
+    const __int128 units = static_cast<__int128>(whole) * pow10(15 - digits);
+    return Decimal(negative ? -units : units, 15 - digits + k);
+  }
   char buf[64];
   // d.dddddddddddddde[+-]XX, correctly rounded (to_chars is exact and far
   // cheaper than printf on the per-employee path).
   const auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14);
   *res.ptr = '\0';
-  const bool negative = buf[0] == '-';
   const char* p = buf + (negative ? 1 : 0);
   __int128 units = 0;
   int digits = 0;
@@ -48,12 +101,15 @@ Decimal Decimal::fromReal(double v) {
     units = units * 10 + (*p - '0');
     ++digits;
   }
-  const int exponent = std::atoi(p + 1);
+  // The exponent: e, a sign, two or three digits.
+  int exponent = 0;
+  const bool negativeExponent = p[1] == '-';
+  for (const char* e = p + 2; *e; ++e) exponent = exponent * 10 + (*e - '0');
+  if (negativeExponent) exponent = -exponent;
   // value = units x 10^(exponent - (digits - 1))
   int scale = digits - 1 - exponent;
   if (scale < 0) {
-    if (-scale > 36) return Decimal(negative ? -kLimit : kLimit, 0);
-    units = clampUnits(units * pow10(-scale));
+    units = timesTen(units, -scale);
     scale = 0;
   } else if (scale > kMaxScale) {
     // Below 10^-15 or so: keep kMaxScale places, rounded.
@@ -79,7 +135,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
   }
   __int128 units = 0;
   int digits = 0, scale = 0;
-  bool point = false;
+  bool point = false, anyDigit = false;
   for (; i < n; ++i) {
     const char c = t[i];
     if (c == '.') {
@@ -88,25 +144,23 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
       continue;
     }
     if (c < '0' || c > '9') return std::nullopt;
+    anyDigit = true;
     if (digits == 0 && c == '0' && !point) continue;  // leading zeros do not count
     if (++digits > 30) return std::nullopt;
     units = units * 10 + (c - '0');
     if (point) ++scale;
   }
   // At least one digit must have been seen (zeros included).
-  bool anyDigit = false;
-  for (char c : t)
-    if (c >= '0' && c <= '9') anyDigit = true;
   if (!anyDigit) return std::nullopt;
   return Decimal(negative ? -units : units, scale);
 }
 
 void Decimal::align(Decimal& a, Decimal& b) {
   if (a.scale_ < b.scale_) {
-    a.units_ = clampUnits(a.units_ * pow10(b.scale_ - a.scale_));
+    a.units_ = timesTen(a.units_, b.scale_ - a.scale_);
     a.scale_ = b.scale_;
   } else if (b.scale_ < a.scale_) {
-    b.units_ = clampUnits(b.units_ * pow10(a.scale_ - b.scale_));
+    b.units_ = timesTen(b.units_, a.scale_ - b.scale_);
     b.scale_ = a.scale_;
   }
 }
@@ -123,7 +177,7 @@ Decimal Decimal::timesPowerOfTen(int k) const {
   if (k >= 0) {
     const int fromScale = std::min(k, scale_);
     Decimal d(units_, scale_ - fromScale);
-    d.units_ = clampUnits(d.units_ * pow10(k - fromScale));
+    d.units_ = timesTen(d.units_, k - fromScale);
     return d;
   }
   Decimal d(units_, scale_ - k);
@@ -133,6 +187,17 @@ Decimal Decimal::timesPowerOfTen(int k) const {
 
 Decimal Decimal::rounded(int decimals) const {
   if (scale_ <= decimals) return *this;
+  // The same steps in 64 bits when the units and the divisor fit there.
+  constexpr int64_t kRoom = std::numeric_limits<int64_t>::max();
+  if (scale_ - decimals <= 18 && units_ >= -kRoom && units_ <= kRoom) {
+    const auto div = static_cast<int64_t>(kPowers[static_cast<size_t>(scale_ - decimals)]);
+    const auto u = static_cast<int64_t>(units_);
+    int64_t q = u / div;
+    const int64_t r = u % div;
+    const int64_t twice = (r < 0 ? -r : r) * 2;
+    if (twice >= div) q += u < 0 ? -1 : 1;
+    return Decimal(q, decimals);
+  }
   const __int128 div = pow10(scale_ - decimals);
   __int128 q = units_ / div;
   const __int128 r = units_ % div;
@@ -156,10 +221,7 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int decimals) {
     --shift;
     if (den == 0) return Decimal(0, decimals);
   }
-  while (shift < 0) {
-    den *= 10;
-    ++shift;
-  }
+  if (shift < 0) den = timesTen(den, -shift);
   __int128 q = num / den;
   const __int128 r = num % den;
   // One more digit than needed; any remainder only matters for exact halves,
@@ -172,23 +234,50 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int decimals) {
   return extra.rounded(decimals);
 }
 
-double Decimal::toReal() const { return std::strtod(text().c_str(), nullptr); }
+double Decimal::toReal() const {
+  // Units and a power of ten both held exactly: one division rounds as
+  // strtod rounds the text, correctly.
+  if (scale_ >= 0 && scale_ <= 22) {
+    const __int128 m = units_ < 0 ? -units_ : units_;
+    if (m <= kMaxExactInteger) {
+      const double d = static_cast<double>(static_cast<int64_t>(m)) / kExactPowers[scale_];
+      return units_ < 0 ? -d : d;
+    }
+  }
+  return std::strtod(text().c_str(), nullptr);
+}
 
 std::string Decimal::text(int decimals) const {
   const Decimal r = rounded(decimals);
-  __int128 u = r.units_;
+  const __int128 u = r.units_;
   int s = r.scale_;
-  while (s < decimals) {
-    u *= 10;
-    ++s;
-  }
   const bool negative = u < 0;
-  std::string digits = digitsOf(negative ? -u : u);
-  if (s > 0) {
-    if (static_cast<int>(digits.size()) <= s) digits.insert(0, static_cast<size_t>(s + 1) - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<size_t>(s), ".");
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  const char* first = writeDigits(end, negative ? -static_cast<unsigned __int128>(u) : u);
+  const auto given = static_cast<size_t>(end - first);
+  // Places the value does not have are zeros written, not digits computed:
+  // a value near the limit has no room for them.
+  size_t trailing = 0;
+  if (s < decimals) {
+    trailing = static_cast<size_t>(decimals - s);
+    s = decimals;
   }
-  return (negative ? "-" : "") + digits;
+  // With places, at least one digit before the point.
+  size_t leading = 0;
+  if (s > 0 && given + trailing <= static_cast<size_t>(s)) leading = static_cast<size_t>(s) + 1 - given - trailing;
+  const size_t all = leading + given + trailing;
+  const size_t point = s > 0 ? all - static_cast<size_t>(s) : all;  // digits before the point
+
+  std::string out;
+  out.reserve((negative ? 1 : 0) + all + (s > 0 ? 1 : 0));
+  if (negative) out.push_back('-');
+  for (size_t i = 0; i < all; ++i) {
+    if (i == point) out.push_back('.');
+    const bool ours = i >= leading && i < leading + given;
+    out.push_back(ours ? first[i - leading] : '0');
+  }
+  return out;
 }
 
 std::string Decimal::text() const {

@@ -18,43 +18,63 @@ std::string realText(double value) {
 std::string wholeText(int64_t value) { return std::to_string(value); }
 
 namespace {
-std::string groupThousands(const std::string& plain) {
-  // plain: digits with an optional fraction, no sign.
-  const size_t point = plain.find('.');
-  const std::string whole = plain.substr(0, point);
-  std::string out;
-  const size_t n = whole.size();
+// Appends the plain figure `digits` (digits with an optional fraction, no
+// sign), its whole part grouped by thousands when asked.
+void appendFigure(std::string& out, const std::string& digits, bool grouping) {
+  if (!grouping) {
+    out += digits;
+    return;
+  }
+  const size_t point = digits.find('.');
+  const size_t n = point == std::string::npos ? digits.size() : point;
   for (size_t i = 0; i < n; ++i) {
-    out.push_back(whole[i]);
+    out.push_back(digits[i]);
     const size_t left = n - 1 - i;
     if (left > 0 && left % 3 == 0) out.push_back(',');
   }
-  if (point != std::string::npos) out += plain.substr(point);
-  return out;
+  out.append(digits, n, std::string::npos);
+}
+
+size_t groupedSize(const std::string& digits, bool grouping) {
+  if (!grouping) return digits.size();
+  const size_t point = digits.find('.');
+  const size_t n = point == std::string::npos ? digits.size() : point;
+  return digits.size() + (n > 0 ? (n - 1) / 3 : 0);
 }
 }  // namespace
 
 std::string formatPicture(double value, const Picture& p) {
   const Decimal d = Decimal::fromReal(value).rounded(p.decimals);
-  if (d.isZero() && p.blankWhenZero) return std::string(static_cast<size_t>(p.width), ' ');
-  const bool negative = d.sign() < 0;
-  std::string digits = (negative ? -d : d).text(p.decimals);
-  if (p.grouping) digits = groupThousands(digits);
-  const std::string sign = negative ? "-" : "";
-  const size_t used = sign.size() + digits.size();
   const size_t width = static_cast<size_t>(p.width);
-  if (used >= width) return sign + digits;
-  if (p.zeroFill) return sign + std::string(width - used, '0') + digits;
-  if (p.leftAlign) return sign + digits + std::string(width - used, ' ');
-  return std::string(width - used, ' ') + sign + digits;
+  if (d.isZero() && p.blankWhenZero) return std::string(width, ' ');
+  const bool negative = d.sign() < 0;
+  const std::string digits = (negative ? -d : d).text(p.decimals);
+  const size_t used = (negative ? 1 : 0) + groupedSize(digits, p.grouping);
+  const size_t pad = used >= width ? 0 : width - used;
+  std::string out;
+  out.reserve(used + pad);
+  if (pad > 0 && !p.zeroFill && !p.leftAlign) out.append(pad, ' ');
+  if (negative) out.push_back('-');
+  if (pad > 0 && p.zeroFill) out.append(pad, '0');
+  appendFigure(out, digits, p.grouping);
+  if (pad > 0 && !p.zeroFill && p.leftAlign) out.append(pad, ' ');
+  return out;
 }
 
 double readPicture(std::string_view text) {
-  std::string plain;
+  // The figure without its blanks and commas, on the stack when it fits.
+  char small[64];
+  std::string large;
+  char* plain = small;
+  if (text.size() > sizeof small) {
+    large.resize(text.size());
+    plain = large.data();
+  }
+  size_t n = 0;
   for (char c : text)
-    if (c != ' ' && c != ',') plain.push_back(c);
-  if (plain.empty()) return 0;
-  const std::optional<Decimal> d = Decimal::parse(plain);
+    if (c != ' ' && c != ',') plain[n++] = c;
+  if (n == 0) return 0;
+  const std::optional<Decimal> d = Decimal::parse(std::string_view(plain, n));
   return d ? d->toReal() : 0;
 }
 

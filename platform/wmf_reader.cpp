@@ -1,7 +1,11 @@
 #include "platform/wmf_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -173,16 +177,31 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& data, std::string& error) {
   data.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  uint8_t buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
+  // Read straight into `data`, sized from the file (one read for a whole
+  // page) and grown should the file have grown since.
+  struct stat st;
+  const size_t hint = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  data.resize(std::max<size_t>(hint + 1, 4096));
+  size_t size = 0;
+  bool failed = false;
+  for (;;) {
+    if (size == data.size()) data.resize(size * 2);
+    const ssize_t n = ::read(fd, data.data() + size, data.size() - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  data.resize(size);
+  ::close(fd);
   if (failed) {
     error = "read error";
     return false;

@@ -1,5 +1,10 @@
 #include "platform/wmf_writer.h"
 
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -29,9 +34,30 @@ uint16_t clamp16(int v) {
   return static_cast<uint16_t>(static_cast<int16_t>(v));
 }
 
+uint8_t* at16(uint8_t* p, uint16_t w) {
+  p[0] = static_cast<uint8_t>(w & 0xFF);
+  p[1] = static_cast<uint8_t>(w >> 8);
+  return p + 2;
+}
+uint8_t* at32(uint8_t* p, uint32_t v) {
+  return at16(at16(p, static_cast<uint16_t>(v & 0xFFFF)), static_cast<uint16_t>(v >> 16));
+}
+
+bool isAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The placeable header and the metafile header: 22 + 18 bytes.
+constexpr size_t kHeadBytes = 40;
+// The deletions of every object and the end record: 8 bytes an object, then 6.
+size_t trailerBytes(size_t objects) { return objects * 8 + 6; }
+
 }  // namespace
 
 std::string toLatin1(std::string_view s) {
+  if (isAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -152,7 +178,13 @@ void PageWriter::selectFont(const host::Font& font) {
 }
 
 void PageWriter::text(int x, int y, host::Align align, const host::Font& font, std::string_view utf8) {
-  const std::string latin = toLatin1(utf8);
+  // Most texts are plain ASCII, already Latin-1.
+  std::string converted;
+  std::string_view latin = utf8;
+  if (!isAscii(utf8)) {
+    converted = toLatin1(utf8);
+    latin = converted;
+  }
   if (latin.empty()) return;
   selectFont(font);
   const int ta = TA_TOP | (align == host::Align::Right ? TA_RIGHT : align == host::Align::Center ? TA_CENTER : TA_LEFT);
@@ -168,70 +200,126 @@ void PageWriter::text(int x, int y, host::Align align, const host::Font& font, s
   }
   const size_t n = std::min<size_t>(latin.size(), 32767);
   const size_t stringWords = (n + 1) / 2;
-  beginRecord(META_EXTTEXTOUT, 4 + stringWords);
-  word(clamp16(y));
-  word(clamp16(x));
-  word(static_cast<uint16_t>(n));
-  word(0);  // options: no rectangle, no clipping
-  for (size_t i = 0; i < n; i += 2) {
-    const auto lo = static_cast<uint8_t>(latin[i]);
-    const uint8_t hi = i + 1 < n ? static_cast<uint8_t>(latin[i + 1]) : 0;
-    word(static_cast<uint16_t>(lo | (hi << 8)));
-  }
+  const auto size = static_cast<uint32_t>(3 + 4 + stringWords);
+  if (size > maxRecord_) maxRecord_ = size;
+  // The record in one piece: size, function, position, length, options
+  // (no rectangle, no clipping), the characters padded to a word with 0.
+  const size_t at = records_.size();
+  records_.resize(at + size_t{size} * 2);
+  uint8_t* p = records_.data() + at;
+  p = at32(p, size);
+  p = at16(p, META_EXTTEXTOUT);
+  p = at16(p, clamp16(y));
+  p = at16(p, clamp16(x));
+  p = at16(p, static_cast<uint16_t>(n));
+  p = at16(p, 0);
+  std::memcpy(p, latin.data(), n);
+  if (n % 2) p[n] = 0;
 }
 
-std::vector<uint8_t> PageWriter::bytes() const {
-  std::vector<uint8_t> out;
-  out.reserve(22 + 18 + records_.size() + 6 + fonts_.size() * 8);
+void PageWriter::head(uint8_t* p) const {
   // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
-  put32(out, kPlaceableKey);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, clamp16(width_));
-  put16(out, clamp16(height_));
-  put16(out, kUnitsPerInch);
-  put32(out, 0);
+  uint8_t* const start = p;
+  p = at32(p, kPlaceableKey);
+  p = at16(p, 0);
+  p = at16(p, 0);
+  p = at16(p, 0);
+  p = at16(p, clamp16(width_));
+  p = at16(p, clamp16(height_));
+  p = at16(p, kUnitsPerInch);
+  p = at32(p, 0);
   uint16_t checksum = 0;
-  for (size_t i = 0; i < 20; i += 2) checksum ^= static_cast<uint16_t>(out[i] | (out[i + 1] << 8));
-  put16(out, checksum);
+  for (size_t i = 0; i < 20; i += 2) checksum ^= static_cast<uint16_t>(start[i] | (start[i + 1] << 8));
+  p = at16(p, checksum);
 
   // The deletions and the end record follow the page's records.
   const size_t objects = kFirstFont + fonts_.size();
   const size_t trailerWords = objects * 4 + 3;
   const size_t totalWords = 9 + records_.size() / 2 + trailerWords;
   const uint32_t maxRecord = std::max<uint32_t>(maxRecord_, 4);
-  put16(out, 1);       // memory metafile
-  put16(out, 9);       // header size in words
-  put16(out, 0x0300);  // version
-  put32(out, static_cast<uint32_t>(totalWords));
-  put16(out, static_cast<uint16_t>(objects));
-  put32(out, maxRecord);
-  put16(out, 0);
-  out.insert(out.end(), records_.begin(), records_.end());
+  p = at16(p, 1);       // memory metafile
+  p = at16(p, 9);       // header size in words
+  p = at16(p, 0x0300);  // version
+  p = at32(p, static_cast<uint32_t>(totalWords));
+  p = at16(p, static_cast<uint16_t>(objects));
+  p = at32(p, maxRecord);
+  at16(p, 0);
+}
+
+void PageWriter::trailer(uint8_t* p) const {
+  const size_t objects = kFirstFont + fonts_.size();
   for (size_t i = 0; i < objects; ++i) {
-    put32(out, 4);
-    put16(out, META_DELETEOBJECT);
-    put16(out, static_cast<uint16_t>(i));
+    p = at32(p, 4);
+    p = at16(p, META_DELETEOBJECT);
+    p = at16(p, static_cast<uint16_t>(i));
   }
-  put32(out, 3);
-  put16(out, META_EOF);
+  p = at32(p, 3);
+  at16(p, META_EOF);
+}
+
+std::vector<uint8_t> PageWriter::bytes() const {
+  const size_t tail = trailerBytes(kFirstFont + fonts_.size());
+  std::vector<uint8_t> out(kHeadBytes + records_.size() + tail);
+  head(out.data());
+  std::copy(records_.begin(), records_.end(), out.begin() + kHeadBytes);
+  trailer(out.data() + kHeadBytes + records_.size());
   return out;
 }
 
+// The page in one write: the headers, the records as drawn and the trailer
+// gathered from where they are, without copying the page.
 bool PageWriter::writeFile(const std::string& path, std::string& error) const {
-  const std::vector<uint8_t> data = bytes();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  uint8_t headBytes[kHeadBytes];
+  head(headBytes);
+  // The trailer on the stack unless the page has very many fonts.
+  const size_t tailSize = trailerBytes(kFirstFont + fonts_.size());
+  uint8_t small[512];
+  std::vector<uint8_t> large;
+  uint8_t* tail = small;
+  if (tailSize > sizeof small) {
+    large.resize(tailSize);
+    tail = large.data();
+  }
+  trailer(tail);
+
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  const size_t written = std::fwrite(data.data(), 1, data.size(), f);
-  const int writeErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (written != data.size() || !closed) {
-    error = std::strerror(written != data.size() ? writeErrno : errno);
-    std::remove(path.c_str());
+  iovec parts[3] = {{headBytes, sizeof headBytes},
+                    {const_cast<uint8_t*>(records_.data()), records_.size()},
+                    {tail, tailSize}};
+  iovec* part = parts;
+  int left = 3;
+  int writeErrno = 0;
+  while (left > 0) {
+    const ssize_t n = ::writev(fd, part, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      writeErrno = errno;
+      break;
+    }
+    if (n == 0) {
+      writeErrno = EIO;
+      break;
+    }
+    // A short write: go on from where it stopped.
+    auto done = static_cast<size_t>(n);
+    while (left > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --left;
+    }
+    if (left > 0) {
+      part->iov_base = static_cast<uint8_t*>(part->iov_base) + done;
+      part->iov_len -= done;
+    }
+  }
+  const bool closed = ::close(fd) == 0;
+  if (writeErrno != 0 || !closed) {
+    error = std::strerror(writeErrno != 0 ? writeErrno : errno);
+    ::unlink(path.c_str());
     return false;
   }
   return true;

@@ -19,7 +19,8 @@
 // character outside Latin-1 becomes '?'.
 //
 // The writer keeps only the records of the page being drawn; clear() starts
-// the next page with the same buffer.
+// the next page with the same buffer, and writeFile() writes a page in one
+// write.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,9 @@ class PageWriter {
   void beginRecord(uint16_t function, size_t words);
   void word(uint16_t w);
   void selectFont(const host::Font& font);
+  void head(uint8_t* p) const;     // the 40 bytes before the records
+  void trailer(uint8_t* p) const;  // the deletions and the end record
+
 
   int width_, height_;
   std::vector<uint8_t> records_;  // from SETMAPMODE to the last text
