@@ -372,10 +372,11 @@ struct PayrollData::Impl {
         std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
         const bool number = !holder.empty() && std::all_of(holder.begin(), holder.end(), ::isdigit);
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(lockWait).count();
+        const auto ms = lockWait.count();
+        const std::string waited = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
         throw Error("another run of retefuente is in progress on " + path + " (" +
-                    (number ? "process " + holder + " holds " : "held: ") + file + "; waited " +
-                    std::to_string(seconds) + " s); try again when it ends");
+                    (number ? "process " + holder + " holds " : "held: ") + file + "; waited " + waited +
+                    "); try again when it ends");
       }
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRunLockPoll, deadline - now));
     }
