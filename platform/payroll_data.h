@@ -14,21 +14,26 @@
 // every employee either fully written (row, variable, trace lines) or
 // untouched. Outside a run frame every write is committed at once. When
 // SQLite itself undoes the open transaction (a full disk, an I/O error), the
-// loss is counted and kept among problems(), and the frame is opened again.
+// loss is counted and kept among problems(), naming the employees lost, and
+// the frame is opened again; the employee being written then is left
+// untouched (the rest of its writes are undone when it closes), and so is an
+// employee one of whose reads failed, since it would be computed from part
+// of its data.
 //
 // The employee selection runs the user's SQL as a read-only statement: a
 // query that would write, attach, change settings or hold a second
 // statement, or a text longer than 10039 characters or holding a NUL, is
 // refused with a Status that explains it ("consulta rechazada: ..."), before
-// anything runs. The selection is read to its end at once and kept (its
-// EMPLEADO column, found by name); each fetch then reads that employee's EMP
-// row, so the run's own updates cannot disturb it.
+// anything runs. The selection is read to its end at once and kept in
+// memory (its EMPLEADO column, found by name; a row without a code is
+// skipped and counted); each fetch then reads that employee's EMP row, so the
+// run's own updates cannot disturb it, nor an undone transaction take it.
 //
 // One run at a time per database: beginRun takes the run lock, an flock on
 // the file DB + ".run.lock" beside the database (never on the database file
 // itself: closing another descriptor of that file would drop SQLite's own
-// locks), waiting for it up to runLockWait(); finishRun and keepCompleteWork
-// release it and remove the file. Two runs, in two processes or on two
+// locks), waiting for it up to runLockWait(); finishRun (or the destructor)
+// releases it and removes the file. Two runs, in two processes or on two
 // threads, therefore never interleave their employees' writes.
 //
 // Damaged data never reaches the program as a number it cannot use. A

@@ -95,6 +95,13 @@ std::vector<Case> corpus() {
   add("EMV row of NULLs", "INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', NULL, NULL); "
       "INSERT INTO EMV VALUES (NULL, NULL, NULL, NULL)", "", Ends::Posted, true);
   add("TNM and CPT names NULL", "UPDATE TNM SET NOMBRE = NULL; UPDATE CPT SET NOMBRE = NULL", "", Ends::Either, false);
+  // Keys that are NULL find nothing: no payroll type (line A1), no parameter
+  // (defaults), no UVT value (line E2, the run ends).
+  add("TNM key NULL", "UPDATE TNM SET TIPO_NOM = NULL WHERE TIPO_NOM = '01'", "", Ends::Posted, false);
+  add("PARAMETROS keys NULL", "UPDATE PARAMETROS SET CLAVE = NULL WHERE CLAVE LIKE 'RetTop%'", "", Ends::Either,
+      false);
+  add("CPT code NULL", "UPDATE CPT SET CONCEPTO = NULL WHERE CONCEPTO = 'SRF'", "", Ends::Either, false);
+  add("ESSO keys NULL", "UPDATE ESSO SET NOMBRE = NULL WHERE ANO = '2014'", "", Ends::Untouched, false);
 
   // Texts longer than their fields: cut, as the host's records cut them;
   // a payroll type cut to 4 characters is not found (line A1).
