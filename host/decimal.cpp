@@ -156,12 +156,19 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
 }
 
 void Decimal::align(Decimal& a, Decimal& b) {
-  if (a.scale_ < b.scale_) {
-    a.units_ = timesTen(a.units_, b.scale_ - a.scale_);
-    a.scale_ = b.scale_;
-  } else if (b.scale_ < a.scale_) {
-    b.units_ = timesTen(b.units_, a.scale_ - b.scale_);
-    b.scale_ = a.scale_;
+  // The operand with fewer places is scaled up to the other's places; when
+  // that would pass the limit, the one with more places is rounded to fewer
+  // instead (a large amount plus a tiny fraction keeps the amount).
+  Decimal& low = a.scale_ < b.scale_ ? a : b;
+  Decimal& high = a.scale_ < b.scale_ ? b : a;
+  while (high.scale_ > low.scale_) {
+    const __int128 scaled = timesTen(low.units_, high.scale_ - low.scale_);
+    if (scaled != kLimit && scaled != -kLimit) {
+      low.units_ = scaled;
+      low.scale_ = high.scale_;
+      return;
+    }
+    high = high.rounded(high.scale_ - 1);
   }
 }
 

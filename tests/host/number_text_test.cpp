@@ -75,6 +75,9 @@ TEST(Decimal, ExactArithmeticOnStoredFigures) {
   EXPECT_EQ(Decimal::divide(*Decimal::parse("300"), Decimal::fromReal(2), 2).text(2), "150.00");
   EXPECT_EQ(Decimal::divide(*Decimal::parse("1"), Decimal::fromReal(3), 4).text(4), "0.3333");
   EXPECT_EQ(Decimal::divide(*Decimal::parse("2"), Decimal::fromReal(3), 2).text(2), "0.67");
+  // A large amount plus a tiny fraction keeps the amount.
+  EXPECT_EQ((Decimal::fromReal(1e8) + Decimal::fromReal(5.55e-17)).text(2), "100000000.00");
+  EXPECT_EQ((Decimal::fromReal(5.55e-17) - Decimal::fromReal(1e12)).text(0), "-1000000000000");
 }
 
 TEST(ParameterConversions, NotANumberIsZero) {
