@@ -80,7 +80,6 @@ constexpr int32_t kRecordNotFound = 35;
 constexpr int32_t kRecordNotAvailable = 33;
 const char* const kRecordNotFoundText = "Registro no encontrado";
 
-
 // Resets a kept statement when a use of it ends, so that no statement stays
 // open on the database between calls.
 struct ResetOnExit {
@@ -350,10 +349,10 @@ struct PayrollData::Impl {
         struct stat held {}, named {};
         if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
+          // The process number is only for the message of a run that waits:
+          // a failure to write it changes nothing.
           const std::string pid = std::to_string(::getpid()) + "\n";
-          if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-            // The process number is only for the message of a run that waits.
-          }
+          if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
           lockFd = fd;
           return;
         }
@@ -371,7 +370,8 @@ struct PayrollData::Impl {
       if (now >= deadline) {
         std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
-        const bool number = !holder.empty() && std::all_of(holder.begin(), holder.end(), ::isdigit);
+        const bool number = !holder.empty() && std::all_of(holder.begin(), holder.end(),
+                                                            [](char c) { return c >= '0' && c <= '9'; });
         const auto ms = lockWait.count();
         const std::string waited = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
         throw Error("another run of retefuente is in progress on " + path + " (" +
@@ -957,7 +957,7 @@ void PayrollData::loadSystemValues(host::VsyRecord& vsy) {
   s.reset();
   ResetOnExit done{s};
   if (s.step() != SQLITE_ROW) return;
-  vsy.SAL_MIN_CONV = d.real(s, 0, "VSY", "SAL_MIN_CONV");  // the first row: no key to name
+  vsy.SAL_MIN_CONV = d.real(s, 0, "VSY", "SAL_MIN_CONV");
   vsy.SAL_MIN_LEGA = d.real(s, 1, "VSY", "SAL_MIN_LEGA");
   vsy.SAL_MIN_EMPR = d.real(s, 2, "VSY", "SAL_MIN_EMPR");
   vsy.TIPO_SAL_INT = s.text(3);
@@ -1106,9 +1106,9 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
     if (rc != SQLITE_ROW) {
       // That employee is not calculated (named); the next ones are.
       const std::string code(host::rtrim(selected));
-      d.readFailed("EMP of " + code, false);
       d.undoneWork.push_back(code + " is not calculated: its EMP row could not be read (" +
                              std::string(sqlite3_errmsg(d.db)) + ")");
+      d.readFailed("EMP of " + code, false);
       continue;
     }
     const std::string_view code = host::rtrim(s.text(1));
