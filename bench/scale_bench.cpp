@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::create_directories(folder);
+  std::vector<double> perEmployee;  // µs, one per size
 
   std::printf("%9s %9s %9s %9s %9s %10s %8s %8s %8s %8s %8s\n", "empleados", "floor s", "groupby s", "run s",
               "traced s", "emp/s", "run/flr", "run/gby", "trc/run", "us/emp", "peak MB");
@@ -167,6 +168,11 @@ int main(int argc, char** argv) {
                 run / f, run / g, tr / run, run * 1e6 / static_cast<double>(n), static_cast<double>(peak) / 1024);
     std::fprintf(stderr, "  (company of %ld employees generated in %.2f s)\n", n, genSeconds);
     std::fflush(stdout);
+    perEmployee.push_back(run * 1e6 / static_cast<double>(n));
   }
+  // How far the time per employee moves from the smallest company to the largest.
+  if (perEmployee.size() > 1 && perEmployee.front() > 0)
+    std::printf("time per employee at %ld against %ld employees: %+.0f %%\n", sizes.back(), sizes.front(),
+                (perEmployee.back() / perEmployee.front() - 1) * 100);
   return 0;
 }
