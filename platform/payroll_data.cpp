@@ -331,7 +331,10 @@ struct PayrollData::Impl {
 
   // ---- The run lock.
 
-  std::string lockPath() const { return path + ".run.lock"; }
+  // Beside the database's file itself, whatever path names it (a link, a
+  // relative path): every run of that file meets the same lock.
+  std::string lockFile;
+  const std::string& lockPath() const { return lockFile; }
 
   // Takes the lock, waiting up to lockWait for the run that holds it. The
   // file is created when missing; a file that the run holding it removed
@@ -862,6 +865,12 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
     throw Error("the payroll database " + path + " cannot be opened: " + text);
   }
   sqlite3_busy_timeout(d.db, 10'000);
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    d.lockFile = std::string(real) + ".run.lock";
+    std::free(real);
+  } else {
+    d.lockFile = path + ".run.lock";
+  }
   if (const char* wait = std::getenv("RETEFUENTE_ESPERA"); wait && *wait) {
     int seconds = -1;
     const auto [end, ec] = std::from_chars(wait, wait + std::strlen(wait), seconds);

@@ -30,7 +30,8 @@
 // run's own updates cannot disturb it, nor an undone transaction take it.
 //
 // One run at a time per database: beginRun takes the run lock, an flock on
-// the file DB + ".run.lock" beside the database (never on the database file
+// the file DB + ".run.lock" beside the database's file, links resolved
+// (never on the database file
 // itself: closing another descriptor of that file would drop SQLite's own
 // locks), waiting for it up to runLockWait(); finishRun (or the destructor)
 // releases it and removes the file. Two runs, in two processes or on two
@@ -96,7 +97,8 @@ class PayrollData {
   // it is set when the database is opened.
   std::chrono::milliseconds runLockWait() const;
   void setRunLockWait(std::chrono::milliseconds wait);
-  // The run lock's file: the database's path + ".run.lock".
+  // The run lock's file: the database file's real path (links resolved) +
+  // ".run.lock".
   std::string runLockPath() const;
 
   // Host data library.

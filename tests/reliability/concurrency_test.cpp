@@ -93,7 +93,7 @@ bool exited(pid_t pid) {
 // The run lock as a run holds it: an flock on DB.run.lock holding the pid.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& db) : path_(db + ".run.lock") {
+  explicit HeldLock(const std::string& db) : path_(fs::canonical(db).string() + ".run.lock") {
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     EXPECT_GE(fd_, 0);
     EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
@@ -153,7 +153,7 @@ TEST_F(TwoRuns, TwoProcessesRunOneAfterTheOther) {
   const State got = state(db);
   EXPECT_EQ(got.trace.size(), reference.trace.size());
   EXPECT_TRUE(got == reference) << "the two runs' writes are not those of two runs in a row";
-  EXPECT_FALSE(fs::exists(db + ".run.lock")) << "the last run removes the lock's file";
+  EXPECT_FALSE(fs::exists(fs::canonical(db).string() + ".run.lock")) << "the last run removes the lock's file";
   EXPECT_EQ(Db(db).value("PRAGMA integrity_check"), "ok");
 }
 
@@ -166,7 +166,8 @@ TEST_F(TwoRuns, ASecondRunThatWaitedTooLongStopsWithStatus2AndWritesNothing) {
   EXPECT_EQ(waitFor(run), 2);
   const std::string err = apptest::readFile(f / "second.err");
   EXPECT_EQ(err, "retefuente: another run of retefuente is in progress on empresa.db (process " +
-                     std::to_string(::getpid()) + " holds empresa.db.run.lock; waited 1 s); try again when it ends\n");
+                     std::to_string(::getpid()) + " holds " + fs::canonical(db).string() +
+                     ".run.lock; waited 1 s); try again when it ends\n");
   EXPECT_EQ(Db(db).value("SELECT count(*) FROM RRU"), "0");
   EXPECT_EQ(Db(db).value("SELECT count(*) FROM EMP WHERE PORC_RETENCION <> -1"), "0");
   held.release();
@@ -222,25 +223,29 @@ TEST_F(TwoRuns, TwoThreadsOfOneProcessRunOneAfterTheOther) {
     b.join();
   }
   EXPECT_TRUE(state(db) == reference) << "the two threads' writes are not those of two runs in a row";
-  EXPECT_FALSE(fs::exists(db + ".run.lock"));
+  EXPECT_FALSE(fs::exists(fs::canonical(db).string() + ".run.lock"));
 }
 
 TEST(RunLock, AFrameWaitsForTheOtherAndGivesUpWithTheMessage) {
   fixture::Database database;
   const std::string db = database.path();
+  const std::string lock = fs::canonical(db).string() + ".run.lock";
+  // Through a link to the database, the same lock.
+  const std::string link = db + "-enlace";
+  fs::create_symlink(db, link);
   platform::PlatformHost first(db, {});
-  platform::PlatformHost second(db, {});
+  platform::PlatformHost second(link, {});
   EXPECT_EQ(second.data().runLockWait(), std::chrono::seconds(30));
-  EXPECT_EQ(second.data().runLockPath(), db + ".run.lock");
+  EXPECT_EQ(second.data().runLockPath(), lock);
   first.data().beginRun();
   second.data().setRunLockWait(std::chrono::milliseconds(100));
   try {
     second.data().beginRun();
     ADD_FAILURE() << "a second frame opened while the first is open";
   } catch (const platform::Error& e) {
-    EXPECT_EQ(std::string(e.what()), "another run of retefuente is in progress on " + db + " (process " +
-                                         std::to_string(::getpid()) + " holds " + db +
-                                         ".run.lock; waited 100 ms); try again when it ends");
+    EXPECT_EQ(std::string(e.what()), "another run of retefuente is in progress on " + link + " (process " +
+                                         std::to_string(::getpid()) + " holds " + lock +
+                                         "; waited 100 ms); try again when it ends");
   }
   first.data().finishRun();
   second.data().beginRun();  // free now
@@ -252,7 +257,8 @@ TEST(RunLock, AFrameWaitsForTheOtherAndGivesUpWithTheMessage) {
   }
   first.data().beginRun();
   first.data().finishRun();
-  EXPECT_FALSE(fs::exists(db + ".run.lock"));
+  EXPECT_FALSE(fs::exists(lock));
+  fs::remove(link);
 }
 
 }  // namespace
