@@ -284,6 +284,13 @@ struct PayrollData::Impl {
   bool groupingsLoaded = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings;
   std::unordered_map<std::string, std::vector<TimRow>> taxTables;
+  // Yearly values (ESSO) already read: the UVT value is asked for once per
+  // employee and does not change during a run.
+  std::unordered_map<std::string, double> yearlyValues;
+  // The day numbers of the movement dates already seen, by YYYYMMDD (a
+  // year of history has a few hundred distinct dates; every movement
+  // carries one).
+  std::unordered_map<int32_t, std::optional<int32_t>> dayOfDate;
 
   // The movements of one employee: concepts in index order, each with its
   // movements [conceptStart[i], conceptStart[i + 1]) in order of date.
@@ -709,6 +716,19 @@ struct PayrollData::Impl {
     }
   }
 
+  std::optional<int32_t> dayOf(std::string_view isoText) {
+    if (isoText.size() != 10 || isoText[4] != '-' || isoText[7] != '-') return host::parseIsoDate(isoText);
+    int32_t key = 0;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+      const char c = isoText[i];
+      if (c < '0' || c > '9') return std::nullopt;
+      key = key * 10 + (c - '0');
+    }
+    auto [it, added] = dayOfDate.try_emplace(key);
+    if (added) it->second = host::parseIsoDate(isoText);
+    return it->second;
+  }
+
   void loadMovements(std::string_view empleado) {
     const std::string_view code = host::rtrim(empleado);
     if (movementsLoaded && movementsOf == code) return;
@@ -735,7 +755,7 @@ struct PayrollData::Impl {
     while ((rc = movementsOfEmployee.step()) == SQLITE_ROW) {
       const Statement& s = movementsOfEmployee;
       // NULL reads as an empty text (no date) and as 0 (no amount).
-      const std::optional<int32_t> day = host::parseIsoDate(host::rtrim(s.text(1)));
+      const std::optional<int32_t> day = dayOf(host::rtrim(s.text(1)));
       if (!day) {
         ++undated;
         continue;
@@ -842,6 +862,7 @@ struct PayrollData::Impl {
     groupingsLoaded = false;
     groupings.clear();
     taxTables.clear();
+    yearlyValues.clear();
     movementsLoaded = false;
     movementsOf.clear();
     concepts.clear();
@@ -1339,12 +1360,13 @@ double PayrollData::O_REVAPE(const host::EmpRecord& current, std::string_view gr
 
 double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
   Impl& d = *impl_;
+  const std::string key = std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year));
+  if (auto known = d.yearlyValues.find(key); known != d.yearlyValues.end()) return known->second;
   Statement& s = d.essoGet;
   s.reset().bind(1, name).bind(2, year);
   ResetOnExit done{s};
-  const std::string key = std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year));
   const int rc = s.step();
-  if (rc == SQLITE_ROW) return d.real(s, 0, "ESSO", "VALOR", key);
+  if (rc == SQLITE_ROW) return d.yearlyValues[key] = d.real(s, 0, "ESSO", "VALOR", key);
   // A value that cannot be read is missing to the program, which then ends
   // the run: said, and no success.
   if (rc != SQLITE_DONE) {
