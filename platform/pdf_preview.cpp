@@ -427,6 +427,7 @@ struct BackgroundPdf::State {
   std::deque<std::string> waiting;  // handed, not yet taken
   size_t handed = 0, drawn = 0;     // pages
   bool ended = false;               // the thread has ended
+  bool failed = false;              // it ended on an exception: finish() renders afresh
   bool ending = false;              // no more names: the thread ends when the queue is empty
   bool stopping = false;            // the thread ends at once
 
@@ -434,7 +435,6 @@ struct BackgroundPdf::State {
   std::vector<FileStamp> stamps;  // of every page handed, in order
 
   void work() {
-    size_t number = 0;
     struct Ended {
       State& s;
       ~Ended() {
@@ -445,6 +445,18 @@ struct BackgroundPdf::State {
         s.changed.notify_all();
       }
     } markEnded{*this};
+    // An exception (memory exhausted) ends the drawing, not the program: the
+    // caller's thread renders the pages again at finish() and meets it there.
+    try {
+      draw();
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      failed = true;
+    }
+  }
+
+  void draw() {
+    size_t number = 0;
     for (;;) {
       std::string file;
       {
@@ -503,7 +515,8 @@ void BackgroundPdf::add(const std::string& pageFile) {
   {
     std::unique_lock<std::mutex> lock(s.mutex);
     if (!s.thread.joinable() || s.ending || s.stopping) return;
-    s.changed.wait(lock, [&] { return s.waiting.size() < kPagesAhead; });
+    s.changed.wait(lock, [&] { return s.ended || s.waiting.size() < kPagesAhead; });
+    if (s.ended) return;
     s.waiting.push_back(pageFile);
     ++s.handed;
   }
@@ -526,7 +539,7 @@ PdfOutcome BackgroundPdf::finish(const std::vector<std::string>& pageFiles) {
     }
     s.changed.notify_all();
     s.thread.join();
-    same = s.doc && s.doc->open() && s.stamps.size() == pageFiles.size();
+    same = !s.failed && s.doc && s.doc->open() && s.stamps.size() == pageFiles.size();
     for (size_t i = 0; same && i < pageFiles.size(); ++i) same = s.stamps[i] == FileStamp::of(pageFiles[i]);
   }
   if (same) {
