@@ -30,6 +30,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +42,7 @@
 #include "host/day_number.h"
 #include "host/globals.h"
 #include "platform/platform_host.h"
+#include "tests/output/readers.h"
 #include "tests/support/fixture.h"
 
 extern "C" void SRFSM(void);
@@ -357,6 +360,64 @@ TEST(EndToEnd, FixtureCompanyThroughEveryStage) {
        "000000000000000,000000000100.42,01.01.2012,0012.00"},
   };
   for (const auto& [code, want] : wantLines) EXPECT_EQ(byCode[code], want) << code;
+
+  // The report's detail lines, word by word as the preview shows them: one
+  // per posted employee. Columns: code, name, procedures before and after,
+  // percentages before and after, income of the window and monthly,
+  // mandatory deductions of the window and monthly, exempt, deductibles,
+  // health deductible of the window and monthly, base in UVT, hire date,
+  // divisor 1, divisor 3. Divisor 3 is set only for an employee with a
+  // health deductible and is never cleared, so the employees after one
+  // show its divisor (E14 after E13).
+  std::map<std::pair<int, long>, std::vector<readers::Word>> byLine;
+  for (const readers::Word& w : readers::pdfWords(out.path + "/rep.pdf"))
+    byLine[{w.page, std::lround(w.yMin)}].push_back(w);
+  std::map<std::string, std::string> detail;
+  for (auto& [at, words] : byLine) {
+    std::sort(words.begin(), words.end(),
+              [](const readers::Word& a, const readers::Word& b) { return a.xMin < b.xMin; });
+    if (words.size() < 2 || words[0].text.size() != 3 || words[0].text[0] != 'E' || words[1].text != words[0].text)
+      continue;
+    std::string text;
+    for (const readers::Word& w : words) text += (text.empty() ? "" : " ") + w.text;
+    detail[words[0].text] = text;
+  }
+  EXPECT_EQ(detail.size(), 19u);
+  EXPECT_EQ(detail.count("E18"), 0u);
+  EXPECT_EQ(detail.count("E19"), 0u);
+  const std::map<std::string, std::string> wantDetail = {
+      // 12 x 8,000,000; 12 x 2,500,000 capped monthly at 2,000,000
+      {"E06", "E06 E06 N 2 2 5.00 7.35 96,000,000 8,000,000 30,000,000 2,000,000 1,420,000 0 0 0 154.99 "
+              "01.01.2010 12.00 0.00"},
+      // prepaid medicine 12 x 300,000 over divisor 3 of 12
+      {"E10", "E10 E10 N 2 2 5.00 6.08 72,000,000 6,000,000 2,880,000 240,000 1,380,000 0 3,600,000 300,000 "
+              "139.71 01.01.2010 12.00 12.00"},
+      {"E12", "E12 E12 N 2 2 5.00 4.41 120,000,000 10,000,000 4,800,000 400,000 2,300,000 3,500,000 0 0 "
+              "123.70 01.01.2010 12.00 12.00"},
+      // six months: 6 x 4,000,000, divisors 6
+      {"E13", "E13 E13 N 2 2 5.00 0.69 24,000,000 4,000,000 960,000 160,000 920,000 0 300,000 50,000 98.60 "
+              "01.06.2014 6.00 6.00"},
+      // 12 x 5,500,000 over 11 months; divisor 1 shown before the absences
+      {"E14", "E14 E14 N 2 2 5.00 6.76 66,000,000 6,000,000 2,640,000 240,000 1,380,000 0 0 0 150.63 "
+              "01.01.2010 12.00 6.00"},
+      // the window's income before the integral reduction: 12 x 20,000,000
+      {"E15", "E15 E15 N 2 2 5.00 18.90 240,000,000 14,000,000 6,720,000 560,000 3,220,000 0 0 0 351.46 "
+              "01.01.2010 12.00 6.00"},
+      {"E16", "E16 E16 N 1 1 5.00 0.00 72,000,000 6,000,000 2,880,000 240,000 1,380,000 0 1,200,000 100,000 "
+              "146.99 01.06.2013 12.00 12.00"},
+  };
+  for (const auto& [code, want] : wantDetail) EXPECT_EQ(detail[code], want) << code;
+
+  // Tracing is off (RetDebug "No", RetDebugEmp blank): the trace holds only
+  // the two lines written whatever the switch, for E18 without income. The
+  // pipeline stopped before the tax table, so the percentage shown is still
+  // the one of the employee before it (E17, 1.03). The code stands at its
+  // full 20 characters.
+  EXPECT_EQ((std::vector<std::string>{
+                "Empleado sin acumulado E18" + std::string(17, ' ') + " E18",
+                " ERR# Despues de politica 1 PrfSinActEMP N % Ret Actual    1.03 Procedimiento anterior 2",
+            }),
+            db.trace());
 }
 
 }  // namespace
