@@ -1246,6 +1246,26 @@ bool PayrollData::nextPolicy(host::PrfRecord& prf) {
   return true;
 }
 
+namespace {
+// A key that names no row: the host's "record not found".
+host::Status notFound(const char* file) {
+  host::Status st;
+  st.code = kRecordNotFound;
+  st.text = kRecordNotFoundText;
+  st.file = file;
+  return st;
+}
+
+// Binds the four fields of an employee variable, in the order of both writes.
+Statement& bindVariable(Statement& s, const host::EmvRecord& emv) {
+  return s.reset()
+      .bind(1, emv.EMPLEADO.full())
+      .bind(2, emv.VARIABLE.full())
+      .bind(3, emv.VALOR.full())
+      .bind(4, emv.CENTRO_COSTO.full());
+}
+}  // namespace
+
 host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
   Impl& d = *impl_;
   Statement& s = d.emvGet;
@@ -1260,11 +1280,7 @@ host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
     return {};
   }
   if (rc == SQLITE_DONE) {
-    host::Status st;
-    st.code = kRecordNotFound;
-    st.text = kRecordNotFoundText;
-    st.file = "EMV";
-    return st;
+    return notFound("EMV");
   }
   host::Status failed = d.failure(rc, "EMV");
   d.readFailed("EMV of " + emv.EMPLEADO.str() + " " + emv.VARIABLE.str());
@@ -1274,11 +1290,7 @@ host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
 host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
   Impl& d = *impl_;
   Statement& s = d.emvAdd;
-  s.reset()
-      .bind(1, emv.EMPLEADO.full())
-      .bind(2, emv.VARIABLE.full())
-      .bind(3, emv.VALOR.full())
-      .bind(4, emv.CENTRO_COSTO.full());
+  bindVariable(s, emv);
   const int rc = d.run(s);
   if (rc != SQLITE_OK)
     return d.writeFailed(rc, "EMV", d.failedEmv, std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str());
@@ -1288,22 +1300,14 @@ host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
 host::Status PayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
   Impl& d = *impl_;
   Statement& s = d.emvPut;
-  s.reset()
-      .bind(1, emv.EMPLEADO.full())
-      .bind(2, emv.VARIABLE.full())
-      .bind(3, emv.VALOR.full())
-      .bind(4, emv.CENTRO_COSTO.full());
+  bindVariable(s, emv);
   const int rc = d.run(s);
   if (rc != SQLITE_OK)
     return d.writeFailed(rc, "EMV", d.failedEmv, std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str());
   if (sqlite3_changes(d.db) == 0) {
     ++d.failedWriteCount;
     d.failedEmv.add(std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str() + ": " + kRecordNotFoundText);
-    host::Status st;
-    st.code = kRecordNotFound;
-    st.text = kRecordNotFoundText;
-    st.file = "EMV";
-    return st;
+    return notFound("EMV");
   }
   return {};
 }
@@ -1320,11 +1324,7 @@ host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) {
     return {};
   }
   if (rc == SQLITE_DONE) {
-    host::Status st;
-    st.code = kRecordNotFound;
-    st.text = kRecordNotFoundText;
-    st.file = "TNM";
-    return st;
+    return notFound("TNM");
   }
   host::Status failed = d.failure(rc, "TNM");
   d.readFailed("TNM of " + tnm.TIPO_NOM.str());
