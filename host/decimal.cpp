@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace host {
@@ -50,11 +51,23 @@ char* writeDigits(char* end, unsigned __int128 v) {
     v /= kPiece;
     for (int i = 0; i < 19; ++i, low /= 10) *--end = static_cast<char>('0' + low % 10);
   }
+  // Two digits at a time from a table of 00 to 99.
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   uint64_t x = static_cast<uint64_t>(v);
-  do {
-    *--end = static_cast<char>('0' + x % 10);
-    x /= 10;
-  } while (x != 0);
+  while (x >= 100) {
+    const auto pair = static_cast<size_t>(x % 100) * 2;
+    x /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  if (x >= 10) {
+    *--end = kPairs[x * 2 + 1];
+    *--end = kPairs[x * 2];
+  } else {
+    *--end = static_cast<char>('0' + x);
+  }
   return end;
 }
 
@@ -82,8 +95,8 @@ Decimal Decimal::fromReal(double v) {
   for (int k = 0; k <= 15; ++k) {
     const double w = magnitude * kExactPowers[k];
     if (w >= 1e15) break;
-    if (w != std::floor(w) || w / kExactPowers[k] != magnitude) continue;
-    const auto whole = static_cast<int64_t>(w);
+    const auto whole = static_cast<int64_t>(w);  // w < 10^15: exact when w is whole
+    if (static_cast<double>(whole) != w || w / kExactPowers[k] != magnitude) continue;
     const int digits = digitCount(whole);
     const __int128 units = static_cast<__int128>(whole) * pow10(15 - digits);
     return Decimal(negative ? -units : units, 15 - digits + k);
@@ -276,13 +289,17 @@ std::string Decimal::text(int decimals) const {
   const size_t all = leading + given + trailing;
   const size_t point = s > 0 ? all - static_cast<size_t>(s) : all;  // digits before the point
 
-  std::string out;
-  out.reserve((negative ? 1 : 0) + all + (s > 0 ? 1 : 0));
-  if (negative) out.push_back('-');
-  for (size_t i = 0; i < all; ++i) {
-    if (i == point) out.push_back('.');
-    const bool ours = i >= leading && i < leading + given;
-    out.push_back(ours ? first[i - leading] : '0');
+  // Zeros everywhere, then the point and the value's own digits in place:
+  // those before the point, then those after it.
+  std::string out((negative ? 1 : 0) + all + (s > 0 ? 1 : 0), '0');
+  char* o = out.data();
+  if (negative) *o++ = '-';
+  if (s > 0) o[point] = '.';
+  const size_t from = leading, to = leading + given;  // where the digits go among all
+  if (from < point) std::memcpy(o + from, first, std::min(to, point) - from);
+  if (to > point) {
+    const size_t start = std::max(from, point);
+    std::memcpy(o + start + 1, first + (start - from), to - start);
   }
   return out;
 }
