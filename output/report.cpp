@@ -43,19 +43,9 @@ std::string cut(std::string_view s, size_t n) { return std::string(host::rtrim(s
 std::string hourText(int32_t hora) {
   if (hora <= 0) return {};
   const int32_t seconds = (hora - 1) / 100;
-  const int32_t hours = seconds / 3600;
-  if (hours > 99) {  // past the two places of a day's hours
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", hours, seconds / 60 % 60, seconds % 60);
-    return buf;
-  }
-  const int32_t parts[] = {hours, seconds / 60 % 60, seconds % 60};
-  std::string out = "00.00.00";
-  for (size_t i = 0; i < 3; ++i) {
-    out[i * 3] = static_cast<char>('0' + parts[i] / 10);
-    out[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
-  }
-  return out;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return buf;
 }
 
 using TextOf = std::function<std::string(int page)>;
