@@ -37,8 +37,10 @@ sanitize: setup
 bench: build
 	@bash bench/run.sh $(BUILD)
 
+# A fixed number of inputs from a fixed seed: the same run on every machine.
+FUZZ_RUNS ?= 20000
 fuzz-smoke: setup
-	@bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)

@@ -25,7 +25,7 @@ class Decimal {
   static Decimal fromReal(double v);
   // A plain decimal text: optional blanks, an optional sign, digits with at
   // most one point (".5" and "5." are accepted), optional blanks. Anything
-  // else, or more than 30 digits, is no number.
+  // else, or more than 36 digits, is no number.
   static std::optional<Decimal> parse(std::string_view text);
 
   Decimal operator+(const Decimal& o) const;

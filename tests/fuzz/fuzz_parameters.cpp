@@ -134,6 +134,9 @@ void checkConversions(const std::string& t) {
 
   const std::string shown = host::realText(real);
   FUZZ_CHECK(plainDecimal(shown) && significantDigits(shown) <= 15, visible(t) + " -> " + shown);
+  // A decimal text of more than 36 digits is no number: a REAL of 1e35 or more
+  // is written with more digits than that, so only smaller ones read back.
+  if (std::fabs(real) >= 1e35) return;
   const double back = host::textToReal(shown);
   FUZZ_CHECK(std::fabs(back - real) <= std::fabs(real) * 1e-14, visible(t) + " -> " + shown);
 }

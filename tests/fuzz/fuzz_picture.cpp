@@ -9,7 +9,7 @@
 // - reading it back gives the value rounded to the picture's decimals (a
 //   wide figure keeps all its digits); a report field stores and reads back
 //   the same, as a REAL and as a decimal. Only for figures of fewer than 30
-//   digits, decimals included: a decimal text of more than 30 digits is no
+//   digits, decimals included: a decimal text of more than 36 digits is no
 //   number (Decimal::parse), so a figure that wide reads back as 0; no
 //   amount comes near;
 // - any text reads back as a finite number, and as 0 when it is no number;

@@ -3,6 +3,7 @@
 # the executions and crashes of each.
 #
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]
+#   FUZZ_RUNS=N tests/fuzz/run_fuzzers.sh BUILD_DIR 0   (N inputs each, fixed seed)
 #
 # BUILD_DIR is configured with clang and RETEFUENTE_FUZZ=ON when it is not
 # yet, and the target `fuzzers` is built there. Each fuzzer starts from its
@@ -46,12 +47,20 @@ fi
 cmake --build "$build" -j "$(nproc)" --target fuzzers >"$probe/build.log" 2>&1 ||
   { tail -n 40 "$probe/build.log" >&2; exit 2; }
 
+# FUZZ_RUNS=N bounds each fuzzer by N inputs from a fixed seed instead of by
+# time, so that a run (CI's smoke run) is the same on every machine.
+if [ -n "${FUZZ_RUNS:-}" ]; then
+  bound=(-runs="$FUZZ_RUNS" -seed=1)
+else
+  bound=(-max_total_time="$seconds")
+fi
+
 pids=()
 for t in "${targets[@]}"; do
   work="$build/fuzz-work/$t"
   mkdir -p "$work/corpus"
   rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/fuzz_$t" "${bound[@]}" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/" "$work/corpus" "$source_dir/tests/fuzz/corpus/$t" >"$work/log" 2>&1 &
   pids+=($!)
 done
