@@ -216,7 +216,7 @@ std::vector<Case> corpus() {
   // those updates fail (the rest of each employee stays as written, as
   // after any failed update), so the run is no success.
   add("tax table 9e14", "UPDATE TIM SET VAR1 = 9e14, VAR2 = -9e14, VAR3 = 9e14",
-      "5 employee record(s) could not be updated in EMP (first: E000010: PORC_RETENCION tiene mas de 15 cifras)",
+      "17 employee record(s) could not be updated in EMP (first: E000001: PORC_RETENCION tiene mas de 15 cifras)",
       Ends::Either, false, 3);
   add("tax table bounds enormous", "UPDATE TIM SET HASTA = 1e308 WHERE HASTA IS NULL; "
       "UPDATE TIM SET DESDE = -1e308 WHERE DESDE = 0", "", Ends::Either, false);
