@@ -8,6 +8,7 @@ namespace srfsm {
 // stages that treat a cap of 0 or less as "no cap" test that themselves
 // before calling, the others (food tickets, the second exempt-income cap)
 // cap to 0 on purpose.
-[[nodiscard]] constexpr double applyCap(double value, double cap) { return cap < value ? cap : value; }
+[[nodiscard]] constexpr bool capApplies(double value, double cap) { return cap < value; }
+[[nodiscard]] constexpr double applyCap(double value, double cap) { return capApplies(value, cap) ? cap : value; }
 
 }  // namespace srfsm

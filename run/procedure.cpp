@@ -78,7 +78,6 @@ void runProcedure(host::Host& h) {
 
   host::ReportEngine& report = h.report();
   const bool archivo = destinationIs(run, "Archivo");
-  bool ended = false;
   try {
     // Steps 12 to 16: export file, report, user font, landscape, page queue.
     if (archivo) openExportFile(run);
@@ -99,7 +98,6 @@ void runProcedure(host::Host& h) {
   } catch (const host::ApplicationEnded&) {
     // The user ended the application at a stop message: no preview and no
     // printing; what was written is kept and everything is released.
-    ended = true;
   }
 
   // Steps 21 to 23: export file, report (printed when marked), printer.
@@ -111,7 +109,6 @@ void runProcedure(host::Host& h) {
   // Step 24: the exit path.
   report.emptyPageQueue();
   h.progressClose();
-  (void)ended;
 }
 
 }  // namespace

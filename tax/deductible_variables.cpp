@@ -59,7 +59,7 @@ void VAR_TRAB(Run& run) {
   // The maximum limits the health part of the total only; DedSld$ keeps the
   // capped work variable. A salary of reference of 0 or less gives a maximum
   // of 0 or less, which like every cap of 0 or less is no cap.
-  if (run.MaxSalud > 0 && applyCap(run.DedSld, run.MaxSalud) < run.DedSld)
+  if (run.MaxSalud > 0 && capApplies(run.DedSld, run.MaxSalud))
     run.RPT.DEDUCIBLE = run.MaxSalud + run.DedViv + run.DedOtrVar;
 }
 
@@ -87,7 +87,7 @@ void TOPE_SALUD(Run& run) {
     if (run.tracing())
       TraceLine(run).text(" MAXIMO SALUD ").real(maximum).text(" PORCENTAJE ").real(percentage)
           .text(" TOTAL DE DEVENGADO ").real(earnings).text(" DedSld$ ").real(run.DedSld).write();
-    if (applyCap(run.DedSld, maximum) < run.DedSld) {
+    if (capApplies(run.DedSld, maximum)) {
       run.DedSld = maximum;
       // This branch does not read RetTopeSalud: the line shows the value of
       // the last fixed-cap read of the run (0 if there was none).
@@ -106,7 +106,7 @@ void TOPE_SALUD(Run& run) {
     TraceLine(run).text(" TOTAL DE DEVENGADOS CON TOPE, TOPE DE SALUD ").real(cap).text(" TOTAL DE DEVENGADO ")
         .real(earnings).text(" DedSld$ ").real(run.DedSld).write();
   if (!(cap > 0) || !(earnings > 0)) return;
-  if (applyCap(earnings, cap) < earnings) {
+  if (capApplies(earnings, cap)) {
     run.DedSld = 0;
     if (run.tracing())
       TraceLine(run).text(" TOTAL DE DEVENGADO ").real(earnings).text(" TOPE DE SALUD ").real(cap)
@@ -140,7 +140,7 @@ void TOPE_VIV(Run& run) {
   if (run.tracing())
     TraceLine(run).text(" TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv).text(" PrfTopViv ").real(run.PrfTopViv)
         .write();
-  if (applyCap(run.DedViv, run.PrfTopViv) < run.DedViv) {
+  if (capApplies(run.DedViv, run.PrfTopViv)) {
     run.DedViv = run.PrfTopViv;
     if (run.tracing())
       TraceLine(run).text(" DESPUES DE VERIFICAR TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv)
@@ -162,7 +162,7 @@ void TOPE_OTRVAR(Run& run) {
   if (run.tracing())
     TraceLine(run).text(" TOPE DE OTRA VARIABLE, DedOtrVar$ ").real(run.DedOtrVar).text(" PrfTopOtrVar ")
         .real(run.PrfTopOtrVar).write();
-  if (applyCap(run.DedOtrVar, run.PrfTopOtrVar) < run.DedOtrVar) {
+  if (capApplies(run.DedOtrVar, run.PrfTopOtrVar)) {
     run.DedOtrVar = run.PrfTopOtrVar;
     if (run.tracing())
       TraceLine(run).text(" DESPUES DE VERIFICAR TOPE DE OTRA VARIABLE, DedOtrVar$ ").real(run.DedOtrVar)

@@ -32,7 +32,7 @@ void TOPE_BASE(Run& run) {
   if (!(cap > 0)) return;
   if (run.RetNoVerExc.is("S")) return;
   const double base = run.RPT.BASE.value();
-  if (!(applyCap(base, cap) < base)) return;  // a base equal to the cap is not cut
+  if (!capApplies(base, cap)) return;  // a base equal to the cap is not cut
 
   run.VlrExceso = base - cap;
   if (run.tracing())
