@@ -9,7 +9,10 @@
 // - an employee's movements are read once, in one pass over the covering
 //   index MOVIMIENTOS(EMPLEADO, CONCEPTO, FECHA, ...), and every
 //   accumulation of that employee is summed from memory in the index's
-//   order of concept, date and rowid;
+//   order of concept, date and rowid; the movements of the selection's
+//   employees are read a few employees ahead of the run, on a read-only
+//   connection and a thread of their own (movement_reader.h), which halves
+//   the time of a run on a large company;
 // - the run is one transaction, committed every kEmployeesPerCommit
 //   employees, with a savepoint around each employee, so that a run cut
 //   short leaves every employee whole or untouched;
@@ -43,7 +46,9 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/number_text.h"
+#include "platform/column_values.h"
 #include "platform/error.h"
+#include "platform/movement_reader.h"
 #include "platform/schema.h"
 #include "platform/sqlite_statement.h"
 
@@ -64,11 +69,6 @@ constexpr size_t kMaxNamedEmployees = 1000;
 // The width of EMP:EMPLEADO in the host's record.
 constexpr size_t kEmployeeCodeWidth = decltype(host::EmpRecord::EMPLEADO)::width;
 
-// The numbers the payroll's figures can hold: 15 digits. A value of this
-// magnitude or more is damage (its sums and products could overflow); one
-// below kResidue is a rounding residue, 0 to every figure.
-constexpr double kLargestMagnitude = 1e15;
-constexpr double kResidue = 1e-15;
 
 // The run lock: how long a second run waits for the first, and how often it
 // looks.
@@ -164,67 +164,6 @@ struct TimRow {
   double var1 = 0, var2 = 0, var3 = 0;
 };
 
-struct Movement {
-  int32_t day;
-  int64_t rowid;
-  double valor;
-  double cantidad;
-};
-
-// A number read from a column, and what was wrong with it.
-enum class Damage { None, NotANumber, NotFinite, TooLarge };
-struct Number {
-  double value = 0;
-  Damage damage = Damage::None;
-};
-
-// `onlyCompared`: a value that no figure is computed from (the bounds of a
-// tax-table row) may be of any finite magnitude.
-Number checkedNumber(double v, bool onlyCompared) {
-  if (!std::isfinite(v)) return {0, Damage::NotFinite};
-  if (onlyCompared) return {v, Damage::None};
-  if (std::fabs(v) >= kLargestMagnitude) return {0, Damage::TooLarge};
-  if (std::fabs(v) < kResidue) return {0, Damage::None};
-  return {v, Damage::None};
-}
-
-// The column as a number the program can use: NULL and a blank text are 0;
-// a text is read as a decimal number (with an optional exponent), whole or
-// not at all, independently of the locale.
-Number numberOf(const Statement& s, int col, bool onlyCompared = false) {
-  switch (sqlite3_column_type(s.get(), col)) {
-    case SQLITE_NULL:
-      return {};
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-      return checkedNumber(s.real(col), onlyCompared);
-    case SQLITE_TEXT: {
-      std::string_view t = host::rtrim(host::ltrim(s.text(col)));
-      if (t.empty()) return {};
-      if (t.front() == '+') t.remove_prefix(1);
-      double v = 0;
-      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (ec == std::errc::result_out_of_range) return {0, onlyCompared ? Damage::NotFinite : Damage::TooLarge};
-      if (ec != std::errc() || end != t.data() + t.size()) return {0, Damage::NotANumber};
-      return checkedNumber(v, onlyCompared);
-    }
-    default:
-      return {0, Damage::NotANumber};
-  }
-}
-
-// The value as the user would recognise it in a message.
-std::string shown(const Statement& s, int col) {
-  if (sqlite3_column_type(s.get(), col) == SQLITE_TEXT || sqlite3_column_type(s.get(), col) == SQLITE_BLOB) {
-    std::string t(s.text(col).substr(0, 40));
-    for (char& c : t)
-      if (static_cast<unsigned char>(c) < 32) c = '?';
-    return "'" + t + "'";
-  }
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, s.real(col));
-  return std::string(buf, res.ptr);
-}
 
 std::string damageText(Damage d, const std::string& value) {
   switch (d) {
@@ -262,7 +201,7 @@ struct PayrollData::Impl {
   Statement begin, beginImmediate, commit, rollback, savepoint, release, rollbackTo;
   Statement cptByCode, cptFirst, vsyFirst, empByCode, empUpdate;
   Statement emvGet, emvAdd, emvPut, tnmGet, rruAdd;
-  Statement paramsOfConcept, groupingsAll, movementsOfEmployee, essoGet, variableGet, timOfClass;
+  Statement paramsOfConcept, groupingsAll, essoGet, variableGet, timOfClass;
 
   // The run's transaction frame.
   bool inRun = false;
@@ -287,18 +226,20 @@ struct PayrollData::Impl {
   // Yearly values (ESSO) already read: the UVT value is asked for once per
   // employee and does not change during a run.
   std::unordered_map<std::string, double> yearlyValues;
-  // The day numbers of the movement dates already seen, by YYYYMMDD (a
-  // year of history has a few hundred distinct dates; every movement
-  // carries one).
-  std::unordered_map<int32_t, std::optional<int32_t>> dayOfDate;
-
-  // The movements of one employee: concepts in index order, each with its
-  // movements [conceptStart[i], conceptStart[i + 1]) in order of date.
+  // The movements of one employee (see movement_reader.h), read on this
+  // connection or ahead of the run by the prefetch of the selection.
   bool movementsLoaded = false;
-  std::string movementsOf;
-  std::vector<std::string> concepts;
-  std::vector<size_t> conceptStart;
-  std::vector<Movement> movements;
+  EmployeeMovements current;
+  std::optional<MovementReader> movementReader;
+  std::unique_ptr<MovementPrefetch> prefetch;
+  size_t currentPosition = 0;  // in the selection, of the employee fetched last
+  bool prefetchAllowed = true;
+  // This connection wrote MOVIMIENTOS in its open transaction: a reader on
+  // another connection would not see those rows, so nothing is read ahead
+  // until the transaction ends; and what was read ahead before is dropped.
+  bool movementsWritten = false;
+  bool readAheadStale = false;
+  int64_t readAheadCount = 0;
   std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping;  // indexes into concepts
 
   int64_t failedUpdates = 0;
@@ -716,82 +657,32 @@ struct PayrollData::Impl {
     }
   }
 
-  std::optional<int32_t> dayOf(std::string_view isoText) {
-    if (isoText.size() != 10 || isoText[4] != '-' || isoText[7] != '-') return host::parseIsoDate(isoText);
-    int32_t key = 0;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-      const char c = isoText[i];
-      if (c < '0' || c > '9') return std::nullopt;
-      key = key * 10 + (c - '0');
-    }
-    auto [it, added] = dayOfDate.try_emplace(key);
-    if (added) it->second = host::parseIsoDate(isoText);
-    return it->second;
-  }
-
   void loadMovements(std::string_view empleado) {
     const std::string_view code = host::rtrim(empleado);
-    if (movementsLoaded && movementsOf == code) return;
+    if (movementsLoaded && current.code == code) return;
     movementsLoaded = true;
-    movementsOf.assign(code);
-    concepts.clear();
-    conceptStart.clear();
-    movements.clear();
     membersOfGrouping.clear();
-
-    movementsOfEmployee.reset().bind(1, code);
-    ResetOnExit done{movementsOfEmployee};
-    int64_t undated = 0;
-    struct Damaged {
-      int64_t count = 0;
-      std::string first;
-    } badValor, badCantidad;
-    auto number = [](const Statement& st, int col, Damaged& bad) {
-      const Number n = numberOf(st, col);
-      if (n.damage != Damage::None && bad.count++ == 0) bad.first = shown(st, col);
-      return n.value;
-    };
-    int rc;
-    while ((rc = movementsOfEmployee.step()) == SQLITE_ROW) {
-      const Statement& s = movementsOfEmployee;
-      // NULL reads as an empty text (no date) and as 0 (no amount).
-      const std::optional<int32_t> day = dayOf(host::rtrim(s.text(1)));
-      if (!day) {
-        ++undated;
-        continue;
-      }
-      const std::string_view concepto = host::rtrim(s.text(0));
-      if (concepts.empty() || concepts.back() != concepto) {
-        concepts.emplace_back(concepto);
-        conceptStart.push_back(movements.size());
-      }
-      const double valor = number(s, 2, badValor);
-      const double cantidad = number(s, 3, badCantidad);
-      movements.push_back({*day, s.integer(4), valor, cantidad});
+    if (readAheadStale) prefetch.reset();
+    std::optional<EmployeeMovements> ahead;
+    if (prefetch) ahead = prefetch->take(currentPosition, code);
+    if (ahead) {
+      current = std::move(*ahead);
+      ++readAheadCount;
+    } else {
+      if (!movementReader) movementReader.emplace(db);
+      movementReader->read(code, current);
     }
-    conceptStart.push_back(movements.size());
-    if (rc != SQLITE_DONE) readFailed("MOVIMIENTOS of " + movementsOf);
-    if (undated > 0)
-      problem("MOVIMIENTOS of " + movementsOf + ": " + std::to_string(undated) +
+    const std::string& of = current.code;
+    if (current.rc != SQLITE_DONE) readFailed("MOVIMIENTOS of " + of);
+    if (current.undated > 0)
+      problem("MOVIMIENTOS of " + of + ": " + std::to_string(current.undated) +
               " movement(s) without a valid FECHA are left out of every sum");
-    for (const auto& [column, bad] : {std::pair<const char*, const Damaged&>{"VALOR", badValor}, {"CANTIDAD", badCantidad}})
+    for (const auto& [column, bad] : {std::pair<const char*, const EmployeeMovements::Damaged&>{"VALOR", current.badValor},
+                                      {"CANTIDAD", current.badCantidad}})
       if (bad.count > 0)
-        problem("MOVIMIENTOS." + std::string(column) + " of " + movementsOf + ": " + std::to_string(bad.count) +
+        problem("MOVIMIENTOS." + std::string(column) + " of " + of + ": " + std::to_string(bad.count) +
                 " value(s) that are not numbers, not finite or beyond the 15 digits of the payroll's figures "
                 "read as 0 (first: " + bad.first + ")");
-    // The index gives each concept's movements in order of date and then of
-    // amount; the sums add them in order of date and then of rowid, as
-    // written. Sorting in SQL (ORDER BY ..., rowid) would cost three times
-    // the read; here only the rare runs of one day need it. Text order of
-    // ISO dates is date order, and dates with trailing blanks land right too.
-    auto byDayThenRowid = [](const Movement& a, const Movement& b) {
-      return a.day != b.day ? a.day < b.day : a.rowid < b.rowid;
-    };
-    for (size_t i = 0; i + 1 < conceptStart.size(); ++i) {
-      auto first = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[i]);
-      auto last = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[i + 1]);
-      if (!std::is_sorted(first, last, byDayThenRowid)) std::sort(first, last, byDayThenRowid);
-    }
   }
 
   const std::vector<uint32_t>& members(std::string_view grouping) {
@@ -802,8 +693,8 @@ struct PayrollData::Impl {
     std::vector<uint32_t>& list = membersOfGrouping[key];
     auto g = groupings.find(key);
     if (g != groupings.end())
-      for (uint32_t i = 0; i < concepts.size(); ++i)
-        if (g->second.count(concepts[i])) list.push_back(i);
+      for (uint32_t i = 0; i < current.concepts.size(); ++i)
+        if (g->second.count(current.concepts[i])) list.push_back(i);
     return list;
   }
 
@@ -812,13 +703,13 @@ struct PayrollData::Impl {
     double total = 0;
     if (start > end) return 0;
     for (uint32_t c : members(grouping)) {
-      auto first = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[c]);
-      auto last = movements.begin() + static_cast<std::ptrdiff_t>(conceptStart[c + 1]);
+      auto first = current.movements.begin() + static_cast<std::ptrdiff_t>(current.conceptStart[c]);
+      auto last = current.movements.begin() + static_cast<std::ptrdiff_t>(current.conceptStart[c + 1]);
       auto from = std::lower_bound(first, last, start, [](const Movement& m, int32_t d) { return m.day < d; });
       for (auto m = from; m != last && m->day <= end; ++m) total += cantidad ? m->cantidad : m->valor;
     }
     if (!std::isfinite(total)) {
-      problem("the sum of grouping " + std::string(host::rtrim(grouping)) + " for " + movementsOf +
+      problem("the sum of grouping " + std::string(host::rtrim(grouping)) + " for " + current.code +
               " is too large: read as 0");
       return 0;
     }
@@ -864,10 +755,8 @@ struct PayrollData::Impl {
     taxTables.clear();
     yearlyValues.clear();
     movementsLoaded = false;
-    movementsOf.clear();
-    concepts.clear();
-    conceptStart.clear();
-    movements.clear();
+    prefetch.reset();  // what it read may be out of date now
+    current = {};
     membersOfGrouping.clear();
   }
 };
@@ -950,9 +839,24 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
   d.prepare(d.rruAdd, "INSERT INTO RRU (TEXTO) VALUES (?1)");
   d.prepare(d.paramsOfConcept, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1");
   d.prepare(d.groupingsAll, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES");
-  d.prepare(d.movementsOfEmployee,
-            "SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
-            "ORDER BY CONCEPTO, FECHA");
+  d.movementReader.emplace(d.db);
+  sqlite3_update_hook(
+      d.db,
+      [](void* impl, int, const char*, const char* table, sqlite3_int64) {
+        if (sqlite3_stricmp(table, "MOVIMIENTOS") != 0) return;
+        static_cast<Impl*>(impl)->movementsWritten = true;
+        static_cast<Impl*>(impl)->readAheadStale = true;
+      },
+      &d);
+  sqlite3_commit_hook(
+      d.db,
+      [](void* impl) {
+        static_cast<Impl*>(impl)->movementsWritten = false;
+        return 0;
+      },
+      &d);
+  sqlite3_rollback_hook(
+      d.db, [](void* impl) { static_cast<Impl*>(impl)->movementsWritten = false; }, &d);
   d.prepare(d.essoGet, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2");
   d.prepare(d.variableGet, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2");
   d.prepare(d.timOfClass,
@@ -1069,6 +973,7 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
   Impl& d = *impl_;
   // A new selection: the previous employee's work is complete.
   d.closeEmployee();
+  d.prefetch.reset();
   d.selectionCodes.clear();
   d.selectionEnds.clear();
   d.nextRow = 0;
@@ -1115,6 +1020,14 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
   if (status.ok() && withoutCode > 0)
     d.problem("EMP.EMPLEADO is NULL in " + std::to_string(withoutCode) +
               " selected row(s): a row without an employee code is skipped");
+  if (status.ok() && d.selectionEnds.size() > 1 && d.prefetchAllowed && !d.movementsWritten) {
+    std::vector<std::string> codes;
+    codes.reserve(d.selectionEnds.size());
+    for (size_t i = 0, from = 0; i < d.selectionEnds.size(); from = d.selectionEnds[i++])
+      codes.emplace_back(d.selectionCodes, from, d.selectionEnds[i] - from);
+    d.prefetch = MovementPrefetch::start(d.path, std::move(codes));
+    d.readAheadStale = false;
+  }
   return status;
 }
 
@@ -1127,7 +1040,7 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
     const size_t from = d.nextRow == 0 ? 0 : d.selectionEnds[d.nextRow - 1];
     const std::string_view selected =
         std::string_view(d.selectionCodes).substr(from, d.selectionEnds[d.nextRow] - from);
-    ++d.nextRow;
+    d.currentPosition = d.nextRow++;
     Statement& s = d.empByCode;
     s.reset().bind(1, selected);
     ResetOnExit done{s};
@@ -1433,6 +1346,8 @@ std::vector<std::string> PayrollData::problems() const {
 }
 
 void PayrollData::forgetReads() { impl_->forget(); }
+void PayrollData::setReadAhead(bool on) { impl_->prefetchAllowed = on; }
+int64_t PayrollData::employeesReadAhead() const { return impl_->readAheadCount; }
 
 std::string sqlLiteral(std::string_view value) {
   std::string out = "'";

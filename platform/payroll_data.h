@@ -150,6 +150,14 @@ class PayrollData {
   // while it is open (tests that add rows through this connection).
   void forgetReads();
 
+  // Whether the next selections read their employees' movements ahead of the
+  // run, on a read-only connection and a thread of their own, while the run
+  // computes (on by default; used only when the database keeps a
+  // write-ahead log). Either way the sums and messages are the same.
+  void setReadAhead(bool on);
+  // Employees whose movements came from the read-ahead so far.
+  int64_t employeesReadAhead() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

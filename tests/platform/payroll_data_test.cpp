@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -590,6 +591,74 @@ TEST(PayrollSelection, APercentageThatIsNotANumberIsNotWritten) {
   EXPECT_EQ(st.file, "EMP");
   EXPECT_EQ(s.query("SELECT PORC_RETENCION FROM EMP"), std::vector<std::string>{"3.0"});
   EXPECT_EQ(s.host.data().failedEmployeeUpdates(), 1);
+}
+
+// The movements of a selection are read ahead of the run on a connection of
+// their own; what the run then sums and names is what it would read itself,
+// for employees it skips too, and rows the run's own connection has written
+// but not committed are never missed.
+TEST(PayrollSelection, MovementsReadAheadGiveWhatTheRunReadsItself) {
+  Database db;
+  for (const char* code : {"E1", "E2", "E3", "E4", "E5", "E6"}) db.employee({.code = code});
+  db.grouping("ING", "SUELDO");
+  db.grouping("ING", "BONO");
+  db.grouping("AUS", "INCAP");
+  for (int e = 1; e <= 6; ++e) {
+    const std::string code = "E" + std::to_string(e);
+    if (e == 3) continue;  // no history
+    for (int m = 1; m <= 12; ++m) {
+      const std::string month = (m < 10 ? "2014-0" : "2014-") + std::to_string(m);
+      db.movement(code, "SUELDO", month + "-28", 1000.0 * e + m);
+      db.movement(code, "BONO", month + "-15", 0.1 * m);
+    }
+    db.movement(code, "INCAP", "2014-03-03", 50, 2.5 * e);
+  }
+  // One day of one concept, written out of the order of amounts: added as written.
+  db.movement("E2", "BONO", "2014-05-05", 1e16);
+  db.movement("E2", "BONO", "2014-05-05", -1e16);
+  db.movement("E2", "BONO", "2014-05-05", 1);
+  db.movement("E4", "SUELDO", "", 7);  // no date
+  db.exec("INSERT INTO MOVIMIENTOS VALUES ('E5', 'SUELDO', '2014-02-28', 'mucho', 0)");
+
+  auto runOver = [&](bool readAhead, int64_t& readAheadCount) {
+    Session s(db);
+    s.host.data().setReadAhead(readAhead);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(s.host.selectEmployees("SELECT * FROM EMP ORDER BY EMPLEADO DESC").ok());
+    while (s.host.nextEmployee()) {
+      const std::string code = s.host.EMP.EMPLEADO.str();
+      if (code == "E5" || code == "E3") continue;  // the run asks for no sum of these
+      const double ing = s.host.O_SALPRO("1", "01", code, "ING", day("2014-01-01"), day("2014-12-31"), 0);
+      const double aus = s.host.O_REVAPE("AUS", day("2014-01-01"), day("2014-06-30"), "M", 0);
+      const double other = s.host.O_SALPRO("1", "01", "E5", "ING", day("2014-01-01"), day("2014-06-30"), 0);
+      char line[160];
+      std::snprintf(line, sizeof line, "%s %.17g %.17g %.17g", code.c_str(), ing, aus, other);
+      seen.emplace_back(line);
+    }
+    for (const std::string& p : s.host.data().problems()) seen.push_back(p);
+    readAheadCount = s.host.data().employeesReadAhead();
+    return seen;
+  };
+  int64_t own = -1, ahead = -1;
+  const std::vector<std::string> itself = runOver(false, own);
+  const std::vector<std::string> readAhead = runOver(true, ahead);
+  EXPECT_EQ(readAhead, itself);
+  EXPECT_EQ(own, 0);
+  EXPECT_EQ(ahead, 4);  // E6, E4, E2, E1: the sums of E5 asked for by another employee are read by the run
+  ASSERT_GE(itself.size(), 4u);
+  EXPECT_EQ(itself[2], "E2 24086.799999999999 5 30023.099999999999");
+  EXPECT_TRUE(mentions(itself, "MOVIMIENTOS of E4: 1 movement(s) without a valid FECHA"));
+  EXPECT_TRUE(mentions(itself, "MOVIMIENTOS.VALOR of E5: 1 value(s)"));
+
+  // Rows written by the run's own connection and not yet committed.
+  Session s(db);
+  db.movement("E1", "SUELDO", "2014-12-31", 500000);
+  ASSERT_TRUE(s.host.selectEmployees("SELECT * FROM EMP ORDER BY EMPLEADO").ok());
+  ASSERT_TRUE(s.host.nextEmployee());
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-12-31"), day("2014-12-31"), 0), 500000);
+  ASSERT_TRUE(s.host.nextEmployee());
+  db.movement("E2", "SUELDO", "2014-12-31", 700000);  // after the selection was read ahead
+  EXPECT_EQ(s.host.O_SALPRO("1", "01", "E2", "ING", day("2014-12-31"), day("2014-12-31"), 0), 700000);
 }
 
 TEST(PayrollSelection, ASelectionWithoutEmployeeCodesOrWithAnErrorSelectsNobody) {

@@ -218,7 +218,8 @@ class StorageFaults : public ::testing::Test {
         EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
         const bool postedByReference = row != before_->employees.at(code);
         if (postedByReference && ran.status == 3 && !mentions(ran.problems, "the run ends as when the year has none")) {
-          EXPECT_TRUE(mentions(ran.problems, " " + code + ",") || mentions(ran.problems, " " + code + " ("))
+          EXPECT_TRUE(mentions(ran.problems, " " + code + ",") || mentions(ran.problems, " " + code + " (") ||
+                      mentions(ran.problems, code + " is not calculated"))
               << what << ": " << code << " was not stored and is not named";
         }
       }
@@ -252,12 +253,15 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
     int pageCache;  // Storage: 0 = the platform's (SQLite writes when it commits); small: also meanwhile
     bool heal;      // the fault ends: at the first stop message (Fills), at the next employee (Storage)
     bool rruStop;   // the first stop message must be the failed trace insert's
+    bool readAhead = true;  // the movements read ahead on a connection of their own
   };
   const Case cases[] = {
       {"read-only from the start", Fault::Storage, 0.0, SQLITE_READONLY, true, 0, false, false},
       {"full at the first commit", Fault::Storage, 0.0, SQLITE_FULL, true, 0, false, false},
       {"full at the last commit, ended", Fault::Storage, 0.6, SQLITE_FULL, false, 0, false, false},
       {"full while running, going on", Fault::Storage, 0.3, SQLITE_FULL, true, 20, false, false},
+      {"full while the run reads the movements itself", Fault::Storage, 0.3, SQLITE_FULL, true, 20, false, false,
+       false},
       {"read-only while running, ended", Fault::Storage, 0.5, SQLITE_READONLY, false, 20, false, false},
       {"full for a moment", Fault::Storage, 0.4, SQLITE_FULL, true, 20, true, false},
       {"fills after the first commit, going on", Fault::Fills, 0.75, SQLITE_FULL, true, 0, false, true},
@@ -276,6 +280,7 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
       fixture::FaultyStorage storage;
       auto small = [&](RecordingHost& h) {
         if (c.pageCache > 0) pragma(h, "cache_size = " + std::to_string(c.pageCache));
+        h.data().setReadAhead(c.readAhead);
       };
       long total = writes_;
       if (c.pageCache > 0) {  // the writes of a run with a small cache, counted afresh

@@ -1,0 +1,201 @@
+#include "platform/movement_reader.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "host/day_number.h"
+#include "host/fixed_text.h"
+#include "platform/column_values.h"
+#include "platform/error.h"
+
+namespace platform {
+namespace {
+
+constexpr int kFirstCachedYear = 1900;
+constexpr int kCachedYears = 256;
+constexpr int32_t kUnknownDay = INT32_MIN;
+constexpr int32_t kInvalidDay = INT32_MIN + 1;
+
+// Employees read ahead of the run at most: enough to keep the reading
+// going while the run writes an employee, little memory.
+constexpr size_t kEmployeesAhead = 32;
+
+}  // namespace
+
+MovementReader::MovementReader(sqlite3* db) : days_(static_cast<size_t>(kCachedYears) * 12 * 31, kUnknownDay) {
+  if (statement_.prepare(db,
+                         "SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
+                         "ORDER BY CONCEPTO, FECHA") != SQLITE_OK)
+    throw Error(std::string("the payroll database cannot be used: ") + sqlite3_errmsg(db) +
+                " (in the read of MOVIMIENTOS)");
+}
+
+std::optional<int32_t> MovementReader::dayOf(std::string_view isoText) {
+  if (isoText.size() != 10 || isoText[4] != '-' || isoText[7] != '-') return host::parseIsoDate(isoText);
+  int digits[8];
+  int n = 0;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    const char c = isoText[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    digits[n++] = c - '0';
+  }
+  const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  const int month = digits[4] * 10 + digits[5];
+  const int day = digits[6] * 10 + digits[7];
+  if (year < kFirstCachedYear || year >= kFirstCachedYear + kCachedYears || month < 1 || month > 12 || day < 1 ||
+      day > 31)
+    return host::parseIsoDate(isoText);
+  int32_t& cached = days_[static_cast<size_t>(((year - kFirstCachedYear) * 12 + month - 1) * 31 + day - 1)];
+  if (cached == kUnknownDay) {
+    const std::optional<int32_t> parsed = host::parseIsoDate(isoText);
+    cached = parsed && *parsed != kUnknownDay && *parsed != kInvalidDay ? *parsed : kInvalidDay;
+  }
+  if (cached == kInvalidDay) return std::nullopt;
+  return cached;
+}
+
+void MovementReader::read(std::string_view code, EmployeeMovements& out) {
+  out.code.assign(host::rtrim(code));
+  out.concepts.clear();
+  out.conceptStart.clear();
+  out.movements.clear();
+  out.undated = 0;
+  out.badValor = {};
+  out.badCantidad = {};
+
+  statement_.reset().bind(1, out.code);
+  auto number = [](const Statement& st, int col, EmployeeMovements::Damaged& bad) {
+    const Number n = numberOf(st, col);
+    if (n.damage != Damage::None && bad.count++ == 0) bad.first = shown(st, col);
+    return n.value;
+  };
+  int rc;
+  while ((rc = statement_.step()) == SQLITE_ROW) {
+    const Statement& s = statement_;
+    // NULL reads as an empty text (no date) and as 0 (no amount).
+    const std::optional<int32_t> day = dayOf(host::rtrim(s.text(1)));
+    if (!day) {
+      ++out.undated;
+      continue;
+    }
+    const std::string_view concepto = host::rtrim(s.text(0));
+    if (out.concepts.empty() || out.concepts.back() != concepto) {
+      out.concepts.emplace_back(concepto);
+      out.conceptStart.push_back(out.movements.size());
+    }
+    const double valor = number(s, 2, out.badValor);
+    const double cantidad = number(s, 3, out.badCantidad);
+    out.movements.push_back({*day, s.integer(4), valor, cantidad});
+  }
+  out.conceptStart.push_back(out.movements.size());
+  out.rc = rc;
+  sqlite3_reset(statement_.get());
+
+  // The index gives each concept's movements in order of date and then of
+  // amount; the sums add them in order of date and then of rowid, as
+  // written. Sorting in SQL (ORDER BY ..., rowid) would cost three times
+  // the read; here only the rare runs of one day need it. Text order of
+  // ISO dates is date order, and dates with trailing blanks land right too.
+  auto byDayThenRowid = [](const Movement& a, const Movement& b) {
+    return a.day != b.day ? a.day < b.day : a.rowid < b.rowid;
+  };
+  for (size_t i = 0; i + 1 < out.conceptStart.size(); ++i) {
+    auto first = out.movements.begin() + static_cast<std::ptrdiff_t>(out.conceptStart[i]);
+    auto last = out.movements.begin() + static_cast<std::ptrdiff_t>(out.conceptStart[i + 1]);
+    if (!std::is_sorted(first, last, byDayThenRowid)) std::sort(first, last, byDayThenRowid);
+  }
+}
+
+std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& path, std::vector<std::string> codes) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 10'000);
+  // Alongside a run that writes, a reader only stays out of its way when
+  // the database keeps a write-ahead log.
+  bool wal = false;
+  sqlite3_stmt* mode = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(mode, 0);
+    wal = text && sqlite3_stricmp(reinterpret_cast<const char*>(text), "wal") == 0;
+  }
+  sqlite3_finalize(mode);
+  if (!wal) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  try {
+    return std::unique_ptr<MovementPrefetch>(new MovementPrefetch(db, std::move(codes)));
+  } catch (const std::exception&) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+}
+
+MovementPrefetch::MovementPrefetch(sqlite3* db, std::vector<std::string> codes)
+    : db_(db), codes_(std::move(codes)), thread_([this] { readAhead(); }) {}
+
+MovementPrefetch::~MovementPrefetch() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+  sqlite3_close_v2(db_);
+}
+
+void MovementPrefetch::readAhead() {
+  try {
+    MovementReader reader(db_);
+    for (size_t i = 0; i < codes_.size(); ++i) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || ready_.size() < kEmployeesAhead; });
+        if (stop_) break;
+      }
+      EmployeeMovements m;
+      reader.read(codes_[i], m);
+      m.position = i;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ready_.push_back(std::move(m));
+      }
+      changed_.notify_all();
+    }
+  } catch (const std::exception&) {
+    // Nothing more is read ahead; the run reads the rest itself.
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::optional<EmployeeMovements> MovementPrefetch::take(size_t position, std::string_view code) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    bool dropped = false;
+    while (!ready_.empty() && ready_.front().position < position) {
+      ready_.pop_front();
+      dropped = true;
+    }
+    if (dropped) changed_.notify_all();
+    if (!ready_.empty() || finished_) break;
+    changed_.wait(lock);
+  }
+  if (ready_.empty() || ready_.front().position != position || ready_.front().code != host::rtrim(code) ||
+      ready_.front().rc != SQLITE_DONE)
+    return std::nullopt;
+  std::optional<EmployeeMovements> m(std::move(ready_.front()));
+  ready_.pop_front();
+  lock.unlock();
+  changed_.notify_all();
+  return m;
+}
+
+}  // namespace platform
