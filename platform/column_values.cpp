@@ -15,15 +15,18 @@ Number checkedNumber(double v, bool onlyCompared) {
   return {v, Damage::None};
 }
 
-Number numberOf(const Statement& s, int col, bool onlyCompared) {
-  switch (sqlite3_column_type(s.get(), col)) {
+namespace {
+
+// NULL and a blank text are 0; a text is read whole or not at all.
+Number numberFrom(int type, double real, std::string_view text, bool onlyCompared) {
+  switch (type) {
     case SQLITE_NULL:
       return {};
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-      return checkedNumber(s.real(col), onlyCompared);
+      return checkedNumber(real, onlyCompared);
     case SQLITE_TEXT: {
-      std::string_view t = host::rtrim(host::ltrim(s.text(col)));
+      std::string_view t = host::rtrim(host::ltrim(text));
       if (t.empty()) return {};
       if (t.front() == '+') t.remove_prefix(1);
       double v = 0;
@@ -37,16 +40,50 @@ Number numberOf(const Statement& s, int col, bool onlyCompared) {
   }
 }
 
-std::string shown(const Statement& s, int col) {
-  if (sqlite3_column_type(s.get(), col) == SQLITE_TEXT || sqlite3_column_type(s.get(), col) == SQLITE_BLOB) {
-    std::string t(s.text(col).substr(0, 40));
+std::string shownFrom(int type, double real, std::string_view text) {
+  if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+    std::string t(text.substr(0, 40));
     for (char& c : t)
       if (static_cast<unsigned char>(c) < 32) c = '?';
     return "'" + t + "'";
   }
   char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, s.real(col));
+  const auto res = std::to_chars(buf, buf + sizeof buf, real);
   return std::string(buf, res.ptr);
+}
+
+std::string_view textOf(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v)))
+           : std::string_view();
+}
+
+}  // namespace
+
+Number numberOf(const Statement& s, int col, bool onlyCompared) {
+  const int type = sqlite3_column_type(s.get(), col);
+  if (type == SQLITE_NULL) return {};
+  if (type == SQLITE_TEXT) return numberFrom(type, 0, s.text(col), onlyCompared);
+  return numberFrom(type, s.real(col), {}, onlyCompared);
+}
+
+Number numberOf(sqlite3_value* v) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL) return {};
+  if (type == SQLITE_TEXT) return numberFrom(type, 0, textOf(v), false);
+  return numberFrom(type, sqlite3_value_double(v), {}, false);
+}
+
+std::string shown(const Statement& s, int col) {
+  const int type = sqlite3_column_type(s.get(), col);
+  if (type == SQLITE_TEXT || type == SQLITE_BLOB) return shownFrom(type, 0, s.text(col));
+  return shownFrom(type, s.real(col), {});
+}
+
+std::string shown(sqlite3_value* v) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_TEXT || type == SQLITE_BLOB) return shownFrom(type, 0, textOf(v));
+  return shownFrom(type, sqlite3_value_double(v), {});
 }
 
 }  // namespace platform

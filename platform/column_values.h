@@ -4,6 +4,8 @@
 // reader can name it with its table, column and key.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "platform/sqlite_statement.h"
@@ -32,9 +34,11 @@ Number checkedNumber(double v, bool onlyCompared);
 // decimal number (with an optional exponent), whole or not at all,
 // independently of the locale.
 Number numberOf(const Statement& s, int col, bool onlyCompared = false);
+Number numberOf(sqlite3_value* v);
 
 // The column's value as the user would recognise it in a message (a text in
 // quotes, at most 40 characters, control characters shown as '?').
 std::string shown(const Statement& s, int col);
+std::string shown(sqlite3_value* v);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <new>
 
 #include "host/day_number.h"
 #include "host/fixed_text.h"
@@ -23,11 +25,19 @@ constexpr size_t kEmployeesAhead = 32;
 }  // namespace
 
 MovementReader::MovementReader(sqlite3* db) : days_(static_cast<size_t>(kCachedYears) * 12 * 31, kUnknownDay) {
-  if (statement_.prepare(db,
-                         "SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
-                         "ORDER BY CONCEPTO, FECHA") != SQLITE_OK)
+  auto fail = [db]() {
     throw Error(std::string("the payroll database cannot be used: ") + sqlite3_errmsg(db) +
                 " (in the read of MOVIMIENTOS)");
+  };
+  if (sqlite3_create_function_v2(db, kCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectRow,
+                                 collectEnd, nullptr) != SQLITE_OK)
+    fail();
+  if (collect_.prepare(db, "SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, rowid) FROM MOVIMIENTOS "
+                           "WHERE EMPLEADO = ?1") != SQLITE_OK ||
+      ordered_.prepare(db, "SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, r) FROM (SELECT CONCEPTO, "
+                           "FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
+                           "ORDER BY CONCEPTO, FECHA)") != SQLITE_OK)
+    fail();
 }
 
 std::optional<int32_t> MovementReader::dayOf(std::string_view isoText) {
@@ -54,42 +64,73 @@ std::optional<int32_t> MovementReader::dayOf(std::string_view isoText) {
   return cached;
 }
 
-void MovementReader::read(std::string_view code, EmployeeMovements& out) {
-  out.code.assign(host::rtrim(code));
+void MovementReader::collectRow(sqlite3_context* context, int, sqlite3_value** argv) {
+  auto* reader = static_cast<MovementReader*>(sqlite3_user_data(context));
+  if (!reader->target_) return;  // called from any other query: nothing to collect
+  try {
+    reader->add(argv);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
+void MovementReader::collectEnd(sqlite3_context* context) { sqlite3_result_null(context); }
+
+namespace {
+
+std::string_view rtrimmedText(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  if (!p) return {};
+  return host::rtrim(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))));
+}
+
+void note(const Number& n, sqlite3_value* v, EmployeeMovements::Damaged& bad) {
+  if (n.damage != Damage::None && bad.count++ == 0) bad.first = shown(v);
+}
+
+void clear(EmployeeMovements& out) {
   out.concepts.clear();
   out.conceptStart.clear();
   out.movements.clear();
   out.undated = 0;
   out.badValor = {};
   out.badCantidad = {};
+  out.rc = SQLITE_DONE;
+}
 
-  statement_.reset().bind(1, out.code);
-  auto number = [](const Statement& st, int col, EmployeeMovements::Damaged& bad) {
-    const Number n = numberOf(st, col);
-    if (n.damage != Damage::None && bad.count++ == 0) bad.first = shown(st, col);
-    return n.value;
-  };
-  int rc;
-  while ((rc = statement_.step()) == SQLITE_ROW) {
-    const Statement& s = statement_;
-    // NULL reads as an empty text (no date) and as 0 (no amount).
-    const std::optional<int32_t> day = dayOf(host::rtrim(s.text(1)));
-    if (!day) {
-      ++out.undated;
-      continue;
-    }
-    const std::string_view concepto = host::rtrim(s.text(0));
-    if (out.concepts.empty() || out.concepts.back() != concepto) {
-      out.concepts.emplace_back(concepto);
-      out.conceptStart.push_back(out.movements.size());
-    }
-    const double valor = number(s, 2, out.badValor);
-    const double cantidad = number(s, 3, out.badCantidad);
-    out.movements.push_back({*day, s.integer(4), valor, cantidad});
+}  // namespace
+
+// One row: CONCEPTO, FECHA, VALOR, CANTIDAD, rowid. NULL reads as an empty
+// text (no date) and as 0 (no amount).
+void MovementReader::add(sqlite3_value** argv) {
+  EmployeeMovements& out = *target_;
+  const std::optional<int32_t> day = dayOf(rtrimmedText(argv[1]));
+  if (!day) {
+    ++out.undated;
+    return;
   }
+  const std::string_view concepto = rtrimmedText(argv[0]);
+  if (out.concepts.empty() || out.concepts.back() != concepto) {
+    out.concepts.emplace_back(concepto);
+    out.conceptStart.push_back(out.movements.size());
+  }
+  const Number valor = numberOf(argv[2]);
+  note(valor, argv[2], out.badValor);
+  const Number cantidad = numberOf(argv[3]);
+  note(cantidad, argv[3], out.badCantidad);
+  out.movements.push_back({*day, sqlite3_value_int64(argv[4]), valor.value, cantidad.value});
+}
+
+void MovementReader::read(std::string_view code, EmployeeMovements& out) {
+  out.code.assign(host::rtrim(code));
+  collect(collect_, out);
+  // The index hands the rows over by concept; should a range come in any
+  // other order (a database without the index), each concept's rows would
+  // not be together: they are read again in order.
+  if (out.rc == SQLITE_DONE && std::adjacent_find(out.concepts.begin(), out.concepts.end(),
+                                                  std::greater_equal<>()) != out.concepts.end())
+    collect(ordered_, out);
   out.conceptStart.push_back(out.movements.size());
-  out.rc = rc;
-  sqlite3_reset(statement_.get());
 
   // The index gives each concept's movements in order of date and then of
   // amount; the sums add them in order of date and then of rowid, as
@@ -104,6 +145,18 @@ void MovementReader::read(std::string_view code, EmployeeMovements& out) {
     auto last = out.movements.begin() + static_cast<std::ptrdiff_t>(out.conceptStart[i + 1]);
     if (!std::is_sorted(first, last, byDayThenRowid)) std::sort(first, last, byDayThenRowid);
   }
+}
+
+void MovementReader::collect(Statement& read, EmployeeMovements& out) {
+  clear(out);
+  read.reset().bind(1, out.code);
+  target_ = &out;
+  int rc;
+  while ((rc = read.step()) == SQLITE_ROW) {
+  }
+  target_ = nullptr;
+  sqlite3_reset(read.get());
+  out.rc = rc;
 }
 
 std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& path, std::vector<std::string> codes) {

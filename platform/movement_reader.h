@@ -57,13 +57,26 @@ class MovementReader {
  public:
   // Prepares the read on `db`; throws Error when it cannot be prepared.
   explicit MovementReader(sqlite3* db);
+  MovementReader(const MovementReader&) = delete;
+  MovementReader& operator=(const MovementReader&) = delete;
   // Reads the movements of `code` (trailing blanks ignored) into `out`.
   void read(std::string_view code, EmployeeMovements& out);
 
+  // The SQL function through which SQLite hands the reader each row.
+  static constexpr const char* kCollectFunction = "srfsm_movimientos";
+
  private:
+  static void collectRow(sqlite3_context* context, int argc, sqlite3_value** argv);
+  static void collectEnd(sqlite3_context* context);
+  void add(sqlite3_value** argv);
+  void collect(Statement& read, EmployeeMovements& out);
   std::optional<int32_t> dayOf(std::string_view isoText);
 
-  Statement statement_;
+  // One pass over the index range with the rows handed to collectRow (the
+  // column values reach it without a result row each), and the same read in
+  // order of concept, for a range that does not come in that order.
+  Statement collect_, ordered_;
+  EmployeeMovements* target_ = nullptr;
   // Day numbers of the ISO dates of 1900 to 2155 already seen, by year,
   // month and day: every movement carries one, a year of history has a few
   // hundred distinct ones.
