@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 #include <new>
+#include <system_error>
 
 #include "host/day_number.h"
 #include "host/fixed_text.h"
@@ -159,15 +160,17 @@ void MovementReader::collect(Statement& read, EmployeeMovements& out) {
   out.rc = rc;
 }
 
-std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& path, std::vector<std::string> codes) {
+namespace {
+
+// A read-only connection to the database, when a reader can work beside
+// the run's writer: only when the database keeps a write-ahead log.
+sqlite3* openReader(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, 10'000);
-  // Alongside a run that writes, a reader only stays out of its way when
-  // the database keeps a write-ahead log.
   bool wal = false;
   sqlite3_stmt* mode = nullptr;
   if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
@@ -180,16 +183,32 @@ std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& pat
     sqlite3_close_v2(db);
     return nullptr;
   }
-  try {
-    return std::unique_ptr<MovementPrefetch>(new MovementPrefetch(db, std::move(codes)));
-  } catch (const std::exception&) {
-    sqlite3_close_v2(db);
-    return nullptr;
-  }
+  return db;
 }
 
-MovementPrefetch::MovementPrefetch(sqlite3* db, std::vector<std::string> codes)
-    : db_(db), codes_(std::move(codes)), thread_([this] { readAhead(); }) {}
+// Two readers keep ahead of the run where the machine has the cores for
+// them; one otherwise.
+size_t lanesForThisMachine() { return std::thread::hardware_concurrency() >= 4 ? 2 : 1; }
+
+}  // namespace
+
+std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& path, std::vector<std::string> codes) {
+  std::unique_ptr<MovementPrefetch> prefetch(new MovementPrefetch(std::move(codes)));
+  const size_t lanes = std::min(lanesForThisMachine(), prefetch->codes_.size());
+  prefetch->lanes_.resize(lanes);
+  for (Lane& lane : prefetch->lanes_) {
+    lane.db = openReader(path);
+    if (!lane.db) return nullptr;  // the lanes opened so far are closed unstarted
+  }
+  try {
+    for (size_t i = 0; i < lanes; ++i) prefetch->lanes_[i].thread = std::thread([p = prefetch.get(), i] { p->readAhead(i); });
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread: the ones started are stopped
+  }
+  return prefetch;
+}
+
+MovementPrefetch::MovementPrefetch(std::vector<std::string> codes) : codes_(std::move(codes)) {}
 
 MovementPrefetch::~MovementPrefetch() {
   {
@@ -197,58 +216,71 @@ MovementPrefetch::~MovementPrefetch() {
     stop_ = true;
   }
   changed_.notify_all();
-  thread_.join();
-  sqlite3_close_v2(db_);
+  for (Lane& lane : lanes_) {
+    if (lane.thread.joinable()) lane.thread.join();
+    sqlite3_close_v2(lane.db);
+  }
 }
 
-void MovementPrefetch::readAhead() {
+void MovementPrefetch::readAhead(size_t first) {
+  Lane& lane = lanes_[first];
+  const size_t step = lanes_.size();
+  const size_t ahead = std::max<size_t>(1, kEmployeesAhead / step);
   try {
-    MovementReader reader(db_);
-    for (size_t i = 0; i < codes_.size(); ++i) {
+    MovementReader reader(lane.db);
+    for (size_t i = first; i < codes_.size(); i += step) {
+      EmployeeMovements m;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || ready_.size() < kEmployeesAhead; });
+        changed_.wait(lock, [&] { return stop_ || lane.ready.size() < ahead; });
         if (stop_) break;
+        if (!lane.spare.empty()) {
+          m = std::move(lane.spare.back());
+          lane.spare.pop_back();
+        }
       }
-      EmployeeMovements m;
       reader.read(codes_[i], m);
       m.position = i;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        ready_.push_back(std::move(m));
+        lane.ready.push_back(std::move(m));
       }
       changed_.notify_all();
     }
   } catch (const std::exception&) {
-    // Nothing more is read ahead; the run reads the rest itself.
+    // Nothing more is read ahead on this lane; the run reads the rest itself.
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
+    lane.finished = true;
   }
   changed_.notify_all();
 }
 
-std::optional<EmployeeMovements> MovementPrefetch::take(size_t position, std::string_view code) {
+bool MovementPrefetch::take(size_t position, std::string_view code, EmployeeMovements& into) {
+  if (lanes_.empty()) return false;
+  Lane& lane = lanes_[position % lanes_.size()];
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     bool dropped = false;
-    while (!ready_.empty() && ready_.front().position < position) {
-      ready_.pop_front();
+    while (!lane.ready.empty() && lane.ready.front().position < position) {
+      if (lane.spare.size() < 2) lane.spare.push_back(std::move(lane.ready.front()));
+      lane.ready.pop_front();
       dropped = true;
     }
     if (dropped) changed_.notify_all();
-    if (!ready_.empty() || finished_) break;
+    if (!lane.ready.empty() || lane.finished) break;
     changed_.wait(lock);
   }
-  if (ready_.empty() || ready_.front().position != position || ready_.front().code != host::rtrim(code) ||
-      ready_.front().rc != SQLITE_DONE)
-    return std::nullopt;
-  std::optional<EmployeeMovements> m(std::move(ready_.front()));
-  ready_.pop_front();
+  EmployeeMovements* front = lane.ready.empty() ? nullptr : &lane.ready.front();
+  if (!front || front->position != position || front->code != host::rtrim(code) || front->rc != SQLITE_DONE)
+    return false;
+  std::swap(into, *front);
+  if (lane.spare.size() < 2) lane.spare.push_back(std::move(*front));
+  lane.ready.pop_front();
   lock.unlock();
   changed_.notify_all();
-  return m;
+  return true;
 }
 
 }  // namespace platform

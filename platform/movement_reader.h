@@ -89,27 +89,35 @@ class MovementPrefetch {
   // order) from the database at `path`; nullptr when it cannot be opened
   // for reading alongside the run (the run then reads them itself).
   static std::unique_ptr<MovementPrefetch> start(const std::string& path, std::vector<std::string> codes);
-  ~MovementPrefetch();  // stops the reading and waits for its thread
+  ~MovementPrefetch();  // stops the reading and waits for its threads
   MovementPrefetch(const MovementPrefetch&) = delete;
   MovementPrefetch& operator=(const MovementPrefetch&) = delete;
 
-  // The movements of the selection's employee at `position` when they were
-  // read whole for `code`; nullopt otherwise. What was read for earlier
+  // When the movements of the selection's employee at `position` were read
+  // whole for `code`, swaps them into `into` (whose buffers are used again
+  // for a later employee) and returns true. What was read for earlier
   // positions is dropped.
-  std::optional<EmployeeMovements> take(size_t position, std::string_view code);
+  bool take(size_t position, std::string_view code, EmployeeMovements& into);
 
  private:
-  MovementPrefetch(sqlite3* db, std::vector<std::string> codes);
-  void readAhead();
+  // A reader of its own connection and thread, for the positions
+  // first, first + lanes, first + 2 x lanes, ...
+  struct Lane {
+    sqlite3* db = nullptr;
+    std::deque<EmployeeMovements> ready;
+    std::vector<EmployeeMovements> spare;
+    bool finished = false;
+    std::thread thread;
+  };
 
-  sqlite3* db_;
+  explicit MovementPrefetch(std::vector<std::string> codes);
+  void readAhead(size_t first);
+
   std::vector<std::string> codes_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<EmployeeMovements> ready_;
   bool stop_ = false;
-  bool finished_ = false;
-  std::thread thread_;
+  std::vector<Lane> lanes_;
 };
 
 }  // namespace platform

@@ -663,10 +663,7 @@ struct PayrollData::Impl {
     movementsLoaded = true;
     membersOfGrouping.clear();
     if (readAheadStale) prefetch.reset();
-    std::optional<EmployeeMovements> ahead;
-    if (prefetch) ahead = prefetch->take(currentPosition, code);
-    if (ahead) {
-      current = std::move(*ahead);
+    if (prefetch && prefetch->take(currentPosition, code, current)) {
       ++readAheadCount;
     } else {
       if (!movementReader) movementReader.emplace(db);

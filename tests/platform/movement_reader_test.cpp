@@ -85,15 +85,18 @@ TEST(MovementPrefetch, HandsOverOnlyWhatWasReadForTheEmployeeAskedFor) {
   for (int e = 1; e <= 40; ++e) codes.push_back("E" + std::to_string(e) + (e % 2 ? "  " : ""));
   auto prefetch = platform::MovementPrefetch::start(db.path(), codes);
   ASSERT_NE(prefetch, nullptr);
-  auto first = prefetch->take(0, "E1");
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(described(*first), "SUELDO: 01-31/1/1/0");
-  EXPECT_FALSE(prefetch->take(1, "E9").has_value()) << "another employee's code at that position";
-  auto later = prefetch->take(36, "E37 ");  // the ones between are dropped
-  ASSERT_TRUE(later.has_value());
-  EXPECT_EQ(described(*later), "SUELDO: 01-31/37/37/0");
-  EXPECT_FALSE(prefetch->take(5, "E6").has_value()) << "already dropped";
-  EXPECT_FALSE(prefetch->take(40, "E41").has_value()) << "past the selection";
+  platform::EmployeeMovements m;
+  ASSERT_TRUE(prefetch->take(0, "E1", m));
+  EXPECT_EQ(described(m), "SUELDO: 01-31/1/1/0");
+  EXPECT_FALSE(prefetch->take(1, "E9", m)) << "another employee's code at that position";
+  EXPECT_EQ(described(m), "SUELDO: 01-31/1/1/0") << "left as it was";
+  ASSERT_TRUE(prefetch->take(36, "E37 ", m));  // the ones between are dropped
+  EXPECT_EQ(described(m), "SUELDO: 01-31/37/37/0");
+  EXPECT_EQ(m.code, "E37");
+  EXPECT_FALSE(prefetch->take(36, "E37", m)) << "handed over once";
+  ASSERT_TRUE(prefetch->take(38, "E39", m));
+  EXPECT_EQ(described(m), "SUELDO: 01-31/39/39/0") << "in buffers used before";
+  EXPECT_FALSE(prefetch->take(40, "E41", m)) << "past the selection";
   prefetch.reset();  // stops with entries unread
 
   Raw raw(db.path());
