@@ -1,6 +1,7 @@
 #include "platform/movement_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <new>
@@ -19,9 +20,16 @@ constexpr int kCachedYears = 256;
 constexpr int32_t kUnknownDay = INT32_MIN;
 constexpr int32_t kInvalidDay = INT32_MIN + 1;
 
-// Employees read ahead of the run at most: enough to keep the reading
-// going while the run writes an employee, little memory.
-constexpr size_t kEmployeesAhead = 32;
+// Employees read ahead of the run at most (some 20 kB each): enough to
+// keep the reading going while the run writes an employee. A reader that
+// is that far ahead is woken only when the run has taken half of them:
+// waking a thread costs more than reading an employee's history on some
+// machines.
+constexpr size_t kEmployeesAhead = 128;
+
+// How a reader waits for a lock the run's connection holds for a moment.
+constexpr std::chrono::microseconds kBusyPause{100};
+constexpr int kBusyTries = 100'000;  // ten seconds
 
 }  // namespace
 
@@ -170,7 +178,17 @@ sqlite3* openReader(const std::string& path) {
     sqlite3_close_v2(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, 10'000);
+  // A reader meets the writer's lock only for moments (while the run's
+  // commit rewinds the write-ahead log): it looks again soon, for up to ten
+  // seconds, instead of SQLite's own waits of up to 100 ms at a time.
+  sqlite3_busy_handler(
+      db,
+      [](void*, int tries) {
+        if (tries >= kBusyTries) return 0;
+        std::this_thread::sleep_for(kBusyPause);
+        return 1;
+      },
+      nullptr);
   bool wal = false;
   sqlite3_stmt* mode = nullptr;
   if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
@@ -195,13 +213,13 @@ size_t lanesForThisMachine() { return std::thread::hardware_concurrency() >= 4 ?
 std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& path, std::vector<std::string> codes) {
   std::unique_ptr<MovementPrefetch> prefetch(new MovementPrefetch(std::move(codes)));
   const size_t lanes = std::min(lanesForThisMachine(), prefetch->codes_.size());
-  prefetch->lanes_.resize(lanes);
-  for (Lane& lane : prefetch->lanes_) {
-    lane.db = openReader(path);
-    if (!lane.db) return nullptr;  // the lanes opened so far are closed unstarted
+  for (size_t i = 0; i < lanes; ++i) {
+    prefetch->lanes_.push_back(std::make_unique<Lane>());
+    prefetch->lanes_.back()->db = openReader(path);
+    if (!prefetch->lanes_.back()->db) return nullptr;  // the lanes opened so far are closed unstarted
   }
   try {
-    for (size_t i = 0; i < lanes; ++i) prefetch->lanes_[i].thread = std::thread([p = prefetch.get(), i] { p->readAhead(i); });
+    for (size_t i = 0; i < lanes; ++i) prefetch->lanes_[i]->thread = std::thread([p = prefetch.get(), i] { p->readAhead(i); });
   } catch (const std::system_error&) {
     return nullptr;  // no thread: the ones started are stopped
   }
@@ -215,24 +233,38 @@ MovementPrefetch::~MovementPrefetch() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
-  for (Lane& lane : lanes_) {
-    if (lane.thread.joinable()) lane.thread.join();
-    sqlite3_close_v2(lane.db);
+  for (auto& lane : lanes_) lane->room.notify_all();
+  for (auto& lane : lanes_) {
+    if (lane->thread.joinable()) lane->thread.join();
+    sqlite3_close_v2(lane->db);
   }
 }
 
 void MovementPrefetch::readAhead(size_t first) {
-  Lane& lane = lanes_[first];
+  Lane& lane = *lanes_[first];
   const size_t step = lanes_.size();
   const size_t ahead = std::max<size_t>(1, kEmployeesAhead / step);
+  auto handOver = [&](EmployeeMovements* m) {
+    bool wake;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (m) lane.ready.push_back(std::move(*m));
+      else lane.finished = true;
+      wake = runWaiting_;
+    }
+    if (wake) ready_.notify_all();
+  };
   try {
     MovementReader reader(lane.db);
     for (size_t i = first; i < codes_.size(); i += step) {
       EmployeeMovements m;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || lane.ready.size() < ahead; });
+        if (lane.ready.size() >= ahead) {
+          lane.waiting = true;
+          lane.room.wait(lock, [&] { return stop_ || lane.ready.size() <= ahead / 2; });
+          lane.waiting = false;
+        }
         if (stop_) break;
         if (!lane.spare.empty()) {
           m = std::move(lane.spare.back());
@@ -241,46 +273,41 @@ void MovementPrefetch::readAhead(size_t first) {
       }
       reader.read(codes_[i], m);
       m.position = i;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lane.ready.push_back(std::move(m));
-      }
-      changed_.notify_all();
+      handOver(&m);
     }
   } catch (const std::exception&) {
     // Nothing more is read ahead on this lane; the run reads the rest itself.
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lane.finished = true;
-  }
-  changed_.notify_all();
+  handOver(nullptr);
 }
 
 bool MovementPrefetch::take(size_t position, std::string_view code, EmployeeMovements& into) {
   if (lanes_.empty()) return false;
-  Lane& lane = lanes_[position % lanes_.size()];
+  Lane& lane = *lanes_[position % lanes_.size()];
+  const size_t half = std::max<size_t>(1, kEmployeesAhead / lanes_.size()) / 2;
   std::unique_lock<std::mutex> lock(mutex_);
+  auto keep = [&](EmployeeMovements&& m) {
+    if (lane.spare.size() < 2) lane.spare.push_back(std::move(m));
+    lane.ready.pop_front();
+  };
   for (;;) {
-    bool dropped = false;
-    while (!lane.ready.empty() && lane.ready.front().position < position) {
-      if (lane.spare.size() < 2) lane.spare.push_back(std::move(lane.ready.front()));
-      lane.ready.pop_front();
-      dropped = true;
-    }
-    if (dropped) changed_.notify_all();
+    while (!lane.ready.empty() && lane.ready.front().position < position) keep(std::move(lane.ready.front()));
     if (!lane.ready.empty() || lane.finished) break;
-    changed_.wait(lock);
+    runWaiting_ = true;
+    ready_.wait(lock);
+    runWaiting_ = false;
   }
   EmployeeMovements* front = lane.ready.empty() ? nullptr : &lane.ready.front();
-  if (!front || front->position != position || front->code != host::rtrim(code) || front->rc != SQLITE_DONE)
-    return false;
-  std::swap(into, *front);
-  if (lane.spare.size() < 2) lane.spare.push_back(std::move(*front));
-  lane.ready.pop_front();
+  const bool found =
+      front && front->position == position && front->code == host::rtrim(code) && front->rc == SQLITE_DONE;
+  if (found) {
+    std::swap(into, *front);
+    keep(std::move(*front));
+  }
+  const bool wake = lane.waiting && lane.ready.size() <= half;
   lock.unlock();
-  changed_.notify_all();
-  return true;
+  if (wake) lane.room.notify_one();
+  return found;
 }
 
 }  // namespace platform

@@ -107,6 +107,8 @@ class MovementPrefetch {
     std::deque<EmployeeMovements> ready;
     std::vector<EmployeeMovements> spare;
     bool finished = false;
+    bool waiting = false;          // the reader waits for room
+    std::condition_variable room;  // woken when half the lane is taken
     std::thread thread;
   };
 
@@ -115,9 +117,10 @@ class MovementPrefetch {
 
   std::vector<std::string> codes_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable ready_;  // woken when the run waits and a lane has more
+  bool runWaiting_ = false;
   bool stop_ = false;
-  std::vector<Lane> lanes_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
 }  // namespace platform

@@ -80,6 +80,12 @@ constexpr int32_t kRecordNotFound = 35;
 constexpr int32_t kRecordNotAvailable = 33;
 const char* const kRecordNotFoundText = "Registro no encontrado";
 
+// SQLite keeps count of the memory it uses behind one lock for the whole
+// process; the run's connections (its own and the readers of movements)
+// would queue on it at every allocation. Nothing here reads the count.
+// Set when the library is loaded, before any connection is opened.
+[[maybe_unused]] const bool kMemoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 // Resets a kept statement when a use of it ends, so that no statement stays
 // open on the database between calls.
 struct ResetOnExit {
