@@ -49,6 +49,7 @@
 #include "platform/column_values.h"
 #include "platform/error.h"
 #include "platform/movement_reader.h"
+#include "platform/wal_checkpointer.h"
 #include "platform/schema.h"
 #include "platform/sqlite_statement.h"
 
@@ -246,6 +247,8 @@ struct PayrollData::Impl {
   bool movementsWritten = false;
   bool readAheadStale = false;
   int64_t readAheadCount = 0;
+  // Copies the write-ahead log into the database while the run goes on.
+  std::unique_ptr<WalCheckpointer> checkpointer;
   std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping;  // indexes into concepts
 
   int64_t failedUpdates = 0;
@@ -440,6 +443,7 @@ struct PayrollData::Impl {
     uncommitted.clear();
     employeesSinceCommit = 0;
     inRun = false;
+    checkpointer.reset();
   }
 
   int run(Statement& s) {
@@ -921,6 +925,7 @@ void PayrollData::beginRun() {
   // The run writes: taking the write lock at once spares a failed upgrade
   // later. A database locked by someone else still lets the run start.
   if (d.run(d.beginImmediate) == SQLITE_OK || d.frame(d.begin, "begin a transaction in")) d.inRun = true;
+  if (d.inRun) d.checkpointer = WalCheckpointer::start(d.db, d.path);
 }
 
 void PayrollData::finishRun() {
@@ -1249,9 +1254,15 @@ host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) {
 
 host::Status PayrollData::addTraceLine(std::string_view text) {
   Impl& d = *impl_;
-  Statement& s = d.rruAdd;
-  s.reset().bind(1, text);
-  const int rc = d.run(s);
+  // The text is bound without a copy: it outlives the one step, and the
+  // statement is reset (and its binding dropped) before this returns.
+  sqlite3_stmt* s = d.rruAdd.get();
+  const std::string_view t = host::rtrim(text);
+  sqlite3_bind_text(s, 1, t.empty() ? "" : t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+  const int step = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  const int rc = step == SQLITE_DONE || step == SQLITE_ROW ? SQLITE_OK : step;
   if (rc != SQLITE_OK) return d.writeFailed(rc, "RRU", d.failedRru, "'" + std::string(text.substr(0, 60)) + "'");
   return {};
 }

@@ -1,0 +1,102 @@
+#include "platform/wal_checkpointer.h"
+
+#include <cstring>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+// The log's length, in pages, from which a checkpoint is made in the
+// background (SQLite's own default for its checkpoints at commit).
+constexpr int kCheckpointPages = 1000;
+// The length from which the run's commit checkpoints too, as SQLite would:
+// the log starts again from its beginning only once a checkpoint has copied
+// all of it before the run's next transaction, which a checkpoint in the
+// background, behind a run that keeps writing, never does by itself. That
+// one has little left to copy.
+constexpr int kRewindPages = 4 * kCheckpointPages;
+
+bool inWalMode(sqlite3* db) {
+  sqlite3_stmt* mode = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(mode, 0);
+    wal = text && sqlite3_stricmp(reinterpret_cast<const char*>(text), "wal") == 0;
+  }
+  sqlite3_finalize(mode);
+  return wal;
+}
+
+}  // namespace
+
+std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* run, const std::string& path) {
+  // Only through the system's own file layer, whose locks keep two
+  // connections of one process apart; any other layer keeps SQLite's
+  // checkpoints at commit.
+  const sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
+  if (!standard || std::strcmp(standard->zName, "unix") != 0 || !inWalMode(run)) return nullptr;
+  sqlite3* own = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      !inWalMode(own)) {
+    sqlite3_close_v2(own);
+    return nullptr;
+  }
+  try {
+    return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(run, own));
+  } catch (const std::system_error&) {
+    sqlite3_close_v2(own);
+    return nullptr;
+  }
+}
+
+WalCheckpointer::WalCheckpointer(sqlite3* run, sqlite3* own)
+    : run_(run), own_(own), thread_([this] { checkpoints(); }) {
+  sqlite3_wal_hook(run_, walGrew, this);  // in place of SQLite's checkpoint at commit
+}
+
+WalCheckpointer::~WalCheckpointer() {
+  sqlite3_wal_autocheckpoint(run_, kCheckpointPages);  // SQLite's own again
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  due_.notify_one();
+  thread_.join();
+  sqlite3_close_v2(own_);
+}
+
+// After each commit of the run: the log holds `frames` pages.
+int WalCheckpointer::walGrew(void* self, sqlite3* db, const char*, int frames) {
+  auto* c = static_cast<WalCheckpointer*>(self);
+  if (frames >= kRewindPages) {
+    // As SQLite's own checkpoint at commit; busy (the background one is at
+    // work) it is left for the next commit.
+    (void)sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+  if (frames < kCheckpointPages) return SQLITE_OK;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex_);
+    wake = !c->checkpointDue_;
+    c->checkpointDue_ = true;
+  }
+  if (wake) c->due_.notify_one();
+  return SQLITE_OK;
+}
+
+void WalCheckpointer::checkpoints() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      due_.wait(lock, [this] { return stop_ || checkpointDue_; });
+      if (stop_) return;
+      checkpointDue_ = false;
+    }
+    // A failure leaves the log as it is, whole; the next one tries again.
+    (void)sqlite3_wal_checkpoint_v2(own_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+}
+
+}  // namespace platform
