@@ -245,8 +245,10 @@ void calculationRun(Run& run) {
   // After a failed selection no row is fetched: the run ends as when the
   // selection is empty.
   if (selectEmployees(run)) {
-    while (run.host.nextEmployee())
+    while (run.host.nextEmployee()) {
       if (!calculateEmployee(run)) return;
+      endTraceLines(run);
+    }
   }
   if (run.employeeCount <= 0) TraceLine(run).text("Calculos no realizados - Revise ").write();
 }

@@ -84,8 +84,12 @@ class Host {
   virtual Status putEmployeeVariable() = 0;
   // TNM by key (TIPO_NOM of the record); fills the record when found.
   virtual Status getPayrollType() = 0;
-  // Adds a trace line (its trailing blanks are not stored).
+  // Adds a trace line (its trailing blanks are not stored). The host may
+  // hold an employee's lines back and insert them together: a failure is
+  // then told by the call that inserts them, or by endTraceLines().
   virtual Status addTraceLine(std::string_view text) = 0;
+  // Inserts the trace lines held back, at the end of an employee.
+  virtual Status endTraceLines() { return {}; }
 
   // Payroll function library.
   virtual std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view deflt2,

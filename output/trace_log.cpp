@@ -26,4 +26,9 @@ void TraceLine::write() {
 
 void TraceLine::insertDirect() { (void)run_.host.addTraceLine(line_); }
 
+void endTraceLines(Run& run) {
+  const host::Status status = run.host.endTraceLines();
+  if (!status.ok()) stopMessage(run, " RRU " + status.text);
+}
+
 }  // namespace srfsm

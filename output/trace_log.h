@@ -72,4 +72,8 @@ class TraceLine {
   std::string line_;
 };
 
+// The end of an employee: the trace lines the host held back are inserted;
+// a failure shows the stop message, as a failed line does.
+void endTraceLines(Run& run);
+
 }  // namespace srfsm

@@ -59,6 +59,9 @@ namespace {
 // Employees whose work is committed together; a commit per employee costs
 // more than the rest of an untraced employee.
 constexpr int kEmployeesPerCommit = 100;
+// Trace lines inserted by one statement: a traced employee writes some 50
+// lines, and a statement per line costs more than the rest of its work.
+constexpr size_t kTraceBatch = 32;
 // The longest SQL text that the program's buffers can hold.
 constexpr size_t kMaxSqlText = 10039;
 // Bad-data messages kept; the rest are only counted.
@@ -207,7 +210,7 @@ struct PayrollData::Impl {
   // Kept statements.
   Statement begin, beginImmediate, commit, rollback, savepoint, release, rollbackTo;
   Statement cptByCode, cptFirst, vsyFirst, empByCode, empUpdate;
-  Statement emvGet, emvAdd, emvPut, tnmGet, rruAdd;
+  Statement emvGet, emvAdd, emvPut, tnmGet, rruAdd, rruAddBatch;
   Statement paramsOfConcept, groupingsAll, essoGet, variableGet, timOfClass;
 
   // The run's transaction frame.
@@ -249,6 +252,15 @@ struct PayrollData::Impl {
   int64_t readAheadCount = 0;
   // Copies the write-ahead log into the database while the run goes on.
   std::unique_ptr<WalCheckpointer> checkpointer;
+
+  // The current employee's trace lines not yet inserted (the first
+  // pendingLines of pendingTrace): written kTraceBatch at a time, and the
+  // rest when the employee's work is kept; dropped when it is undone.
+  std::vector<std::string> pendingTrace = std::vector<std::string>(kTraceBatch);
+  size_t pendingLines = 0;
+  // A failure met when the last lines of an employee were written: told at
+  // the next trace line.
+  std::optional<host::Status> traceFailureToTell;
   std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping;  // indexes into concepts
 
   int64_t failedUpdates = 0;
@@ -479,10 +491,62 @@ struct PayrollData::Impl {
     if (run(next) != SQLITE_OK && !frame(begin, "begin a transaction in")) inRun = false;
   }
 
+  // Inserts the trace lines held back; on a failure the lines not inserted
+  // are lost, as a line whose insert fails is.
+  host::Status writePendingTrace() {
+    const size_t n = pendingLines;
+    pendingLines = 0;
+    if (n == 0) return {};
+    auto insert = [&](Statement& st, size_t first, size_t count) {
+      sqlite3_stmt* raw = st.get();
+      for (size_t i = 0; i < count; ++i) {
+        const std::string& line = pendingTrace[first + i];
+        // Bound without a copy: the lines outlive the one step.
+        sqlite3_bind_text(raw, static_cast<int>(i + 1), line.data(), static_cast<int>(line.size()), SQLITE_STATIC);
+      }
+      const int step = sqlite3_step(raw);
+      sqlite3_reset(raw);
+      sqlite3_clear_bindings(raw);
+      return step == SQLITE_DONE || step == SQLITE_ROW ? SQLITE_OK : step;
+    };
+    if (n == kTraceBatch) {
+      const int rc = insert(rruAddBatch, 0, n);
+      if (rc == SQLITE_OK) return {};
+      // The database undid the transaction: the lines went with it.
+      if (sqlite3_get_autocommit(db))
+        return writeFailed(rc, "RRU", failedRru, "'" + pendingTrace[0].substr(0, 60) + "'");
+      // Only the statement failed: each line is tried on its own, as it
+      // would have been without the batch.
+    }
+    host::Status first;
+    for (size_t i = 0; i < n; ++i) {
+      const int rc = insert(rruAdd, i, 1);
+      if (rc == SQLITE_OK) continue;
+      host::Status failed = writeFailed(rc, "RRU", failedRru, "'" + pendingTrace[i].substr(0, 60) + "'");
+      if (first.ok()) first = std::move(failed);
+    }
+    return first;
+  }
+
+  // Before the current employee's work is kept: the lines it still holds
+  // back are written (the run's cycle has normally written them at the end
+  // of the employee, where a failure shows the stop message); a failure met
+  // here is told at the next trace line. Lines of an employee already
+  // undone are dropped with its work.
+  void writeEmployeeTrace() {
+    if (employeeUndone) {
+      pendingLines = 0;
+      return;
+    }
+    host::Status written = writePendingTrace();
+    if (!written.ok() && !traceFailureToTell) traceFailureToTell = std::move(written);
+  }
+
   // Ends the current employee's savepoint: kept when its work is whole,
   // undone when the database undid part of it.
   void endEmployeeSavepoint() {
     if (!employeeSavepoint) return;
+    writeEmployeeTrace();
     employeeSavepoint = false;
     if (employeeUndone) {
       frame(rollbackTo, "undo an employee's work in");
@@ -844,6 +908,11 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
   d.prepare(d.emvPut, "UPDATE EMV SET VALOR = ?3, CENTRO_COSTO = ?4 WHERE EMPLEADO = ?1 AND VARIABLE = ?2");
   d.prepare(d.tnmGet, "SELECT TIPO_NOM, NOMBRE FROM TNM WHERE TIPO_NOM = ?1");
   d.prepare(d.rruAdd, "INSERT INTO RRU (TEXTO) VALUES (?1)");
+  {
+    std::string batch = "INSERT INTO RRU (TEXTO) VALUES (?1)";
+    for (size_t i = 2; i <= kTraceBatch; ++i) batch += ", (?" + std::to_string(i) + ")";
+    d.prepare(d.rruAddBatch, batch.c_str());
+  }
   d.prepare(d.paramsOfConcept, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1");
   d.prepare(d.groupingsAll, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES");
   d.movementReader.emplace(d.db);
@@ -942,6 +1011,7 @@ void PayrollData::keepCompleteWork() {
   Impl& d = *impl_;
   if (!d.inRun) return;
   if (d.employeeSavepoint) {
+    d.pendingLines = 0;  // the current employee's lines go with its work
     d.employeeSavepoint = false;
     d.employeeUndone = false;
     d.frame(d.rollbackTo, "undo the current employee's work in");
@@ -954,6 +1024,7 @@ void PayrollData::keepCompleteWork() {
 void PayrollData::commitComplete() {
   Impl& d = *impl_;
   if (!d.inRun) return;
+  if (d.employeeSavepoint) d.writeEmployeeTrace();
   const bool hadEmployee = d.employeeSavepoint;
   const bool undone = d.employeeUndone;
   if (d.employeeSavepoint) {
@@ -1254,18 +1325,22 @@ host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) {
 
 host::Status PayrollData::addTraceLine(std::string_view text) {
   Impl& d = *impl_;
-  // The text is bound without a copy: it outlives the one step, and the
-  // statement is reset (and its binding dropped) before this returns.
-  sqlite3_stmt* s = d.rruAdd.get();
-  const std::string_view t = host::rtrim(text);
-  sqlite3_bind_text(s, 1, t.empty() ? "" : t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-  const int step = sqlite3_step(s);
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  const int rc = step == SQLITE_DONE || step == SQLITE_ROW ? SQLITE_OK : step;
-  if (rc != SQLITE_OK) return d.writeFailed(rc, "RRU", d.failedRru, "'" + std::string(text.substr(0, 60)) + "'");
-  return {};
+  host::Status status;
+  if (d.traceFailureToTell) {
+    status = std::move(*d.traceFailureToTell);
+    d.traceFailureToTell.reset();
+  }
+  // Inside an employee the lines are held back and inserted together (they
+  // are kept or undone with its work); outside one, each is inserted at once.
+  d.pendingTrace[d.pendingLines++].assign(host::rtrim(text));
+  if (d.pendingLines == kTraceBatch || !d.employeeSavepoint) {
+    host::Status written = d.writePendingTrace();
+    if (!written.ok()) status = std::move(written);
+  }
+  return status;
 }
+
+host::Status PayrollData::writePendingTraceLines() { return impl_->writePendingTrace(); }
 
 // ---- Payroll function library.
 

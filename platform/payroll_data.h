@@ -155,6 +155,11 @@ class PayrollData {
   // computes (on by default; used only when the database keeps a
   // write-ahead log). Either way the sums and messages are the same.
   void setReadAhead(bool on);
+  // Inserts the trace lines the current employee holds back (they are
+  // otherwise written 32 at a time, and when the employee's work is kept);
+  // the first failure, if any (each failed line is counted). At the end of
+  // an employee, and for a reader of RRU on this connection.
+  host::Status writePendingTraceLines();
   // Employees whose movements came from the read-ahead so far.
   int64_t employeesReadAhead() const;
 

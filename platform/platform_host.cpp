@@ -135,6 +135,7 @@ host::Status PlatformHost::addEmployeeVariable() { return data_.addEmployeeVaria
 host::Status PlatformHost::putEmployeeVariable() { return data_.putEmployeeVariable(EMV); }
 host::Status PlatformHost::getPayrollType() { return data_.getPayrollType(TNM); }
 host::Status PlatformHost::addTraceLine(std::string_view text) { return data_.addTraceLine(text); }
+host::Status PlatformHost::endTraceLines() { return data_.writePendingTraceLines(); }
 
 std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view, std::string_view code,
                                     std::optional<uint8_t>) {

@@ -132,6 +132,7 @@ struct Harness {
   // (so that writes not yet committed are seen).
   std::vector<std::string> query(const std::string& sql) {
     std::vector<std::string> out;
+    (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
     sqlite3_stmt* stmt = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(host.data().connection(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
     while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
@@ -142,6 +143,7 @@ struct Harness {
     return out;
   }
   void exec(const std::string& sql) {
+    (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(host.data().connection(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
         << (error != nullptr ? error : "") << " in: " << sql;

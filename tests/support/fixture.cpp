@@ -97,6 +97,7 @@ Database::~Database() {
 sqlite3* Database::liveConnection() const {
   if (sessions_.empty()) return nullptr;
   sessions_.back()->host.data().forgetReads();
+  (void)sessions_.back()->host.data().writePendingTraceLines();  // what a reader of RRU sees
   return sessions_.back()->host.data().connection();
 }
 
@@ -188,7 +189,10 @@ void Database::taxRow(std::string_view clase, double desde, std::optional<double
 }
 
 std::vector<std::string> Database::column(const std::string& sql) const {
-  if (!sessions_.empty()) return readColumn(sessions_.back()->host.data().connection(), sql);
+  if (!sessions_.empty()) {
+    (void)sessions_.back()->host.data().writePendingTraceLines();  // what a reader of RRU sees
+    return readColumn(sessions_.back()->host.data().connection(), sql);
+  }
   Connection c(path_);
   return readColumn(c.db, sql);
 }
@@ -226,6 +230,9 @@ void Session::loadEmployee(std::string_view code) {
 
 std::vector<std::string> Session::trace() { return query("SELECT TEXTO FROM RRU ORDER BY ID"); }
 
-std::vector<std::string> Session::query(const std::string& sql) { return readColumn(host.data().connection(), sql); }
+std::vector<std::string> Session::query(const std::string& sql) {
+  (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
+  return readColumn(host.data().connection(), sql);
+}
 
 }  // namespace fixture
