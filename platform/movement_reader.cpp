@@ -189,15 +189,7 @@ sqlite3* openReader(const std::string& path) {
         return 1;
       },
       nullptr);
-  bool wal = false;
-  sqlite3_stmt* mode = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
-      sqlite3_step(mode) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(mode, 0);
-    wal = text && sqlite3_stricmp(reinterpret_cast<const char*>(text), "wal") == 0;
-  }
-  sqlite3_finalize(mode);
-  if (!wal) {
+  if (!keepsWriteAheadLog(db)) {
     sqlite3_close_v2(db);
     return nullptr;
   }

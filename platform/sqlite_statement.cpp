@@ -44,6 +44,18 @@ std::string_view Statement::text(int column) const {
   return {reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
+bool keepsWriteAheadLog(sqlite3* db) {
+  sqlite3_stmt* mode = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(mode, 0);
+    wal = text && sqlite3_stricmp(reinterpret_cast<const char*>(text), "wal") == 0;
+  }
+  sqlite3_finalize(mode);
+  return wal;
+}
+
 std::string resultCodeText(sqlite3* db, int rc) {
   const int extended = db ? sqlite3_extended_errcode(db) : rc;
   const int code = (extended & 0xff) == (rc & 0xff) ? extended : rc;

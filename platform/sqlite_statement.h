@@ -61,6 +61,10 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Whether the database of `db` keeps a write-ahead log (journal mode WAL):
+// only then can another connection read, or checkpoint, beside its writer.
+bool keepsWriteAheadLog(sqlite3* db);
+
 // The extended result code's name and text, such as "SQLITE_CONSTRAINT_PRIMARYKEY (19/1555)".
 std::string resultCodeText(sqlite3* db, int rc);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/sqlite_statement.h"
+
 namespace platform {
 namespace {
 
@@ -16,18 +18,6 @@ constexpr int kCheckpointPages = 1000;
 // one has little left to copy.
 constexpr int kRewindPages = 4 * kCheckpointPages;
 
-bool inWalMode(sqlite3* db) {
-  sqlite3_stmt* mode = nullptr;
-  bool wal = false;
-  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
-      sqlite3_step(mode) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(mode, 0);
-    wal = text && sqlite3_stricmp(reinterpret_cast<const char*>(text), "wal") == 0;
-  }
-  sqlite3_finalize(mode);
-  return wal;
-}
-
 }  // namespace
 
 std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* run, const std::string& path) {
@@ -35,10 +25,10 @@ std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* run, const std:
   // connections of one process apart; any other layer keeps SQLite's
   // checkpoints at commit.
   const sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
-  if (!standard || std::strcmp(standard->zName, "unix") != 0 || !inWalMode(run)) return nullptr;
+  if (!standard || std::strcmp(standard->zName, "unix") != 0 || !keepsWriteAheadLog(run)) return nullptr;
   sqlite3* own = nullptr;
   if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-      !inWalMode(own)) {
+      !keepsWriteAheadLog(own)) {
     sqlite3_close_v2(own);
     return nullptr;
   }
