@@ -1,5 +1,7 @@
 #include "host/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,16 @@ namespace host {
 
 std::string realText(double value) {
   if (!std::isfinite(value) || value == 0) return "0";
+  // Between these bounds the shortest text of the value rounded to 15
+  // significant digits has no exponent (unless rounding carries it to 10^15):
+  // the decimal's text, at a fraction of its cost (a traced employee writes
+  // some 150 of these).
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-4 && magnitude < 1e15) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (res.ec == std::errc() && std::find(buf, res.ptr, 'e') == res.ptr) return std::string(buf, res.ptr);
+  }
   return Decimal::fromReal(value).text();
 }
 
