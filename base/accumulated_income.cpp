@@ -1,6 +1,7 @@
 #include "base/accumulated_income.h"
 
 #include "base/accumulation.h"
+#include "base/segments.h"
 #include "cycle/divisors.h"
 #include "cycle/parameters.h"
 #include "output/trace_log.h"
@@ -47,27 +48,8 @@ void calculaBase(Run& run) {
   run.LOC.BASEVLR = run.LOC.BASEVLR + run.W_VLRAG2;
   if (run.tracing()) TraceLine(run).text(" Base Total Acumulada ").real(run.LOC.BASEVLR).write();
 
-  // Both segments are divided by Denom_1$, not by their shares Denom11$ and
-  // Denom12$: the shares only decide whether a segment is accumulated.
-  if (run.PrfFechaCorte > 0) {
-    const double afterCut = static_cast<double>(run.PrfFechaCorte) + 1;
-    if (run.Denom11 > 0) {
-      run.W_VLR11 = accumulate(run, run.RetSemBas, run.f_I, run.PrfFechaCorte);
-      if (run.tracing())
-        TraceLine(run).text("W_VLR11$ ").real(run.W_VLR11).text(" de Agrupacion ").raw(run.RetSemBas)
-            .text(" entre el ").date(run.f_I).text(" y el ").date(run.PrfFechaCorte).text(" DENOM_1$ ")
-            .real(run.Denom_1).write();
-      if (!S && usableDivisor(run, run.Denom_1, "DENOM_1$")) run.W_VLR11 = run.W_VLR11 / run.Denom_1;
-    }
-    if (run.Denom12 > 0) {
-      run.W_VLR12 = accumulate(run, run.RetSemBas, afterCut, run.LOC.F_FIN);
-      if (run.tracing())
-        TraceLine(run).text("W_VLR12$ ").real(run.W_VLR12).text(" de Agrupacion ").raw(run.RetSemBas)
-            .text(" entre el ").date(afterCut).text(" y el ").date(run.LOC.F_FIN).text(" DENOM_1$ ")
-            .real(run.Denom_1).write();
-      if (!S && usableDivisor(run, run.Denom_1, "DENOM_1$")) run.W_VLR12 = run.W_VLR12 / run.Denom_1;
-    }
-  }
+  accumulateSegments(run, run.RetSemBas, {{run.Denom11, run.Denom12}, run.Denom_1, "DENOM_1$"},
+                     {{"W_VLR11$ ", "W_VLR12$ "}, {nullptr, nullptr}, " DENOM_1$ "}, run.W_VLR11, run.W_VLR12);
   if (run.tracing()) traceIncomeAndSegments(run);
 
   // Integral salary: the kinds are compared as texts, case counting (a blank

@@ -1,6 +1,7 @@
 #include "base/health_deductions.h"
 
 #include "base/accumulation.h"
+#include "base/segments.h"
 #include "cycle/divisors.h"
 #include "cycle/parameters.h"
 #include "output/trace_log.h"
@@ -39,27 +40,9 @@ void calculaDeduc(Run& run) {
         .text(" RteBaseMes ").raw(run.RteBaseMes).write();
 
   if (!(run.PrfFechaCorte > 0)) return;
-
-  // As for the mandatory deductions: the segment sums are divided by
-  // DENOM_2$; Denom21$ and Denom22$ only decide whether a segment is
-  // accumulated.
-  const double afterCut = static_cast<double>(run.PrfFechaCorte) + 1;
-  if (run.Denom21 > 0) {
-    run.wDed11 = accumulate(run, run.PrfAgr_Ded_Sl, run.f_I, run.PrfFechaCorte);
-    if (run.tracing())
-      TraceLine(run).text(" wDed11$ ").real(run.wDed11).text(" de Agrupacion ").raw(run.PrfAgr_Ded_Sl)
-          .text(" entre el ").date(run.f_I).text(" y el ").date(run.PrfFechaCorte).text(" divisor Denom21$ ")
-          .real(run.Denom21).text(" divisor ").real(run.DENOM_2).write();
-    if (!S && usableDivisor(run, run.DENOM_2, "DENOM_2$")) run.wDed11 = run.wDed11 / run.DENOM_2;
-  }
-  if (run.Denom22 > 0) {
-    run.wDed12 = accumulate(run, run.PrfAgr_Ded_Sl, afterCut, run.LOC.F_FIN);
-    if (run.tracing())
-      TraceLine(run).text(" wDed12$ ").real(run.wDed12).text(" de Agrupacion ").raw(run.PrfAgr_Ded_Sl)
-          .text(" entre el ").date(afterCut).text(" y el ").date(run.LOC.F_FIN).text(" divisor Denom22$ ")
-          .real(run.Denom22).text(" divisor ").real(run.DENOM_2).write();
-    if (!S && usableDivisor(run, run.DENOM_2, "DENOM_2$")) run.wDed12 = run.wDed12 / run.DENOM_2;
-  }
+  accumulateSegments(run, run.PrfAgr_Ded_Sl, {{run.Denom21, run.Denom22}, run.DENOM_2, "DENOM_2$"},
+                     {{" wDed11$ ", " wDed12$ "}, {" divisor Denom21$ ", " divisor Denom22$ "}, " divisor "},
+                     run.wDed11, run.wDed12);
   if (run.tracing()) TraceLine(run).text(" wDed11$ ").real(run.wDed11).text(" wDed12$ ").real(run.wDed12).write();
 }
 

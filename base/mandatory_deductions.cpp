@@ -2,6 +2,7 @@
 
 #include "base/accumulation.h"
 #include "base/caps.h"
+#include "base/segments.h"
 #include "cycle/divisors.h"
 #include "cycle/parameters.h"
 #include "output/trace_log.h"
@@ -34,26 +35,9 @@ void calculaDeducObl(Run& run) {
         .text(" RteBaseMes ").raw(run.RteBaseMes).write();
 
   if (!(run.PrfFechaCorte > 0)) return;
-
-  // The segment sums are divided by DENOM_2$; Denom21$ and Denom22$ only
-  // decide whether a segment is accumulated.
-  const double afterCut = static_cast<double>(run.PrfFechaCorte) + 1;
-  if (run.Denom21 > 0) {
-    run.wDedObl11 = accumulate(run, run.RetSemPen, run.f_I, run.PrfFechaCorte);
-    if (run.tracing())
-      TraceLine(run).text("wDedObl11$ ").real(run.wDedObl11).text(" de Agrupacion ").raw(run.RetSemPen)
-          .text(" entre el ").date(run.f_I).text(" y el ").date(run.PrfFechaCorte).text(" divisor Denom21$ ")
-          .real(run.Denom21).text(" divisor ").real(run.DENOM_2).write();
-    if (!S && usableDivisor(run, run.DENOM_2, "DENOM_2$")) run.wDedObl11 = run.wDedObl11 / run.DENOM_2;
-  }
-  if (run.Denom22 > 0) {
-    run.wDedObl12 = accumulate(run, run.RetSemPen, afterCut, run.LOC.F_FIN);
-    if (run.tracing())
-      TraceLine(run).text("wDedObl12$ ").real(run.wDedObl12).text(" de Agrupacion ").raw(run.RetSemPen)
-          .text(" entre el ").date(afterCut).text(" y el ").date(run.LOC.F_FIN).text(" divisor Denom22$ ")
-          .real(run.Denom22).text(" divisor ").real(run.DENOM_2).write();
-    if (!S && usableDivisor(run, run.DENOM_2, "DENOM_2$")) run.wDedObl12 = run.wDedObl12 / run.DENOM_2;
-  }
+  accumulateSegments(run, run.RetSemPen, {{run.Denom21, run.Denom22}, run.DENOM_2, "DENOM_2$"},
+                     {{"wDedObl11$ ", "wDedObl12$ "}, {" divisor Denom21$ ", " divisor Denom22$ "}, " divisor "},
+                     run.wDedObl11, run.wDedObl12);
   if (run.tracing())
     TraceLine(run).text(" wDedObl11$ ").real(run.wDedObl11).text(" wDedObl12$ ").real(run.wDedObl12).write();
 }
