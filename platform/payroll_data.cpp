@@ -740,7 +740,6 @@ struct PayrollData::Impl {
     if (prefetch && prefetch->take(currentPosition, code, current)) {
       ++readAheadCount;
     } else {
-      if (!movementReader) movementReader.emplace(db);
       movementReader->read(code, current);
     }
     const std::string& of = current.code;
@@ -1256,6 +1255,11 @@ Statement& bindVariable(Statement& s, const host::EmvRecord& emv) {
       .bind(3, emv.VALOR.full())
       .bind(4, emv.CENTRO_COSTO.full());
 }
+
+// "EMPLEADO VARIABLE" of an employee variable, as messages name it.
+std::string variableKey(const host::EmvRecord& emv) {
+  return std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str();
+}
 }  // namespace
 
 host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
@@ -1285,7 +1289,7 @@ host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
   bindVariable(s, emv);
   const int rc = d.run(s);
   if (rc != SQLITE_OK)
-    return d.writeFailed(rc, "EMV", d.failedEmv, std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str());
+    return d.writeFailed(rc, "EMV", d.failedEmv, variableKey(emv));
   return {};
 }
 
@@ -1295,10 +1299,10 @@ host::Status PayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
   bindVariable(s, emv);
   const int rc = d.run(s);
   if (rc != SQLITE_OK)
-    return d.writeFailed(rc, "EMV", d.failedEmv, std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str());
+    return d.writeFailed(rc, "EMV", d.failedEmv, variableKey(emv));
   if (sqlite3_changes(d.db) == 0) {
     ++d.failedWriteCount;
-    d.failedEmv.add(std::string(emv.EMPLEADO.trimmed()) + " " + emv.VARIABLE.str() + ": " + kRecordNotFoundText);
+    d.failedEmv.add(variableKey(emv) + ": " + kRecordNotFoundText);
     return notFound("EMV");
   }
   return {};
@@ -1383,10 +1387,14 @@ double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
   Statement& s = d.variableGet;
   s.reset().bind(1, current.EMPLEADO.full()).bind(2, static_cast<int64_t>(number));
   ResetOnExit done{s};
-  const std::string key = current.EMPLEADO.str() + " number " + std::to_string(number);
+  // The key is only for a message: made when one is.
+  auto key = [&] { return current.EMPLEADO.str() + " number " + std::to_string(number); };
   const int rc = s.step();
-  if (rc == SQLITE_ROW) return d.real(s, 0, "VARIABLES", "VALOR", key);
-  if (rc != SQLITE_DONE) d.readFailed("VARIABLES of " + key);
+  if (rc == SQLITE_ROW) {
+    const Number n = numberOf(s, 0);
+    return n.damage == Damage::None ? n.value : d.real(s, 0, "VARIABLES", "VALOR", key());
+  }
+  if (rc != SQLITE_DONE) d.readFailed("VARIABLES of " + key());
   return 0;
 }
 

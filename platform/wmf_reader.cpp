@@ -75,6 +75,18 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
     if (!framed) sink.frame(frame);
     framed = true;
   };
+  // A text at (x, y) of the `n` bytes at `s`, in the state the records set.
+  auto giveText = [&](int16_t x, int16_t y, size_t s, size_t n) {
+    PageText t;
+    t.x = x;
+    t.y = y;
+    t.align = align;
+    t.color = color;
+    t.font = selected;
+    t.latin1 = std::string_view(reinterpret_cast<const char*>(data.data() + s), n);
+    giveFrame();
+    sink.text(t);
+  };
 
   for (;;) {
     const uint32_t words = c.u32(at);
@@ -135,20 +147,12 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
       }
       case META_EXTTEXTOUT: {
         if (params < 8) break;
-        PageText t;
-        t.y = c.s16(p);
-        t.x = c.s16(p + 2);
         const size_t n = c.u16(p + 4);
         const uint16_t options = c.u16(p + 6);
         size_t s = p + 8;
         if (options & 0x0006) s += 8;  // ETO_OPAQUE / ETO_CLIPPED carry a rectangle
         if (s + n > p + params) break;
-        t.align = align;
-        t.color = color;
-        t.font = selected;
-        t.latin1 = std::string_view(reinterpret_cast<const char*>(data.data() + s), n);
-        giveFrame();
-        sink.text(t);
+        giveText(c.s16(p + 2), c.s16(p), s, n);
         break;
       }
       case META_TEXTOUT: {
@@ -157,15 +161,7 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
         const size_t s = p + 2;
         const size_t padded = (n + 1) & ~static_cast<size_t>(1);
         if (s + padded + 4 > p + params) break;
-        PageText t;
-        t.y = c.s16(s + padded);
-        t.x = c.s16(s + padded + 2);
-        t.align = align;
-        t.color = color;
-        t.font = selected;
-        t.latin1 = std::string_view(reinterpret_cast<const char*>(data.data() + s), n);
-        giveFrame();
-        sink.text(t);
+        giveText(c.s16(s + padded + 2), c.s16(s + padded), s, n);
         break;
       }
       default:
