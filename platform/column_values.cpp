@@ -52,13 +52,14 @@ std::string shownFrom(int type, double real, std::string_view text) {
   return std::string(buf, res.ptr);
 }
 
+
+}  // namespace
+
 std::string_view textOf(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
   return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v)))
            : std::string_view();
 }
-
-}  // namespace
 
 Number numberOf(const Statement& s, int col, bool onlyCompared) {
   const int type = sqlite3_column_type(s.get(), col);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/sqlite_statement.h"
 
@@ -35,6 +36,9 @@ Number checkedNumber(double v, bool onlyCompared);
 // independently of the locale.
 Number numberOf(const Statement& s, int col, bool onlyCompared = false);
 Number numberOf(sqlite3_value* v);
+
+// A value's text (SQLite's conversion of a number); NULL is an empty text.
+std::string_view textOf(sqlite3_value* v);
 
 // The column's value as the user would recognise it in a message (a text in
 // quotes, at most 40 characters, control characters shown as '?').

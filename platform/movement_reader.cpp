@@ -15,6 +15,9 @@
 namespace platform {
 namespace {
 
+// The SQL function through which SQLite hands the reader each row.
+constexpr const char* kCollectFunction = "srfsm_movimientos";
+
 constexpr int kFirstCachedYear = 1900;
 constexpr int kCachedYears = 256;
 constexpr int32_t kUnknownDay = INT32_MIN;
@@ -41,11 +44,10 @@ MovementReader::MovementReader(sqlite3* db) : days_(static_cast<size_t>(kCachedY
   if (sqlite3_create_function_v2(db, kCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectRow,
                                  collectEnd, nullptr) != SQLITE_OK)
     fail();
-  if (collect_.prepare(db, "SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, rowid) FROM MOVIMIENTOS "
-                           "WHERE EMPLEADO = ?1") != SQLITE_OK ||
-      ordered_.prepare(db, "SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, r) FROM (SELECT CONCEPTO, "
-                           "FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS WHERE EMPLEADO = ?1 "
-                           "ORDER BY CONCEPTO, FECHA)") != SQLITE_OK)
+  const std::string call = std::string("SELECT ") + kCollectFunction + "(CONCEPTO, FECHA, VALOR, CANTIDAD, ";
+  if (collect_.prepare(db, (call + "rowid) FROM MOVIMIENTOS WHERE EMPLEADO = ?1").c_str()) != SQLITE_OK ||
+      ordered_.prepare(db, (call + "r) FROM (SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS "
+                                   "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA)").c_str()) != SQLITE_OK)
     fail();
 }
 
@@ -87,12 +89,6 @@ void MovementReader::collectEnd(sqlite3_context* context) { sqlite3_result_null(
 
 namespace {
 
-std::string_view rtrimmedText(sqlite3_value* v) {
-  const unsigned char* p = sqlite3_value_text(v);
-  if (!p) return {};
-  return host::rtrim(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))));
-}
-
 void note(const Number& n, sqlite3_value* v, EmployeeMovements::Damaged& bad) {
   if (n.damage != Damage::None && bad.count++ == 0) bad.first = shown(v);
 }
@@ -113,12 +109,12 @@ void clear(EmployeeMovements& out) {
 // text (no date) and as 0 (no amount).
 void MovementReader::add(sqlite3_value** argv) {
   EmployeeMovements& out = *target_;
-  const std::optional<int32_t> day = dayOf(rtrimmedText(argv[1]));
+  const std::optional<int32_t> day = dayOf(host::rtrim(textOf(argv[1])));
   if (!day) {
     ++out.undated;
     return;
   }
-  const std::string_view concepto = rtrimmedText(argv[0]);
+  const std::string_view concepto = host::rtrim(textOf(argv[0]));
   if (out.concepts.empty() || out.concepts.back() != concepto) {
     out.concepts.emplace_back(concepto);
     out.conceptStart.push_back(out.movements.size());
@@ -232,10 +228,12 @@ MovementPrefetch::~MovementPrefetch() {
   }
 }
 
+size_t MovementPrefetch::perLane() const { return std::max<size_t>(1, kEmployeesAhead / lanes_.size()); }
+
 void MovementPrefetch::readAhead(size_t first) {
   Lane& lane = *lanes_[first];
   const size_t step = lanes_.size();
-  const size_t ahead = std::max<size_t>(1, kEmployeesAhead / step);
+  const size_t ahead = perLane();
   auto handOver = [&](EmployeeMovements* m) {
     bool wake;
     {
@@ -276,7 +274,7 @@ void MovementPrefetch::readAhead(size_t first) {
 bool MovementPrefetch::take(size_t position, std::string_view code, EmployeeMovements& into) {
   if (lanes_.empty()) return false;
   Lane& lane = *lanes_[position % lanes_.size()];
-  const size_t half = std::max<size_t>(1, kEmployeesAhead / lanes_.size()) / 2;
+  const size_t half = perLane() / 2;
   std::unique_lock<std::mutex> lock(mutex_);
   auto keep = [&](EmployeeMovements&& m) {
     if (lane.spare.size() < 2) lane.spare.push_back(std::move(m));

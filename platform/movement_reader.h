@@ -62,9 +62,6 @@ class MovementReader {
   // Reads the movements of `code` (trailing blanks ignored) into `out`.
   void read(std::string_view code, EmployeeMovements& out);
 
-  // The SQL function through which SQLite hands the reader each row.
-  static constexpr const char* kCollectFunction = "srfsm_movimientos";
-
  private:
   static void collectRow(sqlite3_context* context, int argc, sqlite3_value** argv);
   static void collectEnd(sqlite3_context* context);
@@ -114,6 +111,7 @@ class MovementPrefetch {
 
   explicit MovementPrefetch(std::vector<std::string> codes);
   void readAhead(size_t first);
+  size_t perLane() const;  // employees a lane holds at most
 
   std::vector<std::string> codes_;
   std::mutex mutex_;
