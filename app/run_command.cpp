@@ -18,6 +18,7 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "app/run_options.h"
+#include "host/day_number.h"
 #include "platform/error.h"
 #include "platform/platform_host.h"
 
@@ -45,7 +46,7 @@ int runCommand(const std::vector<std::string>& words) {
   const Procedure SRFSM = loadAddOn();
   platform::PlatformHost host(options.database, options.answers, options.concepto);
 
-  setRunGlobals(options, todayDayNumber(), timeOfDayNow());
+  setRunGlobals(options, host::todayDayNumber(), host::timeOfDayNow());
   host.data().beginRun();
 
   // The procedure catches its own ending; anything else that escapes it is a

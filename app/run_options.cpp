@@ -1,11 +1,9 @@
 #include "app/run_options.h"
 
 #include <pwd.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -259,24 +257,6 @@ void setRunGlobals(const RunOptions& o, int32_t today, int32_t hora) {
   glo.HORA = hora;
   host::SYF.ANO = o.ano;
   host::SYF.CNFOPCION = std::string("retefuente ") + RETEFUENTE_VERSION;
-}
-
-int32_t todayDayNumber() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return static_cast<int32_t>(host::dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
-}
-
-int32_t timeOfDayNow() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  std::tm local{};
-  const std::time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &local);
-  const int32_t sinceMidnight = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 +
-                                static_cast<int32_t>(tv.tv_usec / 10000);
-  return sinceMidnight + 1;
 }
 
 std::string loginName() {

@@ -47,8 +47,6 @@ void setRunGlobals(const RunOptions& options, int32_t today, int32_t hora);
 
 // Today as a day number and the time of day as the host counts it, from the
 // local clock.
-int32_t todayDayNumber();
-int32_t timeOfDayNow();
 // The user's login name (empty when the system has none).
 std::string loginName();
 

@@ -1,6 +1,9 @@
 #include "host/day_number.h"
 
+#include <sys/time.h>
+
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <limits>
 
@@ -116,6 +119,24 @@ std::string isoDate(int64_t dayNumber) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
   return buf;
+}
+
+int32_t todayDayNumber() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<int32_t>(dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+}
+
+int32_t timeOfDayNow() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm local{};
+  const std::time_t seconds = tv.tv_sec;
+  localtime_r(&seconds, &local);
+  const int32_t sinceMidnight = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 +
+                                static_cast<int32_t>(tv.tv_usec / 10000);
+  return sinceMidnight + 1;
 }
 
 }  // namespace host

@@ -46,4 +46,9 @@ std::optional<int32_t> parseIsoDate(std::string_view text);
 // "YYYY-MM-DD" of a day number of 1 or more.
 std::string isoDate(int64_t dayNumber);
 
+// Today's day number, by the local calendar.
+int32_t todayDayNumber();
+// The local time of day in hundredths of a second since midnight, plus 1.
+int32_t timeOfDayNow();
+
 }  // namespace host

@@ -8,7 +8,6 @@
 //
 // Two calls on two threads of one process would share the host's GLO: and
 // SYF: globals; they therefore run one after the other.
-#include <ctime>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -25,20 +24,8 @@ namespace {
 
 std::mutex gOneRunAtATime;
 
-int32_t today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return static_cast<int32_t>(host::dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
-}
-
-// Hundredths of a second since midnight, plus 1.
-int32_t timeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + 1;
-}
+// Hundredths of a second since midnight, plus 1, in whole seconds.
+int32_t timeOfDay() { return (host::timeOfDayNow() - 1) / 100 * 100 + 1; }
 
 bool destinationIs(const Run& run, std::string_view word) { return run.SYF.DESTINO.is(word); }
 // 'Disco' alone is compared with regard to case.
@@ -52,7 +39,7 @@ void runProcedure(host::Host& h) {
   // Steps 3 to 5.
   h.GLOBALREQUEST = 0;
   h.GLOBALRESPONSE = 0;
-  run.GLO.FECHA = today();
+  run.GLO.FECHA = host::todayDayNumber();
   run.GLO.HORA = timeOfDay();
   run.SYF.PROCESO = "SRFS1";
 
