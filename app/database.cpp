@@ -38,12 +38,12 @@ void Connection::close() {
   }
 }
 
-void execSql(sqlite3* db, const std::string& sql) {
+void execSql(sqlite3* db, const std::string& sql, std::string_view command) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message != nullptr ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
-    throw Refused("retefuente: database error: " + text);
+    throw Refused(std::string(command) + ": database error: " + text);
   }
 }
 

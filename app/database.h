@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -30,8 +31,9 @@ class Connection {
   sqlite3* db_ = nullptr;
 };
 
-// Runs SQL without results; throws Refused with SQLite's message.
-void execSql(sqlite3* db, const std::string& sql);
+// Runs SQL without results; throws Refused with SQLite's message, named
+// after `command` ("retefuente: database error: ...").
+void execSql(sqlite3* db, const std::string& sql, std::string_view command = "retefuente");
 
 // Opens an existing payroll database and checks its layout. Throws Refused
 // (or platform::Error) naming the file and what is wrong with it.

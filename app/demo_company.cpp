@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/database.h"
 #include "host/day_number.h"
 
 namespace app {
@@ -645,14 +646,7 @@ void writeHistory(MovementWriter& w, const Employee& e, const std::vector<Month>
   }
 }
 
-void run(sqlite3* db, const std::string& sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message != nullptr ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    throw Refused("retefuente demo: database error: " + text);
-  }
-}
+void run(sqlite3* db, const std::string& sql) { execSql(db, sql, "retefuente demo"); }
 
 }  // namespace
 
