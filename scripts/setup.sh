@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libcairo2-dev fonts-liberation fontconfig
   libgtest-dev googletest
-  poppler-utils libwmf-bin
+  poppler-utils libwmf-bin faketime
   cups-client
   clang libclang-rt-14-dev
 )
