@@ -1,17 +1,22 @@
 // Fixed-width texts, as the host stores them: always exactly N characters,
-// padded with blanks, cut when longer.
+// padded with blanks, cut when longer. The texts are UTF-8 and N counts
+// characters, not bytes (utf8_text.h says what a character is): a text of N
+// two-byte letters is N characters and 2N bytes, and a cut never splits a
+// letter.
 //
 // Comparisons follow the host's rules: trailing blanks never count, leading
 // blanks always do. One-letter switches are compared without regard to case
 // (is()), unless the rule is exact (isExactly()).
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "host/utf8_text.h"
 
 namespace host {
 
@@ -54,9 +59,15 @@ class FixedText {
  public:
   static constexpr size_t width = N;
 
-  FixedText() { chars_.fill(' '); }
+  FixedText() { clear(); }
   FixedText(std::string_view s) { assign(s); }  // NOLINT: a text converts like a host assignment
+  FixedText(const FixedText& other) : size_(other.size_) { std::memcpy(bytes_.data(), other.bytes_.data(), size_); }
 
+  FixedText& operator=(const FixedText& other) {
+    size_ = other.size_;
+    std::memmove(bytes_.data(), other.bytes_.data(), size_);
+    return *this;
+  }
   FixedText& operator=(std::string_view s) {
     assign(s);
     return *this;
@@ -67,20 +78,26 @@ class FixedText {
     return *this;
   }
 
+  // `s` may be this text's own (a part of full()).
   void assign(std::string_view s) {
-    size_t n = std::min(s.size(), N);
-    std::copy_n(s.data(), n, chars_.begin());
-    std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(n), chars_.end(), ' ');
+    const utf8::Prefix kept = utf8::prefix(s, N);
+    if (kept.bytes > 0) std::memmove(bytes_.data(), s.data(), kept.bytes);
+    std::memset(bytes_.data() + kept.bytes, ' ', N - kept.characters);
+    size_ = kept.bytes + (N - kept.characters);
   }
-  void clear() { chars_.fill(' '); }
+  void clear() {
+    std::memset(bytes_.data(), ' ', N);
+    size_ = N;
+  }
 
   // All N characters, trailing blanks included.
-  std::string_view full() const { return {chars_.data(), N}; }
+  std::string_view full() const { return {bytes_.data(), size_}; }
   // The text without trailing blanks.
   std::string_view trimmed() const { return rtrim(full()); }
   std::string str() const { return std::string(trimmed()); }
   bool blank() const { return trimmed().empty(); }
-  char first() const { return chars_[0]; }
+  // The first byte: the letter of a one-letter switch.
+  char first() const { return bytes_[0]; }
 
   // Without regard to case, trailing blanks ignored: "s" is "S".
   bool is(std::string_view word) const { return equalsNoCase(full(), word); }
@@ -94,10 +111,13 @@ class FixedText {
   }
 
  private:
-  std::array<char, N> chars_;
+  // A character takes at most four bytes; only the first size_ are the text.
+  std::array<char, 4 * N> bytes_;
+  size_t size_;
 };
 
-// A variable-length text of at most N characters: longer texts are cut.
+// A variable-length text of at most N characters: longer texts are cut
+// (between characters, as FixedText cuts).
 template <size_t N>
 class ShortText {
  public:
@@ -108,7 +128,7 @@ class ShortText {
     assign(s);
     return *this;
   }
-  void assign(std::string_view s) { text_.assign(s.substr(0, std::min(s.size(), N))); }
+  void assign(std::string_view s) { text_.assign(utf8::cut(s, N)); }
   std::string_view full() const { return text_; }
   std::string_view trimmed() const { return rtrim(text_); }
   bool blank() const { return trimmed().empty(); }
