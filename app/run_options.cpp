@@ -11,6 +11,7 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/globals.h"
+#include "host/utf8_text.h"
 #include "platform/dialogs.h"
 
 #ifndef RETEFUENTE_VERSION
@@ -22,10 +23,12 @@ namespace app {
 namespace {
 
 // Values longer than the global that receives them are refused rather than
-// cut: a cut path or printer name would send the output elsewhere.
+// cut: a cut path or printer name would send the output elsewhere. Both
+// lengths are in characters.
 std::string fitting(const std::string& option, const std::string& value, size_t width, const char* what) {
-  if (value.size() > width)
-    throw Refused("retefuente run: " + option + " '" + value + "' is " + std::to_string(value.size()) +
+  const size_t length = host::utf8::characterCount(value);
+  if (length > width)
+    throw Refused("retefuente run: " + option + " '" + value + "' is " + std::to_string(length) +
                   " characters long; " + what + " holds at most " + std::to_string(width));
   return value;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/number_text.h"
+#include "host/utf8_text.h"
 
 namespace srfsm {
 namespace {
@@ -112,7 +113,7 @@ const ParameterEntry& parameter(P id) { return kTable[static_cast<size_t>(id)]; 
 void readParameter(Run& run, P id) {
   const ParameterEntry& e = parameter(id);
   const std::string_view code =
-      e.tabcCode ? run.GLO.TAB_C.full().substr(5, 4) : std::string_view(run.CPT.CONCEPTO);
+      e.tabcCode ? host::utf8::characters(run.GLO.TAB_C.full(), 5, 4) : std::string_view(run.CPT.CONCEPTO);
   const std::optional<uint8_t> flag = e.explicitZero ? std::optional<uint8_t>(0) : std::nullopt;
   const std::string text = run.host.VARCPTGEN(e.key, e.deflt, e.deflt, code, flag);
   e.store(run, text);
@@ -124,11 +125,13 @@ void readGroup(Run& run, char group) {
 }
 
 void copyConceptToTabC(Run& run) {
-  std::string tabc(run.GLO.TAB_C.full());
-  std::string code = run.CPT.CONCEPTO.substr(0, 4);
-  code.resize(4, ' ');
-  tabc.replace(5, 4, code);
-  run.GLO.TAB_C = tabc;
+  const std::string_view tabc = run.GLO.TAB_C.full();
+  const host::utf8::Prefix code = host::utf8::prefix(run.CPT.CONCEPTO, 4);
+  std::string changed(host::utf8::cut(tabc, 5));
+  changed.append(run.CPT.CONCEPTO, 0, code.bytes);
+  changed.append(4 - code.characters, ' ');
+  changed.append(host::utf8::characters(tabc, 9, tabc.size()));
+  run.GLO.TAB_C = changed;
 }
 
 }  // namespace srfsm

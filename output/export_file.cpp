@@ -14,9 +14,6 @@ namespace {
 using host::Picture;
 using host::TextFile;
 
-// The text output file's record, ASC4:STRING.
-using Record = host::FixedText<255>;
-
 // The zero-filled forms of the employee line.
 constexpr Picture ZeroFilled7{7, 2, false, false, true};    // percentages, months
 constexpr Picture ZeroFilled15{15, 0, false, false, true};  // amounts
@@ -45,7 +42,7 @@ class LineBuilder {
   std::string line() const { return std::string(record_.trimmed()); }
 
  private:
-  Record record_;  // cleared to blanks
+  ExportRecord record_;  // cleared to blanks
 };
 
 std::string zeroFilled(double value, const Picture& picture) { return host::formatPicture(value, picture); }

@@ -8,7 +8,8 @@
 // line per posted employee, values separated by "," with no quoting (a
 // comma inside a name or code gives that line more fields than the header).
 // Each line is built in the 255-character record of the text output file,
-// appending value after value to the record without its trailing blanks;
+// appending value after value to the record without its trailing blanks
+// (characters past the 255th are lost, a letter of several bytes whole);
 // the line is written without the record's trailing blanks, ended by CR LF.
 // The zero-filled forms of the numbers: a point before the decimals, no
 // grouping, a negative value with its minus sign first and then the zeros
@@ -20,9 +21,13 @@
 
 #include <string>
 
+#include "host/fixed_text.h"
 #include "run/state.h"
 
 namespace srfsm {
+
+// The text output file's record, ASC4:STRING, in which each line is built.
+using ExportRecord = host::FixedText<255>;
 
 // Recreates SYF:TMPFILE + ".syt" and writes its header line.
 void openExportFile(Run& run);

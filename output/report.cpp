@@ -7,6 +7,7 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/number_text.h"
+#include "host/utf8_text.h"
 
 namespace srfsm {
 
@@ -36,7 +37,7 @@ std::string trimmed(std::string_view s) { return std::string(host::ltrim(host::r
 std::string number(double value, const Picture& picture) { return trimmed(host::formatPicture(value, picture)); }
 
 // The first `n` characters of a fixed-width text, without trailing blanks.
-std::string cut(std::string_view s, size_t n) { return std::string(host::rtrim(s.substr(0, std::min(n, s.size())))); }
+std::string cut(std::string_view s, size_t n) { return std::string(host::rtrim(host::utf8::cut(s, n))); }
 
 // GLO:HORA (hundredths of a second since midnight, plus 1) as hh.mm.ss;
 // no time (0) is blank.

@@ -1,15 +1,17 @@
 #include "output/trace_log.h"
 
-#include <algorithm>
-
 #include "host/day_number.h"
 #include "host/number_text.h"
+#include "host/utf8_text.h"
 #include "run/stop_message.h"
 
 namespace srfsm {
 
 TraceLine& TraceLine::append(std::string_view piece) {
-  if (line_.size() < kTraceWidth) line_.append(piece.substr(0, std::min(piece.size(), kTraceWidth - line_.size())));
+  if (characters_ >= kTraceWidth) return *this;
+  const host::utf8::Prefix kept = host::utf8::prefix(piece, kTraceWidth - characters_);
+  line_.append(piece.data(), kept.bytes);
+  characters_ += kept.characters;
   return *this;
 }
 

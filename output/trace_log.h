@@ -14,7 +14,8 @@
 //   raw()     a text as stored: fixed-width texts with all their characters
 //   trimmed() a text without its trailing blanks
 //   field()   a report field's stored text at its full width
-// A line longer than 1500 characters is cut without notice.
+// A line longer than 1500 characters is cut without notice, between two
+// characters (a letter of several bytes is kept whole or left out whole).
 //
 // write() goes through the trace writer: a failed insert shows the stop
 // message " RRU " + the host's error text (the user may end the application
@@ -70,6 +71,7 @@ class TraceLine {
   TraceLine& append(std::string_view piece);
   Run& run_;
   std::string line_;
+  size_t characters_ = 0;  // of line_
 };
 
 // The end of an employee: the trace lines the host held back are inserted;
