@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/fixed_text.h"
+#include "host/utf8_text.h"
 
 namespace platform {
 
@@ -42,7 +43,7 @@ Number numberFrom(int type, double real, std::string_view text, bool onlyCompare
 
 std::string shownFrom(int type, double real, std::string_view text) {
   if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-    std::string t(text.substr(0, 40));
+    std::string t(host::utf8::cut(text, 40));
     for (char& c : t)
       if (static_cast<unsigned char>(c) < 32) c = '?';
     return "'" + t + "'";

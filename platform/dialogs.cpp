@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "host/fixed_text.h"
+#include "host/utf8_text.h"
 #include "platform/platform_host.h"
 
 namespace platform {
@@ -109,7 +110,7 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
 
 void Dialogs::drawProgress(std::string_view text) {
   std::string line = progressTitle_ + ": " + std::string(text);
-  const size_t width = line.size();
+  const size_t width = host::utf8::characterCount(line);  // the columns it takes
   if (width < progressWidth_) line.append(progressWidth_ - width, ' ');
   out_ << '\r' << line;
   out_.flush();

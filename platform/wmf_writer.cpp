@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/utf8_text.h"
+
 namespace platform::wmf {
 
 namespace {
@@ -43,12 +45,6 @@ uint8_t* at32(uint8_t* p, uint32_t v) {
   return at16(at16(p, static_cast<uint16_t>(v & 0xFFFF)), static_cast<uint16_t>(v >> 16));
 }
 
-bool isAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // The placeable header and the metafile header: 22 + 18 bytes.
 constexpr size_t kHeadBytes = 40;
 // The deletions of every object and the end record: 8 bytes an object, then 6.
@@ -57,7 +53,7 @@ size_t trailerBytes(size_t objects) { return objects * 8 + 6; }
 }  // namespace
 
 std::string toLatin1(std::string_view s) {
-  if (isAscii(s)) return std::string(s);
+  if (host::utf8::isAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -67,24 +63,14 @@ std::string toLatin1(std::string_view s) {
       ++i;
       continue;
     }
-    size_t n = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07;
-    bool ok = n > 0 && i + n <= s.size();
-    for (size_t k = 1; ok && k < n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
+    // Latin-1 holds the two-byte characters up to U+00FF, whose first byte
+    // is 0xC2 or 0xC3; any other character, or a byte that starts none, is '?'.
+    const size_t n = host::utf8::sequenceLength(s.substr(i));
+    if (n == 2 && c <= 0xC3)
+      out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)));
+    else
       out.push_back('?');
-      ++i;
-      continue;
-    }
-    out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
-    i += n;
+    i += n == 0 ? 1 : n;
   }
   return out;
 }
@@ -181,7 +167,7 @@ void PageWriter::text(int x, int y, host::Align align, const host::Font& font, s
   // Most texts are plain ASCII, already Latin-1.
   std::string converted;
   std::string_view latin = utf8;
-  if (!isAscii(utf8)) {
+  if (!host::utf8::isAscii(utf8)) {
     converted = toLatin1(utf8);
     latin = converted;
   }
