@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -80,6 +81,14 @@ class FixedText {
 
   // `s` may be this text's own (a part of full()).
   void assign(std::string_view s) {
+    // The common case, copied and checked in one pass: the first N bytes
+    // are ASCII, and so are N characters.
+    const size_t head = s.size() < N ? s.size() : N;
+    if (!overlaps(s) && utf8::copyIfAscii(s.data(), head, bytes_.data())) {
+      std::memset(bytes_.data() + head, ' ', N - head);
+      size_ = N;
+      return;
+    }
     const utf8::Prefix kept = utf8::prefix(s, N);
     if (kept.bytes > 0) std::memmove(bytes_.data(), s.data(), kept.bytes);
     std::memset(bytes_.data() + kept.bytes, ' ', N - kept.characters);
@@ -111,6 +120,11 @@ class FixedText {
   }
 
  private:
+  bool overlaps(std::string_view s) const {
+    const auto from = reinterpret_cast<uintptr_t>(s.data()), own = reinterpret_cast<uintptr_t>(bytes_.data());
+    return from < own + bytes_.size() && own < from + s.size();
+  }
+
   // A character takes at most four bytes; only the first size_ are the text.
   std::array<char, 4 * N> bytes_;
   size_t size_;

@@ -35,9 +35,9 @@ size_t sequenceLength(std::string_view s) {
 
 Prefix decodedPrefix(std::string_view s, size_t n) {
   Prefix kept;
-  while (kept.characters < n && kept.bytes < s.size()) {
-    const auto c = static_cast<unsigned char>(s[kept.bytes]);
-    if (c < 0x80) {
+  const size_t size = s.size();
+  while (kept.characters < n && kept.bytes < size) {
+    if (static_cast<unsigned char>(s[kept.bytes]) < 0x80) {
       ++kept.bytes;
     } else {
       const size_t length = sequenceLength(s.substr(kept.bytes));

@@ -17,14 +17,53 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace host::utf8 {
 
-// True when every byte is below 0x80.
+// True when every byte is below 0x80. Read eight bytes at a time (the last
+// eight overlapping the ones before), four or one at a time when shorter.
 inline bool isAscii(std::string_view s) {
+  const char* p = s.data();
+  const size_t n = s.size();
+  if (n >= 8) {
+    uint64_t any = 0, w;
+    for (size_t i = 0; i + 8 <= n; i += 8) std::memcpy(&w, p + i, 8), any |= w;
+    std::memcpy(&w, p + n - 8, 8);
+    return ((any | w) & 0x8080808080808080u) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return ((a | b) & 0x80808080u) == 0;
+  }
   unsigned char any = 0;
-  for (char c : s) any |= static_cast<unsigned char>(c);
+  for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  return any < 0x80;
+}
+
+// Copies `n` bytes from `from` to `to`, eight at a time; true when all were
+// ASCII. REQUIRES: the two ranges do not overlap.
+inline bool copyIfAscii(const char* from, size_t n, char* to) {
+  uint64_t any = 0;
+  if (n >= 8) {
+    uint64_t w;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&w, from + i, 8);
+      std::memcpy(to + i, &w, 8);
+      any |= w;
+    }
+    std::memcpy(&w, from + n - 8, 8);  // the last eight, overlapping the ones before
+    std::memcpy(to + n - 8, &w, 8);
+    return ((any | w) & 0x8080808080808080u) == 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    to[i] = from[i];
+    any |= static_cast<unsigned char>(from[i]);
+  }
   return any < 0x80;
 }
 
