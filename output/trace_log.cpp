@@ -8,10 +8,14 @@
 namespace srfsm {
 
 TraceLine& TraceLine::append(std::string_view piece) {
-  if (characters_ >= kTraceWidth) return *this;
-  const host::utf8::Prefix kept = host::utf8::prefix(piece, kTraceWidth - characters_);
-  line_.append(piece.data(), kept.bytes);
-  characters_ += kept.characters;
+  // A line of at most kTraceWidth bytes has at most as many characters: only
+  // a longer one is counted.
+  if (line_.size() + piece.size() <= kTraceWidth) {
+    line_.append(piece);
+    return *this;
+  }
+  const size_t characters = host::utf8::characterCount(line_);
+  if (characters < kTraceWidth) line_.append(host::utf8::cut(piece, kTraceWidth - characters));
   return *this;
 }
 

@@ -71,7 +71,6 @@ class TraceLine {
   TraceLine& append(std::string_view piece);
   Run& run_;
   std::string line_;
-  size_t characters_ = 0;  // of line_
 };
 
 // The end of an employee: the trace lines the host held back are inserted;

@@ -62,11 +62,13 @@ TEST_F(CharacterWidths, EveryCutFallsBetweenCharacters) {
       {"ShortText RetDebugEmp", 20,
        [&](const std::string& s) { return r.RetDebugEmp = s, std::string(r.RetDebugEmp.full()); }},
       {"export record", 255, [](const std::string& s) { return std::string(srfsm::ExportRecord(s).full()); }},
-      {"trace line, in two pieces", srfsm::kTraceWidth,
+      {"trace line, in three pieces", srfsm::kTraceWidth,
        [&](const std::string& s) {
-         const std::string_view first = host::utf8::cut(s, 7);
+         // The first 7 characters, all but the last of the rest, the last one.
+         const size_t n = host::utf8::characterCount(s);
          srfsm::TraceLine line(r);
-         line.text(first).raw(std::string_view(s).substr(first.size()));
+         line.text(host::utf8::characters(s, 0, 7)).raw(host::utf8::characters(s, 7, n - 8));
+         line.trimmed(host::utf8::characters(s, n - 1, 1));
          return line.line();
        }},
       {"report header: company", 40, [&](const std::string& s) { return r.GLO.EMPRESA = s, header(0); }},
