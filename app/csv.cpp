@@ -141,6 +141,14 @@ void CsvReader::skipComments() {
   }
 }
 
+// Whether the byte just taken ends a line: LF, or CR then LF (taken too).
+bool CsvReader::endsLine(int byte) {
+  if (byte == '\n') return true;
+  if (byte != '\r' || peek() != '\n') return false;
+  take();
+  return true;
+}
+
 void CsvReader::readRecord(std::vector<std::string>& fields) {
   for (;;) {
     std::string& field = fields.emplace_back();
@@ -163,11 +171,7 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       if (c < 0) return;
       take();
       if (c == separator_) continue;
-      if (c == '\n') return;
-      if (c == '\r' && peek() == '\n') {
-        take();
-        return;
-      }
+      if (endsLine(c)) return;
       refuse(line_, "text after the closing quote of a field");
     }
     for (;;) {
@@ -176,11 +180,7 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       if (c == '"') refuse(line_, "a quote inside a field that does not start with a quote");
       take();
       if (c == separator_) break;
-      if (c == '\n') return;
-      if (c == '\r' && peek() == '\n') {
-        take();
-        return;
-      }
+      if (endsLine(c)) return;
       append(field, c);
     }
   }

@@ -52,6 +52,7 @@ class CsvReader {
   int peek();  // the next byte, checked; -1 at the end of the text
   void take();  // past the byte peek() gave
   void append(std::string& field, int byte);
+  bool endsLine(int byte);
   void check(unsigned char byte);
   bool fill();
   void skipComments();
