@@ -111,9 +111,11 @@ void removeUnfinishedDatabases(const fs::path& path, const fs::path& folder) {
     if (fs::exists(st) && !(fs::is_regular_file(st) && unfinishedDatabase(database) &&
                             platform::leftByDeadProcess(database, pid)))
       continue;
-    for (const std::string& file : {database, database + kJournals[0], database + kJournals[1], database + kJournals[2]})
+    for (const char* journal : {"", kJournals[0], kJournals[1], kJournals[2]}) {
+      const std::string file = database + journal;
       if (fs::is_regular_file(fs::symlink_status(file, ec)) && platform::leftByDeadProcess(file, pid))
         fs::remove(file, ec);
+    }
   }
 }
 

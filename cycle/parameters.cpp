@@ -54,7 +54,8 @@ Reading real(double& holder, host::Converted<double> c) {
 #define REAL_MUL100(holder) [](Run& r, std::string_view t) { return real(r.holder, host::convertRealMul100(t)); }
 
 const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
-    // The trace switch keeps the low 8 bits of the whole number.
+    // The trace switch keeps the low 8 bits of the whole number (so 256 is
+    // off): any 32-bit whole is a number of its kind.
     {P::RetDebug, 'A', "RetDebug", "No", false, false,
      [](Run& r, std::string_view t) {
        const host::Converted<int32_t> c = host::convertWhole(t);
@@ -86,9 +87,10 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
     {P::RetSemPm1Ps4, 'C', "RetSemPm1Ps4", "No", false, false, TEXT(PrfPm1Ps4)},
     {P::RettopProc1, 'C', "RettopProc1", "No", false, false,
      [](Run& r, std::string_view t) {
-       const Reading read = whole(r.RettopProc1, t);
+       Reading read = whole(r.RettopProc1, t);
        if (r.RettopProc1 <= 0) r.RettopProc1 = 360;
-       return read.fault == NumberFault::None ? read : Reading{read.fault, read.low, read.high, 360.0};
+       read.taken = r.RettopProc1;
+       return read;
      }},
 
     {P::RetSemNPorc, 'D', "RetSemNPorc", "No", false, false, TEXT(RetSemNPorc)},
@@ -129,7 +131,8 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
      [](Run& r, std::string_view t) {
        const host::Converted<int32_t> c = host::convertWhole(t);
        r.RetNroOtrVar = static_cast<int16_t>(c.value);
-       if (c.value != r.RetNroOtrVar) return Reading{NumberFault::OutOfRange, INT16_MIN, INT16_MAX, 1.0 * r.RetNroOtrVar};
+       if (c.value != r.RetNroOtrVar)
+         return Reading{NumberFault::OutOfRange, INT16_MIN, INT16_MAX, static_cast<double>(r.RetNroOtrVar)};
        return told(c, r.RetNroOtrVar);
      }},
     {P::RetTopOtrVar, 'E', "RetTopOtrVar", "No", false, false, REAL(PrfTopOtrVar)},

@@ -127,7 +127,8 @@ Converted<int32_t> convertWhole(std::string_view text) {
     return {0, NumberFault::OutOfRange};
   // A parsed text holds only digits after its point: any but 0 is a fraction.
   const size_t point = text.find('.');
-  const bool fraction = point != std::string_view::npos && text.find_first_of("123456789", point) != std::string_view::npos;
+  const bool fraction =
+      point != std::string_view::npos && text.find_first_of("123456789", point) != std::string_view::npos;
   return {static_cast<int32_t>(v), fraction ? NumberFault::Fraction : NumberFault::None};
 }
 

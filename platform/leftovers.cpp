@@ -33,7 +33,8 @@ std::optional<pid_t> makerOf(std::string_view name, std::string_view prefix, std
   if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
   size_t i = prefix.size();
   long long pid = 0;
-  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid <= 1'000'000'000) pid = pid * 10 + (name[i++] - '0');
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid <= 1'000'000'000)
+    pid = pid * 10 + (name[i++] - '0');
   if (i == prefix.size() || pid <= 0 || pid > 1'000'000'000 || name[prefix.size()] == '0') return std::nullopt;
   rest = name.substr(i);
   return static_cast<pid_t>(pid);

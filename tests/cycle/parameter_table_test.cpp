@@ -141,6 +141,7 @@ TEST(ParameterTable, TextsThatAreNoNumberOfTheirKindAreNamed) {
       {P::RetDebug, "256", ""},  // its low 8 bits by design: tracing off
       {P::RetDebug, "2147483648", whole32},
       {P::RettopProc1, "x", notANumber, "360"},
+      {P::RettopProc1, "12.5", "que no es un número entero", "12"},
       {P::RetSemBas, "1,5", ""},  // a text
       {P::RetTopeExn, "1\n2\t", notANumber, "0", "1\\x0A2\\x09"},
       {P::RetTopeExn, std::string(70, 'x'), notANumber, "0", std::string(60, 'x') + "... (70 bytes)"},
