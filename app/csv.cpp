@@ -1,88 +1,214 @@
 #include "app/csv.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/cli.h"
 
 namespace app {
 
-CsvReader::CsvReader(std::string text, std::string file) : text_(std::move(text)), file_(std::move(file)) {
-  if (std::string_view(text_).substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
-  // Comments before the first record.
-  while (at_ < text_.size() && text_[at_] == '#') {
-    const size_t eol = text_.find('\n', at_);
-    at_ = eol == std::string::npos ? text_.size() : eol + 1;
+namespace {
+constexpr size_t kBlock = 64 * 1024;
+}  // namespace
+
+CsvReader::CsvReader(std::istream& in, std::string file, char separator)
+    : in_(in), file_(std::move(file)), separator_(separator), buffer_(std::make_unique<char[]>(kBlock)) {}
+
+void CsvReader::refuse(int64_t line, const std::string& what) const {
+  throw Refused("retefuente: " + file_ + " line " + std::to_string(line) + ": " + what);
+}
+
+// The line, and the column when it is not 0.
+void CsvReader::refuseAt(int64_t line, int64_t column, const std::string& what) const {
+  throw Refused("retefuente: " + file_ + " línea " + std::to_string(line) +
+                (column > 0 ? ", columna " + std::to_string(column) : std::string()) + ": " + what);
+}
+
+// The bytes of the sequence so far and the byte that breaks it (-1: none).
+void CsvReader::refuseSequence(int byte) const {
+  std::string bytes;
+  const int n = sequenceBytes_ + (byte >= 0 ? 1 : 0);
+  for (int i = 0; i < n; ++i) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s0x%02X", i > 0 ? " " : "", i < sequenceBytes_ ? sequence_[i] : byte);
+    bytes += hex;
+  }
+  refuseAt(sequenceLine_, sequenceColumn_,
+           std::string(n == 1 ? "el byte " : "los bytes ") + bytes + (n == 1 ? " no es" : " no son") +
+               " un carácter UTF-8 (el archivo debe estar en UTF-8)");
+}
+
+bool CsvReader::fill() {
+  if (ended_) return false;
+  errno = 0;
+  in_.read(buffer_.get(), static_cast<std::streamsize>(kBlock));
+  if (in_.bad())
+    throw Refused("retefuente: no se puede leer " + file_ + ": " + std::strerror(errno != 0 ? errno : EIO));
+  at_ = 0;
+  end_ = static_cast<size_t>(in_.gcount());
+  ended_ = end_ == 0;
+  return !ended_;
+}
+
+// UTF-8 as the Unicode standard defines it (table 3-7): no overlong forms,
+// no surrogates, nothing above U+10FFFF.
+void CsvReader::check(unsigned char b) {
+  if (wanted_ > 0) {
+    if (b < low_ || b > high_) refuseSequence(b);
+    sequence_[sequenceBytes_++] = b;
+    codePoint_ = codePoint_ << 6 | (b & 0x3F);
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (--wanted_ == 0 && codePoint_ == 0xFEFF)
+      refuseAt(sequenceLine_, sequenceColumn_,
+               "una marca de orden de bytes (U+FEFF), que solo puede ir al comienzo del archivo");
+    return;
+  }
+  if (b < 0x80) {
+    if (b == 0) refuseAt(line_, column_ + 1, "un byte nulo (0x00), que un archivo de texto no lleva");
+    return;
+  }
+  sequenceLine_ = line_;
+  sequenceColumn_ = column_ + 1;
+  sequence_[0] = b;
+  sequenceBytes_ = 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    wanted_ = 1;
+    codePoint_ = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    wanted_ = 2;
+    codePoint_ = b & 0x0F;
+    if (b == 0xE0) low_ = 0xA0;
+    if (b == 0xED) high_ = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    wanted_ = 3;
+    codePoint_ = b & 0x07;
+    if (b == 0xF0) low_ = 0x90;
+    if (b == 0xF4) high_ = 0x8F;
+  } else {
+    refuseSequence(-1);
+  }
+}
+
+int CsvReader::peek() {
+  if (at_ == end_ && !fill()) {
+    if (wanted_ > 0) refuseSequence(-1);
+    return -1;
+  }
+  const unsigned char b = static_cast<unsigned char>(buffer_[at_]);
+  if (!checked_) {
+    // Only a NUL, a byte above ASCII or an open sequence needs a closer look.
+    if (b - 1u >= 0x7Fu || wanted_ > 0) check(b);
+    checked_ = true;
+  }
+  return b;
+}
+
+void CsvReader::take() {
+  const unsigned char b = static_cast<unsigned char>(buffer_[at_++]);
+  checked_ = false;
+  if (++lineBytes_ > kMaxLineBytes)
+    refuseAt(recordLine_, 0, "una línea de más de " + std::to_string(kMaxLineBytes) +
+                           " bytes (el límite de una línea, con los saltos de línea de sus campos entre comillas)");
+  if (b == '\n') {
     ++line_;
+    column_ = 0;
+  } else if ((b & 0xC0) != 0x80) {
+    ++column_;
+  }
+}
+
+void CsvReader::append(std::string& field, int byte) {
+  if (field.size() >= kMaxFieldBytes)
+    refuseAt(fieldLine_, fieldColumn_,
+             "un campo de más de " + std::to_string(kMaxFieldBytes) + " bytes (el límite de un campo)");
+  field.push_back(static_cast<char>(byte));
+}
+
+// A byte-order mark at the very start, then the comment lines.
+void CsvReader::skipComments() {
+  if (fill() && end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) at_ = 3;
+  for (;;) {
+    lineBytes_ = 0;
+    recordLine_ = line_;
+    if (peek() != '#') return;
+    for (int c = peek(); c >= 0; c = peek()) {
+      take();
+      if (c == '\n') break;
+    }
+  }
+}
+
+// Whether the byte just taken ends a line: LF, or CR then LF (taken too).
+bool CsvReader::endsLine(int byte) {
+  if (byte == '\n') return true;
+  if (byte != '\r' || peek() != '\n') return false;
+  take();
+  return true;
+}
+
+void CsvReader::readRecord(std::vector<std::string>& fields) {
+  for (;;) {
+    std::string& field = fields.emplace_back();
+    fieldLine_ = line_;
+    fieldColumn_ = column_ + 1;
+    if (peek() == '"') {
+      const int64_t opened = line_;
+      take();
+      for (;;) {
+        const int c = peek();
+        if (c < 0) refuse(opened, "a quoted field is never closed");
+        take();
+        if (c == '"') {
+          if (peek() != '"') break;
+          take();
+        }
+        append(field, c);
+      }
+      const int c = peek();
+      if (c < 0) return;
+      take();
+      if (c == separator_) continue;
+      if (endsLine(c)) return;
+      refuse(line_, "text after the closing quote of a field");
+    }
+    for (;;) {
+      const int c = peek();
+      if (c < 0) return;
+      if (c == '"') refuse(line_, "a quote inside a field that does not start with a quote");
+      take();
+      if (c == separator_) break;
+      if (endsLine(c)) return;
+      append(field, c);
+    }
   }
 }
 
 bool CsvReader::next(CsvRecord& record) {
-  const std::string_view text = text_;
-  size_t& i = at_;
-  auto bad = [&](int64_t line, const std::string& what) {
-    throw Refused("retefuente: " + file_ + " line " + std::to_string(line) + ": " + what);
-  };
-  auto lineEnd = [&](size_t k) { return text[k] == '\n' || (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n'); };
-
-  while (i < text.size()) {
+  if (!started_) {
+    started_ = true;
+    skipComments();
+  }
+  for (;;) {
+    lineBytes_ = 0;
+    recordLine_ = line_;
+    if (peek() < 0) return false;
     record.line = line_;
     record.fields.clear();
-    bool endOfRecord = false;
-    while (!endOfRecord) {
-      std::string field;
-      if (i < text.size() && text[i] == '"') {
-        const int64_t opened = line_;
-        ++i;
-        for (;;) {
-          if (i >= text.size()) bad(opened, "a quoted field is never closed");
-          const char c = text[i++];
-          if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              field.push_back('"');
-              ++i;
-              continue;
-            }
-            break;
-          }
-          if (c == '\n') ++line_;
-          field.push_back(c);
-        }
-        if (i < text.size() && text[i] != ',' && !lineEnd(i)) bad(line_, "text after the closing quote of a field");
-      } else {
-        while (i < text.size() && text[i] != ',' && !lineEnd(i)) {
-          if (text[i] == '"') bad(line_, "a quote inside a field that does not start with a quote");
-          field.push_back(text[i++]);
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (i >= text.size()) {
-        endOfRecord = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        i += text[i] == '\r' ? 2 : 1;  // CR LF or LF
-        ++line_;
-        endOfRecord = true;
-      }
-    }
+    readRecord(record.fields);
     if (record.fields.size() == 1 && record.fields[0].empty()) continue;  // an empty line
     return true;
   }
-  return false;
 }
 
-std::string readTextFile(const std::string& path) {
+std::ifstream openTextFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw Refused("retefuente: " + path + " is a folder, not a CSV file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Refused("retefuente: cannot read " + path + ": " + std::strerror(errno));
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Refused("retefuente: cannot read " + path + ": " + std::strerror(errno));
-  return text;
+  return in;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "app/cli.h"
@@ -16,6 +17,8 @@
 namespace app {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 enum class Kind { Text, Real, Integer, Date };
 
@@ -140,9 +143,10 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
                   ")");
   const std::vector<Column> columns = schemaColumns(db, table);
 
-  std::string text = readTextFile(file);
-  const bool big = text.size() > kBigFile;
-  CsvReader reader(std::move(text), file);
+  std::ifstream in = openTextFile(file);
+  std::error_code ec;
+  const bool big = fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kBigFile && !ec;
+  CsvReader reader(in, file);
   CsvRecord header;
   if (!reader.next(header))
     throw Refused("retefuente: " + file + " is empty; its first line must name the columns");

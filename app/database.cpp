@@ -1,13 +1,20 @@
 #include "app/database.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 
 #include "app/cli.h"
+#include "platform/leftovers.h"
 #include "platform/schema.h"
 
 namespace app {
@@ -73,6 +80,47 @@ Connection openPayrollDatabase(const std::string& path, bool readOnly) {
   return connection;
 }
 
+namespace {
+
+constexpr const char* kJournals[] = {"-journal", "-wal", "-shm"};
+
+// Empty (SQLite had not written yet) or an SQLite database file.
+bool unfinishedDatabase(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  return in.gcount() == 0 || (in.gcount() == 16 && std::memcmp(header, "SQLite format 3", 16) == 0);
+}
+
+// The databases that an init or demo for `path` was building when it was
+// killed: PATH.new-PID and its journals, of processes that are gone.
+void removeUnfinishedDatabases(const fs::path& path, const fs::path& folder) {
+  const std::string prefix = path.filename().string() + ".new-";
+  std::set<pid_t> makers;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    std::string_view rest;
+    const std::string name = e.path().filename().string();
+    const std::optional<pid_t> pid = platform::makerOf(name, prefix, rest);
+    if (pid && (rest.empty() || std::find(std::begin(kJournals), std::end(kJournals), rest) != std::end(kJournals)))
+      makers.insert(*pid);
+  }
+  for (const pid_t pid : makers) {
+    const std::string database = (folder / (prefix + std::to_string(pid))).string();
+    const fs::file_status st = fs::symlink_status(database, ec);
+    if (fs::exists(st) && !(fs::is_regular_file(st) && unfinishedDatabase(database) &&
+                            platform::leftByDeadProcess(database, pid)))
+      continue;
+    for (const char* journal : {"", kJournals[0], kJournals[1], kJournals[2]}) {
+      const std::string file = database + journal;
+      if (fs::is_regular_file(fs::symlink_status(file, ec)) && platform::leftByDeadProcess(file, pid))
+        fs::remove(file, ec);
+    }
+  }
+}
+
+}  // namespace
+
 NewDatabase::NewDatabase(const std::string& path, bool replace) : path_(path) {
   std::error_code ec;
   const fs::path p(path);
@@ -87,15 +135,31 @@ NewDatabase::NewDatabase(const std::string& path, bool replace) : path_(path) {
       throw Refused("retefuente: " + path + " already exists and is not empty; give --forzar to replace it");
   }
 
+  removeUnfinishedDatabases(p, folder);
+  // Named after this process and locked while it is built, so that a later
+  // init or demo can tell it from one that a killed process left.
   temp_ = path + ".new-" + std::to_string(::getpid());
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp_ + suffix, ec);
+  const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 || !lock_.hold(temp_)) {
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) {
+      ::close(fd);
+      fs::remove(temp_, ec);
+    }
+    throw Refused("retefuente: cannot create " + temp_ + ": " + why);
+  }
+  ::close(fd);
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(temp_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
   connection_ = Connection(raw);
-  if (rc != SQLITE_OK)
-    throw Refused("retefuente: cannot create " + temp_ + ": " +
-                  (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  if (rc != SQLITE_OK) {
+    const std::string why = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    connection_ = Connection();
+    fs::remove(temp_, ec);
+    throw Refused("retefuente: cannot create " + temp_ + ": " + why);
+  }
 }
 
 NewDatabase::~NewDatabase() {
@@ -106,6 +170,7 @@ NewDatabase::~NewDatabase() {
   }
   std::error_code ec;
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp_ + suffix, ec);
+  lock_.release();
 }
 
 void NewDatabase::commit() {
@@ -119,6 +184,7 @@ void NewDatabase::commit() {
   if (std::rename(temp_.c_str(), path_.c_str()) != 0)
     throw Refused("retefuente: cannot put the new database in place of " + path_ + ": " + std::strerror(errno));
   committed_ = true;
+  lock_.release();
 }
 
 }  // namespace app

@@ -2,13 +2,17 @@
 // database opened and checked, and a new one built under a temporary name
 // beside its final name and put in place only when it is complete, so that a
 // failed `init` or `demo` never leaves half a database (nor touches an old
-// one).
+// one). The temporary name, DB.new-<process id>, is locked while it is built
+// (platform/leftovers.h): a killed `init` or `demo` leaves it behind, and the
+// next one for DB removes it, with its journals.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
 #include <string_view>
+
+#include "platform/leftovers.h"
 
 namespace app {
 
@@ -41,7 +45,8 @@ Connection openPayrollDatabase(const std::string& path, bool readOnly);
 
 class NewDatabase {
  public:
-  // Starts a database for `path`. Refuses (Refused) a path that names a
+  // Starts a database for `path`, after removing the unfinished ones that
+  // processes now gone left for it. Refuses (Refused) a path that names a
   // folder, a folder that does not exist, and an existing file that is not
   // empty unless `replace` is set.
   NewDatabase(const std::string& path, bool replace);
@@ -57,6 +62,7 @@ class NewDatabase {
  private:
   std::string path_;
   std::string temp_;
+  platform::LifeLock lock_;  // outlives connection_: released only once SQLite has closed the file
   Connection connection_;
   bool committed_ = false;
 };

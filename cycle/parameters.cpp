@@ -1,31 +1,68 @@
 #include "cycle/parameters.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
+#include "host/fixed_text.h"
 #include "host/number_text.h"
 #include "host/utf8_text.h"
 
 namespace srfsm {
 namespace {
 
-using host::textToReal;
-using host::textToRealDiv100;
-using host::textToRealMul100;
-using host::textToWhole;
+using host::NumberFault;
+
+constexpr int64_t kWholeLow = INT32_MIN, kWholeHigh = INT32_MAX;
+// The day numbers of dates: 0001-01-01 to 9999-12-31.
+constexpr int64_t kFirstDay = 1, kLastDay = 3652059;
+
+Reading told(host::Converted<int32_t> c, double taken) {
+  if (c.fault == NumberFault::None) [[likely]] return {};
+  if (c.fault == NumberFault::OutOfRange) return {c.fault, kWholeLow, kWholeHigh, taken};
+  return {c.fault, 0, 0, taken};
+}
+
+Reading whole(int32_t& holder, std::string_view t) {
+  const host::Converted<int32_t> c = host::convertWhole(t);
+  holder = c.value;
+  return told(c, holder);
+}
+
+// A day number: 0 is no day set; any other that is no date is told.
+Reading day(int32_t& holder, std::string_view t) {
+  const host::Converted<int32_t> c = host::convertWhole(t);
+  holder = c.value;
+  const bool number = c.fault == NumberFault::None || c.fault == NumberFault::Fraction;
+  if ((number && c.value != 0 && (c.value < kFirstDay || c.value > kLastDay)) || c.fault == NumberFault::OutOfRange)
+    return {NumberFault::NotADate, kFirstDay, kLastDay, static_cast<double>(holder)};
+  return told(c, holder);
+}
+
+Reading real(double& holder, host::Converted<double> c) {
+  holder = c.value;
+  if (c.fault == NumberFault::None) [[likely]] return {};
+  return {c.fault, 0, 0, holder};
+}
 
 // Each row: id, group, key, default, TAB_C code, explicit 0, conversion into
 // the holder.
-#define TEXT(holder) [](Run& r, std::string_view t) { r.holder = t; }
-#define WHOLE(holder) [](Run& r, std::string_view t) { r.holder = textToWhole(t); }
-#define REAL(holder) [](Run& r, std::string_view t) { r.holder = textToReal(t); }
-#define REAL_DIV100(holder) [](Run& r, std::string_view t) { r.holder = textToRealDiv100(t); }
-#define REAL_MUL100(holder) [](Run& r, std::string_view t) { r.holder = textToRealMul100(t); }
+#define TEXT(holder) [](Run& r, std::string_view t) { r.holder = t; return Reading{}; }
+#define WHOLE(holder) [](Run& r, std::string_view t) { return whole(r.holder, t); }
+#define DAY(holder) [](Run& r, std::string_view t) { return day(r.holder, t); }
+#define REAL(holder) [](Run& r, std::string_view t) { return real(r.holder, host::convertReal(t)); }
+#define REAL_DIV100(holder) [](Run& r, std::string_view t) { return real(r.holder, host::convertRealDiv100(t)); }
+#define REAL_MUL100(holder) [](Run& r, std::string_view t) { return real(r.holder, host::convertRealMul100(t)); }
 
 const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
-    // The trace switch keeps the low 8 bits of the whole number.
+    // The trace switch keeps the low 8 bits of the whole number (so 256 is
+    // off): any 32-bit whole is a number of its kind.
     {P::RetDebug, 'A', "RetDebug", "No", false, false,
-     [](Run& r, std::string_view t) { r.traceSwitch = static_cast<uint8_t>(textToWhole(t) & 0xFF); }},
+     [](Run& r, std::string_view t) {
+       const host::Converted<int32_t> c = host::convertWhole(t);
+       r.traceSwitch = static_cast<uint8_t>(c.value & 0xFF);
+       return told(c, c.value);
+     }},
     {P::RetDebugEmp, 'A', "RetDebugEmp", "No", false, false, TEXT(RetDebugEmp)},
 
     {P::RetSemBas, 'B', "RetSemBas", "AG", false, false, TEXT(RetSemBas)},
@@ -46,18 +83,21 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
      [](Run& r, std::string_view t) {
        r.PrfSinActEMP = t;
        r.PrfSinActEMPOrg = r.PrfSinActEMP;
+       return Reading{};
      }},
     {P::RetSemPm1Ps4, 'C', "RetSemPm1Ps4", "No", false, false, TEXT(PrfPm1Ps4)},
     {P::RettopProc1, 'C', "RettopProc1", "No", false, false,
      [](Run& r, std::string_view t) {
-       r.RettopProc1 = textToWhole(t);
+       Reading read = whole(r.RettopProc1, t);
        if (r.RettopProc1 <= 0) r.RettopProc1 = 360;
+       read.taken = r.RettopProc1;
+       return read;
      }},
 
     {P::RetSemNPorc, 'D', "RetSemNPorc", "No", false, false, TEXT(RetSemNPorc)},
     {P::RetTipAu, 'D', "RetTipAu", "No", false, false, TEXT(RetTipAu)},
     {P::RteAgrup_Cpt_Au, 'D', "RteAgrup_Cpt_Au", "AG", false, false, TEXT(RteAgrup_Cpt_Au)},
-    {P::RetFechaCorte, 'D', "RetFechaCorte", "No", false, false, WHOLE(PrfFechaCorte)},
+    {P::RetFechaCorte, 'D', "RetFechaCorte", "No", false, false, DAY(PrfFechaCorte)},
     {P::RetSinDivDen, 'D', "RetSinDivDen", "No", false, false, TEXT(RetSinDivDen)},
     {P::RteBaseMes, 'D', "RteBaseMes", "No", false, false, TEXT(RteBaseMes)},
     {P::RetVlrUVT, 'D', "RetVlrUVT", "No", false, false, REAL(RetVlrUVT)},
@@ -80,16 +120,22 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
     {P::RetTopeDedObl, 'E', "RetTopeDedObl", "No", false, false, TEXT(RetTopeDedObl)},
     {P::PrfAgrup_Cpt_Sl, 'E', "PrfAgrup_Cpt_Sl", "No", false, false, TEXT(PrfAgrup_Cpt_Sl)},
     {P::Prf_VaribSldObl, 'E', "Prf:VaribSldObl", "No", false, false, TEXT(Prf_VaribSldObl)},
-    {P::Prf_Fechaini, 'E', "Prf:Fechaini", "No", false, false, WHOLE(Prf_Fechaini)},
-    {P::Prf_Fechafin, 'E', "Prf:Fechafin", "No", false, false, WHOLE(Prf_Fechafin)},
+    {P::Prf_Fechaini, 'E', "Prf:Fechaini", "No", false, false, DAY(Prf_Fechaini)},
+    {P::Prf_Fechafin, 'E', "Prf:Fechafin", "No", false, false, DAY(Prf_Fechafin)},
     {P::Prf_NoVerAnt, 'E', "Prf:NoVerAnt", "No", false, false, TEXT(Prf_NoVerAnt)},
     {P::Prf_SldVlrCero, 'E', "Prf:SldVlrCero", "No", false, false, TEXT(Prf_SldVlrCero)},
     {P::Prf_VerPerAct, 'E', "Prf:VerPerAct", "No", false, false, TEXT(Prf_VerPerAct)},
     // Replaces the end of the health window.
-    {P::Prf_FechafinN, 'E', "Prf:FechafinN", "No", false, false, WHOLE(Prf_Fechafin)},
+    {P::Prf_FechafinN, 'E', "Prf:FechafinN", "No", false, false, DAY(Prf_Fechafin)},
     // Kept in 16 bits.
     {P::RetNroOtrVar, 'E', "RetNroOtrVar", "No", false, false,
-     [](Run& r, std::string_view t) { r.RetNroOtrVar = static_cast<int16_t>(textToWhole(t)); }},
+     [](Run& r, std::string_view t) {
+       const host::Converted<int32_t> c = host::convertWhole(t);
+       r.RetNroOtrVar = static_cast<int16_t>(c.value);
+       if (c.value != r.RetNroOtrVar)
+         return Reading{NumberFault::OutOfRange, INT16_MIN, INT16_MAX, static_cast<double>(r.RetNroOtrVar)};
+       return told(c, r.RetNroOtrVar);
+     }},
     {P::RetTopOtrVar, 'E', "RetTopOtrVar", "No", false, false, REAL(PrfTopOtrVar)},
     {P::RetMnjTopViv, 'E', "RetMnjTopViv", "No", false, false, TEXT(RetMnjTopViv)},
     {P::RetTopViv, 'E', "RetTopViv", "No", false, false, REAL(PrfTopViv)},
@@ -102,6 +148,7 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
 
 #undef TEXT
 #undef WHOLE
+#undef DAY
 #undef REAL
 #undef REAL_DIV100
 #undef REAL_MUL100
@@ -110,13 +157,24 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
 
 const ParameterEntry& parameter(P id) { return kTable[static_cast<size_t>(id)]; }
 
+namespace {
+// The default and a blank text are a parameter not set.
+[[gnu::noinline]] void tell(Run& run, const ParameterEntry& e, std::string_view code, std::string_view text,
+                            const Reading& read) {
+  const std::string_view set = host::rtrim(text);
+  if (set.empty() || set == e.deflt) return;
+  run.host.parameterNotice({code, e.key, text, read.fault, read.low, read.high, read.taken});
+}
+}  // namespace
+
 void readParameter(Run& run, P id) {
   const ParameterEntry& e = parameter(id);
   const std::string_view code =
       e.tabcCode ? host::utf8::characters(run.GLO.TAB_C.full(), 5, 4) : std::string_view(run.CPT.CONCEPTO);
   const std::optional<uint8_t> flag = e.explicitZero ? std::optional<uint8_t>(0) : std::nullopt;
   const std::string text = run.host.VARCPTGEN(e.key, e.deflt, e.deflt, code, flag);
-  e.store(run, text);
+  const Reading read = e.store(run, text);
+  if (read.fault != host::NumberFault::None) [[unlikely]] tell(run, e, code, text, read);
 }
 
 void readGroup(Run& run, char group) {

@@ -8,6 +8,15 @@
 // every conversion treats as not set: 0 for numbers, "N" for one-letter
 // switches, "No" padded for longer texts. There is no error path.
 //
+// A numeric parameter whose text is not a number of its kind (not a plain
+// decimal, more than 36 digits, a fraction where a whole number is read) or
+// is beyond its kind's range (the 32-bit whole, the 16 bits of RetNroOtrVar,
+// a day number of no date) is converted all the same, as stored policies
+// rely on, and told to the host (Host::parameterNotice) with the value
+// taken. The default and a blank text are a parameter not set, never told.
+// RetDebug's whole number keeps its low 8 bits by design: any 32-bit whole
+// is a number of its kind.
+//
 // Groups: A at the start of the run, B once after the date check, C and D
 // per employee, E by the routine that uses the value, each time it runs.
 #pragma once
@@ -15,6 +24,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/number_text.h"
 #include "run/state.h"
 
 namespace srfsm {
@@ -39,6 +49,14 @@ enum class P : uint8_t {
   count
 };
 
+// What a conversion made of a text: nothing to tell (a text kind, or a
+// number of its kind), or the fault, the kind's range and the value held.
+struct Reading {
+  host::NumberFault fault = host::NumberFault::None;
+  int64_t low = 0, high = 0;
+  double taken = 0;
+};
+
 struct ParameterEntry {
   P id;
   char group;  // 'A' to 'E'
@@ -46,14 +64,14 @@ struct ParameterEntry {
   std::string_view deflt;
   bool tabcCode;      // passes characters 6 to 9 of GLO:TAB_C instead of the concept code
   bool explicitZero;  // passes the optional last argument as 0
-  void (*store)(Run& run, std::string_view text);  // conversion into the holder
+  Reading (*store)(Run& run, std::string_view text);  // conversion into the holder
 };
 
 // The entry of a parameter.
 const ParameterEntry& parameter(P id);
 
 // Reads one parameter through VARCPTGEN and stores it, converted, in its
-// holder.
+// holder; a text that is not a number of its kind is told to the host.
 void readParameter(Run& run, P id);
 
 // Reads every parameter of a group, in the order of the table.

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/number_text.h"
 #include "host/records.h"
 #include "host/report_engine.h"
 
@@ -38,6 +39,18 @@ enum class StopAnswer { Continue, End };
 // Thrown by the procedure after a stop message answered "end"; caught in the
 // procedure's frame.
 struct ApplicationEnded {};
+
+// A policy parameter whose text is not a number of the kind it is read as,
+// or is beyond that kind's range: what was read, and the value the run
+// uses (which the notice does not change).
+struct ParameterNotice {
+  std::string_view code;  // the concept code the parameter is read under
+  std::string_view key;
+  std::string_view text;  // the text as read
+  NumberFault fault;
+  int64_t low = 0, high = 0;  // the kind's range, for OutOfRange and NotADate
+  double taken = 0;           // the value the run uses
+};
 
 // The program's line-oriented text output file.
 class TextFile {
@@ -94,6 +107,10 @@ class Host {
   // Payroll function library.
   virtual std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view deflt2,
                                 std::string_view code, std::optional<uint8_t> flag = std::nullopt) = 0;
+  // Told at every read of a parameter whose text the program could not take
+  // as a number of its kind; the host decides whether and how often the
+  // user hears of it.
+  virtual void parameterNotice(const ParameterNotice& notice) { (void)notice; }
   virtual double O_SALPRO(std::string_view claseNom, std::string_view tipoNom, std::string_view empleado,
                           std::string_view grouping, double start, int32_t end, uint8_t flag) = 0;
   virtual double O_REVAPE(std::string_view grouping, int32_t start, int32_t end, std::string_view type,

@@ -90,29 +90,50 @@ double readPicture(std::string_view text) {
   return d ? d->toReal() : 0;
 }
 
-double textToReal(std::string_view text) {
-  const std::optional<Decimal> d = Decimal::parse(text);
-  if (!d) return 0;
-  const double v = d->toReal();
-  return std::isfinite(v) ? v : 0;
+namespace {
+
+// Why Decimal::parse() gave no number: a plain decimal text of too many
+// digits, or no plain decimal text at all. Only called on that failure.
+NumberFault whyNoNumber(std::string_view t) {
+  size_t i = t.find_first_not_of(' ');
+  if (i == std::string_view::npos) return NumberFault::NotANumber;
+  const size_t n = t.find_last_not_of(' ') + 1;
+  if (t[i] == '+' || t[i] == '-') ++i;
+  bool point = false, digit = false;
+  for (; i < n; ++i) {
+    if (t[i] == '.' && !point) point = true;
+    else if (t[i] >= '0' && t[i] <= '9') digit = true;
+    else return NumberFault::NotANumber;
+  }
+  return digit ? NumberFault::TooManyDigits : NumberFault::NotANumber;
 }
 
-int32_t textToWhole(std::string_view text) {
+Converted<double> realOf(const std::optional<Decimal>& d, std::string_view text, int powerOfTen) {
+  if (!d) return {0, whyNoNumber(text)};
+  const double v = (powerOfTen == 0 ? *d : d->timesPowerOfTen(powerOfTen)).toReal();
+  if (!std::isfinite(v)) return {0, NumberFault::OutOfRange};
+  return {v, NumberFault::None};
+}
+
+}  // namespace
+
+Converted<double> convertReal(std::string_view text) { return realOf(Decimal::parse(text), text, 0); }
+
+Converted<int32_t> convertWhole(std::string_view text) {
   const std::optional<Decimal> d = Decimal::parse(text);
-  if (!d) return 0;
+  if (!d) return {0, whyNoNumber(text)};
   const int64_t v = d->truncated();
-  if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) return 0;
-  return static_cast<int32_t>(v);
+  if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+    return {0, NumberFault::OutOfRange};
+  // A parsed text holds only digits after its point: any but 0 is a fraction.
+  const size_t point = text.find('.');
+  const bool fraction =
+      point != std::string_view::npos && text.find_first_of("123456789", point) != std::string_view::npos;
+  return {static_cast<int32_t>(v), fraction ? NumberFault::Fraction : NumberFault::None};
 }
 
-double textToRealDiv100(std::string_view text) {
-  const std::optional<Decimal> d = Decimal::parse(text);
-  return d ? d->timesPowerOfTen(-2).toReal() : 0;
-}
+Converted<double> convertRealDiv100(std::string_view text) { return realOf(Decimal::parse(text), text, -2); }
 
-double textToRealMul100(std::string_view text) {
-  const std::optional<Decimal> d = Decimal::parse(text);
-  return d ? d->timesPowerOfTen(2).toReal() : 0;
-}
+Converted<double> convertRealMul100(std::string_view text) { return realOf(Decimal::parse(text), text, 2); }
 
 }  // namespace host

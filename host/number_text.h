@@ -11,7 +11,8 @@
 // that reading it back gives the stored number).
 //
 // Text-to-number conversions of parameter texts: a text that is not a plain
-// decimal number converts to 0, as the parameter default "No" does.
+// decimal number converts to 0, as the parameter default "No" does; each
+// conversion also says why a text was not a number of its kind.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +42,38 @@ std::string formatPicture(double value, const Picture& picture);
 // blank text is 0.
 double readPicture(std::string_view text);
 
-// Parameter conversions. A text that is not a number gives 0.
-double textToReal(std::string_view text);
+// Why a parameter text is not a number of the kind it is read as. The
+// conversions below tell the first three; the reader of a parameter knows
+// the range of its own kind (a 16-bit whole, a day number) and tells the
+// others.
+enum class NumberFault : uint8_t {
+  None,
+  NotANumber,     // not a plain decimal number (a comma, a letter, an exponent, blank)
+  TooManyDigits,  // a plain decimal number of more than 36 digits
+  Fraction,       // a whole number is read, and the text has a fraction (cut toward zero)
+  OutOfRange,     // beyond the range of the kind
+  NotADate,       // a day number that is no date
+};
+
+template <class T>
+struct Converted {
+  T value;
+  NumberFault fault;
+};
+
+// Parameter conversions, each in one pass over the text: a text that is not
+// a number (or has more than 36 digits) converts to 0.
+Converted<double> convertReal(std::string_view text);
 // The whole part (cut toward zero); 0 when outside the 32-bit range.
-int32_t textToWhole(std::string_view text);
+Converted<int32_t> convertWhole(std::string_view text);
 // Converted as a decimal number, then divided (multiplied) by 100 in decimal.
-double textToRealDiv100(std::string_view text);
-double textToRealMul100(std::string_view text);
+Converted<double> convertRealDiv100(std::string_view text);
+Converted<double> convertRealMul100(std::string_view text);
+
+// The same, the value alone.
+inline double textToReal(std::string_view text) { return convertReal(text).value; }
+inline int32_t textToWhole(std::string_view text) { return convertWhole(text).value; }
+inline double textToRealDiv100(std::string_view text) { return convertRealDiv100(text).value; }
+inline double textToRealMul100(std::string_view text) { return convertRealMul100(text).value; }
 
 }  // namespace host

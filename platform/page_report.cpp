@@ -22,7 +22,8 @@
 //
 // Memory stays flat: only the page being laid out is held, as metafile
 // records; finished pages live on disk, in a folder of the report's own
-// (removed when the page queue is emptied), and the queue holds their names.
+// (PageFolder; removed when the page queue is emptied), and the queue holds
+// their names.
 //
 // The preview. From the moment the report is directed to the page queue, a
 // renderer thread of the engine's own draws each finished page image into
@@ -33,17 +34,13 @@
 // no partial PDF behind. The procedure itself stays on one thread.
 #include "platform/page_report.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "host/fixed_text.h"
 #include "host/globals.h"
+#include "platform/page_folder.h"
 #include "platform/pdf_preview.h"
 #include "platform/print_service.h"
 #include "platform/wmf_writer.h"
@@ -67,7 +64,7 @@ struct PageReport::Impl {
   bool opened = false;
   bool toQueue = false;
   bool marked = false;
-  std::string folder;  // the page images' folder; empty until the first page needs it
+  PageFolder folder;  // the page images' folder, made when the first page needs it
   std::vector<std::string> queue;
   std::vector<std::string> problems;
 
@@ -108,18 +105,6 @@ struct PageReport::Impl {
     pageOpen = true;
   }
 
-  bool ensureFolder(std::string& error) {
-    if (!folder.empty()) return true;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/retefuente-pages-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-      error = std::strerror(errno);
-      return false;
-    }
-    folder = pattern;
-    return true;
-  }
-
   // One line in problems counts the page images that could not be written.
   void pageFailed(const std::string& what) {
     if (++failedPages == 1) {
@@ -145,14 +130,12 @@ struct PageReport::Impl {
     // A page finished before the report is directed to the page queue has
     // nowhere to go; the procedure directs it before the first line.
     if (!toQueue) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/page%05d.wmf", pageNumber);
     std::string error;
-    if (!ensureFolder(error)) {
+    if (!folder.make(error)) {
       pageFailed("no folder for the page images: " + error);
       return;
     }
-    const std::string path = folder + name;
+    const std::string path = folder.path() + "/" + PageFolder::pageName(pageNumber);
     // The page keeps its place in the queue even when its image could not
     // be written: every reader of the queue skips a page it cannot read.
     if (!page.writeFile(path, error)) pageFailed(path + ": " + error);
@@ -221,8 +204,7 @@ struct PageReport::Impl {
     renderer.reset();
     for (const std::string& p : queue) ::unlink(p.c_str());
     queue.clear();
-    if (!folder.empty()) ::rmdir(folder.c_str());
-    folder.clear();
+    folder.remove();
   }
 };
 

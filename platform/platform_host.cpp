@@ -1,7 +1,10 @@
 #include "platform/platform_host.h"
 
+#include <cstdio>
 #include <map>
 
+#include "host/day_number.h"
+#include "host/fixed_text.h"
 #include "host/globals.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
@@ -94,6 +97,55 @@ class WatchedTextFile final : public host::TextFile {
   std::string name_;
 };
 
+// A parameter's text as the user reads it in one line: control characters
+// as \xNN, and a long text cut (never inside a character) after 60 bytes.
+std::string shownText(std::string_view text) {
+  constexpr size_t kShown = 60;
+  size_t n = text.size();
+  if (n > kShown) {
+    n = kShown;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  std::string out;
+  for (unsigned char c : text.substr(0, n)) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  if (n < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+std::string parameterProblem(const host::ParameterNotice& n) {
+  std::string why;
+  switch (n.fault) {
+    case host::NumberFault::NotANumber:
+      why = "que no es un número (cifras con un punto antes de los decimales, sin separador de miles ni exponente)";
+      break;
+    case host::NumberFault::TooManyDigits:
+      why = "que tiene más de 36 cifras";
+      break;
+    case host::NumberFault::Fraction:
+      why = "que no es un número entero";
+      break;
+    case host::NumberFault::OutOfRange:
+      why = "que está fuera del intervalo de " + std::to_string(n.low) + " a " + std::to_string(n.high);
+      break;
+    case host::NumberFault::NotADate:
+      why = "que no es el número de día de una fecha (de " + std::to_string(n.low) + ", el " + host::dateText(n.low) +
+            ", a " + std::to_string(n.high) + ", el " + host::dateText(n.high) + ")";
+      break;
+    case host::NumberFault::None:
+      break;
+  }
+  return "el parámetro " + std::string(n.key) + " del concepto " + std::string(host::rtrim(n.code)) + " es \"" +
+         shownText(n.text) + "\", " + why + ": se usa " + host::realText(n.taken);
+}
+
 }  // namespace
 
 PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode)
@@ -112,7 +164,8 @@ PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, con
 PlatformHost::~PlatformHost() = default;
 
 std::vector<std::string> PlatformHost::problems() const {
-  std::vector<std::string> all = data_.problems();
+  std::vector<std::string> all = parameterProblems_;
+  for (std::string& p : data_.problems()) all.push_back(std::move(p));
   for (const std::string& name : textFileFailures_->order) {
     const TextFileFailures::Failures& f = textFileFailures_->byName.at(name);
     if (!f.failedCreate.empty()) all.push_back("could not create " + kindOfFile(name) + name + ": " + f.failedCreate);
@@ -141,6 +194,17 @@ std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt
                                     std::optional<uint8_t>) {
   return data_.VARCPTGEN(key, deflt, code);
 }
+void PlatformHost::parameterNotice(const host::ParameterNotice& notice) {
+  std::string told(notice.code);
+  told.append(1, '\0').append(notice.key).append(1, '\0').append(notice.text);
+  if (!parametersTold_.insert(std::move(told)).second) return;
+  std::string text = parameterProblem(notice);
+  std::string sentence = text;
+  sentence[0] = 'E';  // "El parámetro ..."
+  dialogs_.notice(sentence);
+  parameterProblems_.push_back(std::move(text));
+}
+
 double PlatformHost::O_SALPRO(std::string_view, std::string_view, std::string_view empleado, std::string_view grouping,
                               double start, int32_t end, uint8_t) {
   return data_.O_SALPRO(empleado, grouping, start, end);

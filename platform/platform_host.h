@@ -8,10 +8,13 @@
 // The end of a run: failures the program does not look at (a failed update
 // of an employee, a failed write of the export file or of a page image, a
 // preview or printing problem) are kept here for the application, which
-// reports them once the procedure has returned.
+// reports them once the procedure has returned. So are the policy
+// parameters whose text is not a number of its kind: each is told on
+// standard error when first read, once per concept, key and text.
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,8 @@ class PlatformHost : public host::Host {
   // (PayrollData::problems() names what). The application must not report
   // such a run as a success.
   bool databaseFailed() const { return data_.failedWrites() > 0 || data_.failedReads() > 0; }
-  // What went wrong without stopping the run, for the end of the run: bad
+  // What went wrong without stopping the run, for the end of the run: the
+  // parameters whose text is not a number of its kind, then bad
   // data and failed database writes (PayrollData::problems()), then the
   // export file, page index and page-image copies that could not be
   // written, then the report's preview and printing problems.
@@ -63,6 +67,7 @@ class PlatformHost : public host::Host {
 
   std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view deflt2, std::string_view code,
                         std::optional<uint8_t> flag) override;
+  void parameterNotice(const host::ParameterNotice& notice) override;
   double O_SALPRO(std::string_view claseNom, std::string_view tipoNom, std::string_view empleado,
                   std::string_view grouping, double start, int32_t end, uint8_t flag) override;
   double O_REVAPE(std::string_view grouping, int32_t start, int32_t end, std::string_view type,
@@ -94,6 +99,8 @@ class PlatformHost : public host::Host {
   PageReport report_;
   bool ended_ = false;
   std::vector<std::string> fileProblems_;
+  std::set<std::string> parametersTold_;  // concept, key and text, each once
+  std::vector<std::string> parameterProblems_;
   // Failed creates and adds of the text files handed out, by file name.
   std::shared_ptr<TextFileFailures> textFileFailures_;
 };

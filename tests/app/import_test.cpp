@@ -1,10 +1,18 @@
 // `retefuente import`: RFC 4180 fields, empty cells by column type, and a bad
-// file that loads nothing and says where it is bad.
+// file that loads nothing and says where it is bad: its bytes (NUL, not
+// UTF-8, a byte-order mark past the start), its sizes (a field, a line) or
+// its records.
 #include <gtest/gtest.h>
 
 #include "tests/app/command.h"
 
 namespace {
+
+// The limits the import states (README, help): a field, a line.
+namespace app_limits {
+constexpr size_t kField = 64 * 1024;
+constexpr size_t kLine = 1024 * 1024;
+}  // namespace app_limits
 
 using apptest::Db;
 using apptest::Folder;
@@ -72,6 +80,70 @@ TEST_F(Import, ABadFileLoadsNothingAndNamesFileLineColumnAndValue) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": one message";
     Db db(f / "nomina.db");
     EXPECT_EQ(db.value(std::string("SELECT count(*) FROM ") + c.table), "0") << c.name << ": nothing loaded";
+  }
+}
+
+TEST_F(Import, BytesThatAreNoTextAndOverlongFieldsAreRefusedWhereTheyAre) {
+  using namespace std::string_literals;
+  const std::string header = "EMPLEADO,NOMBRES\n";
+  const std::string longField(app_limits::kField + 1, 'A');
+  std::string longLine = "E1,";
+  for (int i = 0; i < 17; ++i) longLine += "\"" + std::string(62000, 'B') + "\n\",";
+  longLine += "x\n";
+  struct Case {
+    const char* name;
+    std::string csv;
+    const char* expected;  // part of the message
+  };
+  const Case cases[] = {
+      {"NUL in a code", header + "E1,ANA\nE0\0" "02,LUIS\n"s, "bad.csv línea 3, columna 3: un byte nulo (0x00)"},
+      {"NUL in a quoted field", header + "E1,\"AN\nA\0\"\n"s, "bad.csv línea 3, columna 2: un byte nulo"},
+      {"Windows-1252", header + "E1,NU\xD1" "EZ\n", "bad.csv línea 2, columna 6: los bytes 0xD1 0x45 no son un carácter UTF-8"},
+      {"lone continuation byte", header + "E\x80" "1,ANA\n", "bad.csv línea 2, columna 2: el byte 0x80 no es un carácter UTF-8"},
+      {"overlong slash", header + "E1,A\xC0\xAF\n", "línea 2, columna 5: el byte 0xC0 no es"},
+      {"overlong three bytes", header + "E1,\xE0\x80\xAF\n", "línea 2, columna 4: los bytes 0xE0 0x80 no son"},
+      {"surrogate", header + "E1,\xED\xA0\x80\n", "línea 2, columna 4: los bytes 0xED 0xA0 no son"},
+      {"above U+10FFFF", header + "E1,\xF4\x90\x80\x80\n", "línea 2, columna 4: los bytes 0xF4 0x90 no son"},
+      {"byte F5", header + "E1,\xF5\n", "línea 2, columna 4: el byte 0xF5 no es"},
+      {"cut at the end", header + "E1,\xE2\x82", "línea 2, columna 4: los bytes 0xE2 0x82 no son"},
+      {"columns count characters", header + "E1,ÑANDÚ\xFF\n", "bad.csv línea 2, columna 9: el byte 0xFF"},
+      {"byte-order mark on a later line", header + "E1,ANA\n\xEF\xBB\xBF" "E2,LUIS\n",
+       "bad.csv línea 3, columna 1: una marca de orden de bytes (U+FEFF)"},
+      {"byte-order mark in a code", header + "E\xEF\xBB\xBF" "1,ANA\n", "bad.csv línea 2, columna 2: una marca de orden"},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + header, "bad.csv línea 1, columna 1: una marca de orden"},
+      {"field over its limit", header + "E1," + longField + "\n",
+       "bad.csv línea 2, columna 4: un campo de más de 65536 bytes"},
+      {"quoted field over its limit", header + "E1,\"" + longField + "\"\n", "bad.csv línea 2, columna 4: un campo de"},
+      {"line over its limit", header + "E0,A\n" + longLine, "bad.csv línea 3: una línea de más de 1048576 bytes"},
+      {"comment over the line limit", "#" + std::string(app_limits::kLine, 'c') + "\n" + header,
+       "bad.csv línea 1: una línea de más de"},
+  };
+  for (const Case& c : cases) {
+    apptest::writeFile(f / "bad.csv", c.csv);
+    const auto r = f.run({"import", "nomina.db", "EMP", "bad.csv"});
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": one message";
+    EXPECT_EQ(Db(f / "nomina.db").value("SELECT count(*) FROM EMP"), "0") << c.name << ": nothing loaded";
+  }
+}
+
+TEST_F(Import, AByteOrderMarkAtTheStartAndAFieldAtItsLimitLoad) {
+  const std::string atLimit(app_limits::kField, 'A');
+  apptest::writeFile(f / "emp.csv", "\xEF\xBB\xBF" "EMPLEADO,NOMBRES\r\nE1,\"" + atLimit + "\"\r\nE2,ÁNGELA\r\n");
+  const auto r = f.run({"import", "nomina.db", "EMP", "emp.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Db(f / "nomina.db").column("SELECT EMPLEADO || ' ' || length(NOMBRES) FROM EMP ORDER BY 1"),
+            (std::vector<std::string>{"E1 65536", "E2 6"}));
+}
+
+// Endless inputs end at their first byte that is no text, with nothing loaded.
+TEST_F(Import, EndlessInputsAreRefused) {
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    const auto r = f.run({"import", "nomina.db", "MOVIMIENTOS", device});
+    EXPECT_EQ(r.status, 2) << device;
+    EXPECT_NE(r.err.find(std::string("retefuente: ") + device + " l"), std::string::npos) << r.err;
+    EXPECT_EQ(Db(f / "nomina.db").value("SELECT count(*) FROM MOVIMIENTOS"), "0") << device;
   }
 }
 

@@ -5,6 +5,9 @@
 // - the CSV reader either refuses (app::Refused) or gives records on
 //   increasing lines that, written back with every field quoted, parse to the same
 //   fields;
+// - a text it reads whole is UTF-8 (after a byte-order mark at its start)
+//   without a NUL byte or another byte-order mark, its fields and lines
+//   within their limits;
 // - loadCsvIntoTable either refuses, leaving the table as it was, or adds
 //   one row per record after the header.
 // Each load runs inside a transaction that is rolled back, so every input
@@ -12,8 +15,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,11 +72,32 @@ std::string quotedCsv(const std::vector<app::CsvRecord>& records) {
 }
 
 std::vector<app::CsvRecord> readAll(const std::string& text, const char* file) {
-  app::CsvReader reader(text, file);
+  std::istringstream in(text);
+  app::CsvReader reader(in, file);
   std::vector<app::CsvRecord> records;
   app::CsvRecord r;
   while (reader.next(r)) records.push_back(r);
   return records;
+}
+
+// Whether the text is UTF-8 without NUL and U+FEFF: each character decoded,
+// then its code point checked against the form it took.
+bool plainUtf8(std::string_view t) {
+  for (size_t i = 0; i < t.size();) {
+    const unsigned char b = static_cast<unsigned char>(t[i]);
+    const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > t.size()) return false;
+    uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+      const unsigned char c = static_cast<unsigned char>(t[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0 || cp == 0xFEFF) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 int64_t rowCount(sqlite3* db, const std::string& table) {
@@ -106,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parsed = false;
   }
   if (parsed) {
+    const std::string_view body = std::string_view(text).substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+    FUZZ_CHECK(plainUtf8(body), "read whole: " + fuzz::visible(text));
+    for (const app::CsvRecord& r : records)
+      for (const std::string& field : r.fields) FUZZ_CHECK(field.size() <= app::kMaxFieldBytes, "a long field");
     for (size_t i = 1; i < records.size(); ++i)
       FUZZ_CHECK(records[i].line > records[i - 1].line, "record " + std::to_string(i));
     std::vector<app::CsvRecord> again;

@@ -12,15 +12,24 @@
 //   trailing zeros after the point, at most 15 significant digits) that
 //   reads back within the 15th digit;
 // - RettopProc1 is never 0 or less after its read; the trace switch keeps
-//   the low 8 bits of RetDebug's whole number.
+//   the low 8 bits of RetDebug's whole number;
+// - each conversion's fault agrees with the text: none for a plain decimal
+//   (a whole number without a fraction, within 32 bits, for the whole
+//   kind), "not a number" or "too many digits" (value 0) otherwise;
+// - a numeric parameter whose text is not a plain decimal is told to the
+//   host with its key, its text and a fault, unless the text is blank or the
+//   default; a text parameter never is.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "cycle/parameters.h"
 #include "host/decimal.h"
+#include "host/fixed_text.h"
 #include "host/number_text.h"
 #include "run/state.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -42,12 +51,20 @@ class TextHost : public host::Host {
   std::vector<std::string> texts;
   size_t next = 0;
   std::map<std::string, std::string, std::less<>> answered;  // key -> the text given
+  struct Told {
+    std::string text;
+    host::NumberFault fault;
+  };
+  std::map<std::string, Told, std::less<>> told;  // key -> what the notice said
 
   std::string VARCPTGEN(std::string_view key, std::string_view, std::string_view, std::string_view,
                         std::optional<uint8_t>) override {
     const std::string t = texts.empty() ? std::string() : texts[next++ % texts.size()];
     answered[std::string(key)] = t;
     return t;
+  }
+  void parameterNotice(const host::ParameterNotice& n) override {
+    FUZZ_CHECK(told.emplace(std::string(n.key), Told{std::string(n.text), n.fault}).second, std::string(n.key));
   }
 
   host::Status selectEmployees(std::string_view) override { unused(); }
@@ -125,10 +142,26 @@ void checkConversions(const std::string& t) {
   const double div100 = host::textToRealDiv100(t);
   const double mul100 = host::textToRealMul100(t);
   FUZZ_CHECK(std::isfinite(real) && std::isfinite(div100) && std::isfinite(mul100), visible(t));
+  const host::NumberFault faults[] = {host::convertReal(t).fault, host::convertWhole(t).fault,
+                                      host::convertRealDiv100(t).fault, host::convertRealMul100(t).fault};
   if (!d) {
     FUZZ_CHECK(real == 0 && whole == 0 && div100 == 0 && mul100 == 0, visible(t));
+    // Only a plain decimal text of too many digits has the shape of a number.
+    static const std::regex shape(" *[+-]?[0-9]*\\.?[0-9]* *");
+    const bool plainShape = std::regex_match(t, shape) && t.find_first_of("0123456789") != std::string::npos;
+    for (host::NumberFault f : faults)
+      FUZZ_CHECK(f == (plainShape ? host::NumberFault::TooManyDigits : host::NumberFault::NotANumber), visible(t));
     return;
   }
+  FUZZ_CHECK(faults[0] == host::NumberFault::None && faults[2] == host::NumberFault::None &&
+                 faults[3] == host::NumberFault::None,
+             visible(t));
+  const int64_t cut = d->truncated();
+  const bool fits = cut >= INT32_MIN && cut <= INT32_MAX;
+  const host::NumberFault wholeFault =
+      !fits ? host::NumberFault::OutOfRange
+            : (*d == host::Decimal::fromInteger(cut) ? host::NumberFault::None : host::NumberFault::Fraction);
+  FUZZ_CHECK(faults[1] == wholeFault, visible(t));
   const std::optional<host::Decimal> again = host::Decimal::parse(d->text());
   FUZZ_CHECK(again && *again == *d, visible(t) + " -> " + d->text());
 
@@ -164,5 +197,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(run.RettopProc1 > 0, visible(h.answered.at("RettopProc1")));
   FUZZ_CHECK(std::isfinite(run.RetVlrUVT) && std::isfinite(run.PrfTopeExn2) && std::isfinite(run.RetPorcSalud),
              visible(all));
+
+  // A parameter is numeric when its conversion finds fault with a letter.
+  srfsm::Run probe(h);
+  for (size_t i = 0; i < static_cast<size_t>(srfsm::P::count); ++i) {
+    const srfsm::ParameterEntry& e = srfsm::parameter(static_cast<srfsm::P>(i));
+    const std::string& text = h.answered.at(std::string(e.key));
+    const bool numeric = e.store(probe, "x").fault != host::NumberFault::None;
+    const auto told = h.told.find(e.key);
+    const std::string_view set = host::rtrim(text);
+    if (told != h.told.end()) {
+      FUZZ_CHECK(numeric && told->second.text == text && !set.empty() && set != e.deflt,
+                 std::string(e.key) + " told of " + visible(text));
+    } else if (numeric && !set.empty() && set != e.deflt) {
+      FUZZ_CHECK(host::Decimal::parse(text).has_value(), std::string(e.key) + " not told of " + visible(text));
+    }
+  }
   return 0;
 }

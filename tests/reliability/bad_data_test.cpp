@@ -123,8 +123,11 @@ std::vector<Case> corpus() {
       "skipped", Ends::Untouched, true);
 
   // Parameter texts that are not numbers, and huge numbers.
-  add("RetSemDenB not a number", param("RetSemDenB", "doce"), "", Ends::Either, false);
-  add("RetSemDenB beyond 32 bits", param("RetSemDenB", "99999999999"), "", Ends::Either, false);
+  add("RetSemDenB not a number", param("RetSemDenB", "doce"),
+      "el parámetro RetSemDenB del concepto SRF es \"doce\", que no es un número (", Ends::Either, false);
+  add("RetSemDenB beyond 32 bits", param("RetSemDenB", "99999999999"),
+      "el parámetro RetSemDenB del concepto SRF es \"99999999999\", que está fuera del intervalo de -2147483648 a "
+      "2147483647: se usa 0", Ends::Either, false);
   add("divisors at the 32-bit limit", param("RetSemDenB", "2147483647") + param("RetSemDenP", "-2147483648") +
       param("RetSemDenS", "2147483647"), "", Ends::Either, false);
   {
@@ -141,16 +144,26 @@ std::vector<Case> corpus() {
     add("parameters of 1e-30", tiny, "", Ends::Either, false);
   }
   add("days at the 32-bit limit", param("RettopProc1", "999999999999999999999") + param("RteTopDias", "2147483647"),
-      "", Ends::Untouched, false);
+      "el parámetro RettopProc1 del concepto SRF es \"999999999999999999999\", que está fuera del intervalo de "
+      "-2147483648 a 2147483647: se usa 360", Ends::Untouched, false);
   add("RteTopDias most negative", param("RteTopDias", "-2147483648"), "", Ends::Either, false);
-  add("cut day at the 32-bit limit", param("RetFechaCorte", "2147483647"), "", Ends::Either, false);
-  add("cut day most negative", param("RetFechaCorte", "-2147483648"), "", Ends::Either, false);
-  add("cut day as an ISO date", param("RetFechaCorte", "2014-06-30"), "", Ends::Either, false);
+  add("cut day at the 32-bit limit", param("RetFechaCorte", "2147483647"),
+      "el parámetro RetFechaCorte del concepto SRF es \"2147483647\", que no es el número de día de una fecha (de 1, "
+      "el 01.01.0001, a 3652059, el 31.12.9999): se usa 2147483647", Ends::Either, false);
+  add("cut day most negative", param("RetFechaCorte", "-2147483648"),
+      "el parámetro RetFechaCorte del concepto SRF es \"-2147483648\", que no es el número de día", Ends::Either, false);
+  add("cut day as an ISO date", param("RetFechaCorte", "2014-06-30"),
+      "el parámetro RetFechaCorte del concepto SRF es \"2014-06-30\", que no es un número (", Ends::Either, false);
   add("health window days out of range", param("Prf:Fechaini", "2147483647") + param("Prf:Fechafin", "-2147483648") +
-      param("Prf:FechafinN", "2147483647") + param("Prf:VerPerAct", "S"), "", Ends::Either, false);
+      param("Prf:FechafinN", "2147483647") + param("Prf:VerPerAct", "S"),
+      "el parámetro Prf:Fechaini del concepto SRF es \"2147483647\", que no es el número de día", Ends::Either, false);
   add("other work variable 300", param("RetNroOtrVar", "300"), "", Ends::Either, false);
-  add("other work variable beyond 16 bits", param("RetNroOtrVar", "70000"), "", Ends::Either, false);
-  add("RetDebug beyond a byte", param("RetDebug", "99999999999999"), "", Ends::Either, false);
+  add("other work variable beyond 16 bits", param("RetNroOtrVar", "70000"),
+      "el parámetro RetNroOtrVar del concepto SRF es \"70000\", que está fuera del intervalo de -32768 a 32767: "
+      "se usa 4464", Ends::Either, false);
+  add("RetDebug beyond a byte", param("RetDebug", "99999999999999"),
+      "el parámetro RetDebug del concepto SRF es \"99999999999999\", que está fuera del intervalo de -2147483648 a "
+      "2147483647: se usa 0", Ends::Either, false);
 
   // Dates that are not dates or out of range.
   add("hire date not a date", "UPDATE EMP SET F_ANTIGUEDAD = 'ayer'" + kOne,
@@ -340,6 +353,9 @@ TEST_F(DamagedDatabases, EveryRunEndsWithAClearAnswerAndNoUndefinedNumber) {
       EXPECT_EQ(r.err.find("retefuente run: "), std::string::npos) << r.err;
     } else {
       EXPECT_NE(r.err.find("retefuente run: " + c.message), std::string::npos) << r.err;
+      // Named once at the end, however many employees read it.
+      const size_t first = r.err.find("retefuente run: " + c.message);
+      EXPECT_EQ(r.err.find("retefuente run: " + c.message, first + 1), std::string::npos) << r.err;
     }
 
     // No infinite or undefined number in any output.
