@@ -177,6 +177,23 @@ TEST_F(TwoRuns, ASecondRunThatWaitedTooLongStopsWithStatus2AndWritesNothing) {
   EXPECT_NE(Db(db).value("SELECT count(*) FROM RRU"), "0");
 }
 
+// Another process (here, this one) holds a write transaction: the run waits
+// RETEFUENTE_ESPERA seconds for it, then stops with status 2 saying so, and
+// writes nothing; once the transaction ends the same command runs.
+TEST_F(TwoRuns, ARunThatMeetsAnotherProcesssWriteTransactionWaitsThenSaysSo) {
+  const std::string db = copy("empresa.db");
+  Db writer(db);
+  writer.exec("BEGIN IMMEDIATE");
+  EXPECT_EQ(waitFor(startRun(f, "empresa.db", "second.err", "1")), 2);
+  EXPECT_EQ(apptest::readFile(f / "second.err"),
+            "retefuente: otro proceso tiene abierta una transacción de escritura en la base de datos de nómina "
+            "empresa.db y no la terminó en 1 s de espera (RETEFUENTE_ESPERA); intente de nuevo cuando termine\n");
+  writer.exec("COMMIT");
+  EXPECT_EQ(writer.value("SELECT count(*) FROM RRU"), "0");
+  EXPECT_EQ(writer.value("SELECT count(*) FROM EMP WHERE PORC_RETENCION <> -1"), "0");
+  EXPECT_EQ(waitFor(startRun(f, "empresa.db", "third.err", "1")), 0) << apptest::readFile(f / "third.err");
+}
+
 // One call of SRFSM on this thread, with a host of its own over `db`.
 void callProcedure(const std::string& db, const std::string& salida) {
   platform::Answers answers;
