@@ -926,15 +926,6 @@ void makePayrollFile(const std::string& path) {
   sqlite3_close(db);
 }
 
-std::string refusalOf(const std::string& path) {
-  try {
-    platform::PayrollData data(path);
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
-
 // The run lock is the file's, whatever names it: a run through any of its
 // names waits for a run through another. A second hard link would give the
 // file two write-ahead logs: both names are refused before anything is
@@ -974,7 +965,7 @@ TEST(PayrollOpen, EveryNameOfTheFileMeetsOneRunLockAndAHardLinkIsRefused) {
   fs::create_hard_link(db, f.path() / "alias.db");
   const std::string before = apptest::readFile(db);
   for (const std::string& name : {db, f / "alias.db"})
-    EXPECT_EQ(refusalOf(name),
+    EXPECT_EQ(fixture::openingError(name),
               "la base de datos de nómina " + name +
                   " tiene 2 nombres (enlaces duros) en el disco: SQLite no puede mantener consistente un archivo "
                   "así, porque guarda su registro de escritura (-wal) al lado de cada nombre, y dos corridas por "
@@ -983,7 +974,7 @@ TEST(PayrollOpen, EveryNameOfTheFileMeetsOneRunLockAndAHardLinkIsRefused) {
   EXPECT_TRUE(apptest::readFile(db) == before);
   EXPECT_FALSE(fs::exists(db + "-wal") || fs::exists(f / "alias.db-wal")) << "the refusal opened the file";
   fs::remove(f.path() / "alias.db");
-  EXPECT_EQ(refusalOf(db), "(accepted)");
+  EXPECT_EQ(fixture::openingError(db), "(opened)");
 }
 
 // A write-ahead log left beside the file by another database: SQLite cannot
@@ -1005,7 +996,7 @@ TEST(PayrollOpen, ALogOfAnotherDatabaseIsRefusedWithoutTouchingTheFile) {
   sqlite3_close(other);
   const std::string before = apptest::readFile(db);
 
-  const std::string refusal = refusalOf(db);
+  const std::string refusal = fixture::openingError(db);
   EXPECT_EQ(refusal.rfind("la base de datos de nómina " + db + " no se abrió: el registro de escritura ", 0), 0u)
       << refusal;
   EXPECT_NE(refusal.find("nomina.db-wal que está a su lado es de otra base de datos"), std::string::npos) << refusal;
@@ -1014,7 +1005,7 @@ TEST(PayrollOpen, ALogOfAnotherDatabaseIsRefusedWithoutTouchingTheFile) {
 
   fs::remove(db + "-wal");
   fs::remove(db + "-shm");
-  EXPECT_EQ(refusalOf(db), "(accepted)");
+  EXPECT_EQ(fixture::openingError(db), "(opened)");
 }
 
 // A disk full when SQLite makes the shared memory of the write-ahead log:
@@ -1024,11 +1015,11 @@ TEST(PayrollOpen, AFullDiskAtOpenIsSaidAsSuch) {
   db.exec("PRAGMA journal_mode = WAL");
   fixture::FaultyStorage storage;
   storage.failSharedMemoryAsAFullDisk(true);
-  EXPECT_EQ(refusalOf(db.path()), "no queda espacio en el disco para abrir la base de datos de nómina " + db.path() +
+  EXPECT_EQ(fixture::openingError(db.path()), "no queda espacio en el disco para abrir la base de datos de nómina " + db.path() +
                                       " (SQLite: disk I/O error); libere espacio y vuelva a intentarlo: la base no se "
                                       "modificó");
   storage.failSharedMemoryAsAFullDisk(false);
-  EXPECT_EQ(refusalOf(db.path()), "(accepted)");
+  EXPECT_EQ(fixture::openingError(db.path()), "(opened)");
 }
 
 // Another process's write transaction: the run waits for it as long as for
