@@ -38,8 +38,8 @@ MovementReader::MovementReader(sqlite3* db) : days_(static_cast<size_t>(kCachedY
     throw Error(std::string("the payroll database cannot be used: ") + sqlite3_errmsg(db) +
                 " (in the read of MOVIMIENTOS)");
   };
-  if (sqlite3_create_function_v2(db, kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectRow,
-                                 collectEnd, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function_v2(db, kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr,
+                                 collectRow, collectEnd, nullptr) != SQLITE_OK)
     fail();
   const std::string call = std::string("SELECT ") + kMovementCollectFunction + "(CONCEPTO, FECHA, VALOR, CANTIDAD, ";
   if (collect_.prepare(db, (call + "rowid) FROM MOVIMIENTOS WHERE EMPLEADO = ?1").c_str()) != SQLITE_OK ||

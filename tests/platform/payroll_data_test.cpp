@@ -302,7 +302,8 @@ TEST(PayrollSelection, CodesHeldByMoreThanOneRowAreNamedAndNotCalculated) {
     if (p.find(" filas de EMP") != std::string::npos) named.push_back(p);
   const std::string what = " filas de EMP (la tabla no tiene su clave): ese empleado no se calcula, porque no se sabe "
                            "cuál de las filas es la suya; deje una sola fila con ese código";
-  EXPECT_EQ(named, (std::vector<std::string>{"EMP.EMPLEADO 'E1' está en 2" + what, "EMP.EMPLEADO 'E3' está en 3" + what}));
+  EXPECT_EQ(named,
+            (std::vector<std::string>{"EMP.EMPLEADO 'E1' está en 2" + what, "EMP.EMPLEADO 'E3' está en 3" + what}));
   s.host.data().finishRun();
   EXPECT_EQ(db.column("SELECT rtrim(EMPLEADO) || ' ' || PORC_RETENCION FROM EMP ORDER BY rowid"),
             (std::vector<std::string>{"E1 7.0", "E2 1.0", "E1 7.0", "E3 7.0", "E3 7.0", "E4 1.0", "E3 7.0"}));
@@ -1015,9 +1016,9 @@ TEST(PayrollOpen, AFullDiskAtOpenIsSaidAsSuch) {
   db.exec("PRAGMA journal_mode = WAL");
   fixture::FaultyStorage storage;
   storage.failSharedMemoryAsAFullDisk(true);
-  EXPECT_EQ(fixture::openingError(db.path()), "no queda espacio en el disco para abrir la base de datos de nómina " + db.path() +
-                                      " (SQLite: disk I/O error); libere espacio y vuelva a intentarlo: la base no se "
-                                      "modificó");
+  EXPECT_EQ(fixture::openingError(db.path()),
+            "no queda espacio en el disco para abrir la base de datos de nómina " + db.path() +
+                " (SQLite: disk I/O error); libere espacio y vuelva a intentarlo: la base no se modificó");
   storage.failSharedMemoryAsAFullDisk(false);
   EXPECT_EQ(fixture::openingError(db.path()), "(opened)");
 }

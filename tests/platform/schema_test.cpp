@@ -150,7 +150,8 @@ TEST(Schema, CheckNamesTheFileAndTheFirstMissingPiece) {
 
 TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
   const std::string missing = "/tmp/retefuente-no-such-file.db";
-  EXPECT_NE(fixture::openingError(missing).find(missing + " does not exist"), std::string::npos) << fixture::openingError(missing);
+  EXPECT_NE(fixture::openingError(missing).find(missing + " does not exist"), std::string::npos)
+      << fixture::openingError(missing);
 
   fixture::Database db;  // a real file, overwritten with text
   {
