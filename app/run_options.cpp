@@ -160,8 +160,8 @@ const std::vector<RunOptionHelp>& runOptionTable() {
        "si (asked on a terminal)"},
       {"--al-detener", "terminar|seguir", "the answer to a stop message", "terminar (asked on a terminal)"},
       {"--limite-filtro", "SEGUNDOS",
-       "el tiempo que puede durar la selección de empleados (con --filtro): al cumplirlo la selección se detiene "
-       "con el mensaje de parada, sin calcular ni escribir nada; de 1 a 86400",
+       "el tiempo que puede durar la selección de empleados (la consulta con --filtro): al cumplirlo la selección "
+       "se detiene en el mensaje de parada y no se calcula ningún empleado; de 1 a 86400",
        "300 (cinco minutos)"},
   };
   return table;
