@@ -50,12 +50,14 @@
 // write-ahead log beside each name, and two names of one file would each
 // have a log of their own.
 //
-// Nothing can write into a database before it is accepted: until the file
-// has passed every check, closing the connection does not copy its
+// The run writes nothing into a database before it is accepted: until the
+// file has passed every check, closing the connection does not copy its
 // write-ahead log into it, so that a log left beside it by another
 // database (SQLite cannot tell whose log it is) cannot replace the data of
 // the file it refuses; the refusal then says that the log is not the
-// file's own when the file alone is a payroll database.
+// file's own when the file alone is a payroll database. (A rollback journal
+// that a crash left beside a file not in WAL mode is still rolled back at
+// the first read: SQLite does so before any check can look.)
 //
 // Damaged data never reaches the program as a number it cannot use. A
 // number read (REAL columns, and the integers read as numbers) that is NULL
