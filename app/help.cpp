@@ -19,10 +19,12 @@ constexpr const char* kExitStatuses =
     "     succeeded\n"
     "     (bad data met, and export files, page images, the preview or printing that\n"
     "     failed, are listed on standard error; the preview PDF is kept)\n"
-    "  1  run: the application was ended at a stop message (what was complete is kept)\n"
+    "  1  run: the application was ended at a stop message (what was complete is kept);\n"
+    "     verificar: la base de datos tiene daños\n"
     "  2  refused: a bad command line, a bad input file, or a database that cannot be used;\n"
     "     for run also another run of retefuente in progress on the same database (a run\n"
-    "     waits up to 30 s for it, or RETEFUENTE_ESPERA seconds); nothing was written\n"
+    "     waits up to 30 s for it, or RETEFUENTE_ESPERA seconds), o una transacción de\n"
+    "     escritura de otro proceso que no terminó en ese tiempo; nothing was written\n"
     "  3  run: the procedure returned, but an employee update or another write to the\n"
     "     database failed or was undone, or a read of it failed (each is listed on standard\n"
     "     error, with the employees not stored); traza: the output could not be written\n";
@@ -93,6 +95,7 @@ std::string overviewHelp() {
          "  retefuente import DB TABLE FILE\n"
          "  retefuente run DB [options]\n"
          "  retefuente traza DB\n"
+         "  retefuente verificar DB [--completa]\n"
          "  retefuente COMMAND --help\n"
          "  retefuente --version\n"
          "\n"
@@ -103,6 +106,7 @@ std::string overviewHelp() {
          "  import  load a CSV file into a table of a payroll database\n"
          "  run     run the semiannual calculation on a payroll database\n"
          "  traza   print the trace log of a payroll database\n"
+         "  verificar  revisa si una base de datos de nómina tiene daños\n"
          "\n" +
          kExitStatuses;
 }
@@ -161,6 +165,22 @@ std::string commandHelp(std::string_view command) {
                "is loaded without the table's indexes, which are built once at the end.\n"
                "\n") +
            kExitStatuses;
+  if (command == "verificar")
+    return "Uso: retefuente verificar DB [--completa]\n"
+           "\n"
+           "Revisa la base de datos de nómina DB sin escribir en ella y nombra, en una línea cada\n"
+           "uno, los daños que encuentra. Por ahora revisa la estructura del archivo con la revisión\n"
+           "de SQLite (PRAGMA quick_check: cada página, cada árbol y su orden), que ve daños que una\n"
+           "corrida no ve: una página dañada puede dar otros porcentajes sin ningún mensaje.\n"
+           "Hágala después de una caída de la máquina o del disco, y antes de una corrida importante.\n"
+           "\n"
+           "  --completa   además compara cada índice con su tabla (PRAGMA integrity_check): ve\n"
+           "               también un byte cambiado en un índice, y tarda unas cinco veces más\n"
+           "\n"
+           "Estado de salida:\n"
+           "  0  la base de datos no tiene daños\n"
+           "  1  la base de datos tiene daños (nombrados en la salida)\n"
+           "  2  el archivo no se puede usar: no existe, no es una base de datos o no se puede leer\n";
   if (command == "traza")
     return std::string(
                "Usage: retefuente traza DB\n"

@@ -1,5 +1,6 @@
 // retefuente: the payroll application's command line. It creates and fills
-// payroll databases, runs the add-on SRFSM on one, and prints its trace.
+// payroll databases, runs the add-on SRFSM on one, prints its trace and
+// checks a database for damage.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -25,7 +26,7 @@ struct Entry {
 
 constexpr Entry kCommands[] = {
     {"init", app::initCommand},   {"demo", app::demoCommand},  {"import", app::importCommand},
-    {"run", app::runCommand},     {"traza", app::traceCommand},
+    {"run", app::runCommand},     {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
 };
 
 int dispatch(const std::vector<std::string>& words) {
@@ -59,7 +60,7 @@ int dispatch(const std::vector<std::string>& words) {
     return e.run(rest);
   }
   std::cerr << "retefuente: unknown command '" << first
-            << "'; the commands are init, demo, import, run and traza (see retefuente --help)\n";
+            << "'; the commands are init, demo, import, run, traza and verificar (see retefuente --help)\n";
   return app::kRefused;
 }
 

@@ -6,7 +6,8 @@
 // called on a thread of its own bound to the host, as the application calls
 // an add-on. The exit status says how the run ended (retefuente run --help).
 // The run's frame takes the database's run lock: a second run on the same
-// database waits for it, or is refused (status 2) when it waited too long.
+// database waits for it, or is refused (status 2) when it waited too long;
+// so does a run that meets another process's write transaction.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ int runCommand(const std::vector<std::string>& words) {
   const RunOptions options = parseRunOptions(words, terminal);
   const Procedure SRFSM = loadAddOn();
   platform::PlatformHost host(options.database, options.answers, options.concepto);
+  if (options.espera) host.data().setRunLockWait(*options.espera);
+  if (options.limiteFiltro) host.data().setSelectionTimeLimit(*options.limiteFiltro);
 
   setRunGlobals(options, host::todayDayNumber(), host::timeOfDayNow());
   host.data().beginRun();

@@ -162,6 +162,10 @@ const std::vector<RunOptionHelp>& runOptionTable() {
       {"--sigue-mostrando", "si|no", "the answer to \"Sigue Mostrando?\" after each traced employee",
        "si (asked on a terminal)"},
       {"--al-detener", "terminar|seguir", "the answer to a stop message", "terminar (asked on a terminal)"},
+      {"--limite-filtro", "SEGUNDOS",
+       "el tiempo que puede durar la selección de empleados (la consulta con --filtro): al cumplirlo la selección "
+       "se detiene en el mensaje de parada y no se calcula ningún empleado; de 1 a 86400",
+       "300 (cinco minutos)"},
   };
   return table;
 }
@@ -241,7 +245,22 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
     else if (w == "SEGUIR") a.alDetenerSeguir = true;
     else throw Refused("retefuente run: --al-detener '" + *v + "' is neither terminar nor seguir");
   }
+  if (auto v = args.value("--limite-filtro")) o.limiteFiltro = secondsValue("--limite-filtro", *v, 1, 86'400);
+  // Unset or empty, the database layer's own wait.
+  if (const char* v = std::getenv("RETEFUENTE_ESPERA"); v != nullptr && *v != '\0')
+    o.espera = secondsValue("RETEFUENTE_ESPERA", v, 0, 86'400);
   return o;
+}
+
+std::chrono::seconds secondsValue(const std::string& what, const std::string& text, int64_t min, int64_t max) {
+  // Digits only: "10s", " 10", "+10" and "1e3" are not read as a number.
+  int64_t v = -1;
+  if (!text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos)
+    v = std::stoll(text);
+  if (v < min || v > max)
+    throw Refused("retefuente run: " + what + " '" + text + "' no es un número entero de segundos de " +
+                  std::to_string(min) + " a " + std::to_string(max));
+  return std::chrono::seconds(v);
 }
 
 void setRunGlobals(const RunOptions& o, int32_t today, int32_t hora) {

@@ -4,6 +4,7 @@
 // procedure.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct RunOptions {
   std::string filtro, empresa, tipoNomina, claseNomina;
   std::optional<std::string> usuario;   // nullopt = the login name
   platform::Answers answers;            // the dialogs' answers given in advance
+  // The waits of the database layer: for another run and another process's
+  // write transaction (RETEFUENTE_ESPERA), and the employee selection's time
+  // limit (--limite-filtro); nullopt = the layer's own default.
+  std::optional<std::chrono::seconds> espera, limiteFiltro;
 };
 
 // Every option of `run`, with its value's name ("" for a switch), for the
@@ -34,10 +39,14 @@ struct RunOptionHelp {
 };
 const std::vector<RunOptionHelp>& runOptionTable();
 
-// Reads `run DB [options]`. `terminal` tells whether unanswered questions
-// can be asked. Throws Refused naming the option, the value and what is
-// expected.
+// Reads `run DB [options]` and the environment variable RETEFUENTE_ESPERA.
+// `terminal` tells whether unanswered questions can be asked. Throws Refused
+// naming the option (or the variable), the value and what is expected.
 RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal);
+
+// The seconds of `text`, a whole number from `min` to `max`; throws Refused
+// naming `what` (an option or a variable) and the value.
+std::chrono::seconds secondsValue(const std::string& what, const std::string& text, int64_t min, int64_t max);
 
 // Sets GLO and SYF for the run: the period, year, month, period, company,
 // user, payroll type and class, filter, today's date and the time of day,

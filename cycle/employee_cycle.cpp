@@ -8,7 +8,9 @@
 //
 // The employee query is never cut: a query longer than the host's SQL text
 // (10039 characters) would select other employees than the user chose, so it
-// is refused with the same stop message as a query the host refuses.
+// is refused with the same stop message as a query the host refuses; so is
+// a filter that would not stay one condition in its brackets
+// (employee_filter.h).
 #include "cycle/employee_cycle.h"
 
 #include <cmath>
@@ -16,9 +18,11 @@
 
 #include "base/pipeline.h"
 #include "cycle/divisors.h"
+#include "cycle/employee_filter.h"
 #include "cycle/parameters.h"
 #include "cycle/posting.h"
 #include "host/day_number.h"
+#include "host/sql_text.h"
 #include "output/trace_log.h"
 #include "run/stop_message.h"
 
@@ -26,9 +30,6 @@ namespace srfsm {
 namespace {
 
 using host::rtrim;
-
-// The longest SQL text the host takes.
-constexpr size_t kMaxSqlText = 10039;
 
 void traceStartLines(Run& run) {
   TraceLine(run)
@@ -52,27 +53,33 @@ void employeeQueryFailed(Run& run, const std::string& query, std::string_view er
   stopMessage(run, std::string(errorText) + " " + std::string(driverText) + " " + query);
 }
 
-// The employee query, with the user's filter after the two fixed
-// conditions.
+// The employee query, with the user's filter as one more condition, in
+// brackets, after the two fixed ones. A filter that cannot be one condition
+// is shown whole in the brackets, as it is refused.
 std::string employeeQuery(Run& run) {
   std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = " + run.host.FNSQLFMT(" ") + " AND " +
                     "EMP.IND_P_LIQ <> " + run.host.FNSQLFMT("0");
   const std::string_view filter = rtrim(run.GLO.FILTRADO);
-  if (!filter.empty()) sql = std::string(rtrim(sql)) + " AND " + std::string(filter);
-  return sql;
+  if (filter.empty()) return sql;
+  const EmployeeFilter f = readEmployeeFilter(filter);
+  const bool whole = !f.refusal.empty();
+  return std::string(rtrim(sql)) + " AND (" + std::string(whole ? filter : f.condition) + ")" +
+         std::string(whole ? std::string_view() : f.tail);
 }
 
 // Selects the employees; false when no employee is to be fetched (the user
 // went on from the stop message).
 bool selectEmployees(Run& run) {
   const std::string query(rtrim(run.employeeSql));
-  if (query.size() > kMaxSqlText) {
-    employeeQueryFailed(run, query,
-                        "La consulta de empleados tiene " + std::to_string(query.size()) +
-                            " caracteres y el maximo es " + std::to_string(kMaxSqlText) + ";",
-                        "no fue enviada a la base de datos");
+  auto notSent = [&](const std::string& why) {
+    employeeQueryFailed(run, query, why, "no fue enviada a la base de datos");
     return false;
-  }
+  };
+  if (const size_t length = host::sqlTextLength(query); length > host::kMaxSqlText)
+    return notSent("La consulta de empleados tiene " + std::to_string(length) + " caracteres y el maximo es " +
+                   std::to_string(host::kMaxSqlText) + ";");
+  if (const std::string_view filter = rtrim(run.GLO.FILTRADO); !filter.empty())
+    if (const std::string refusal = readEmployeeFilter(filter).refusal; !refusal.empty()) return notSent(refusal);
   const host::Status status = run.host.selectEmployees(query);
   if (!status.ok()) {
     employeeQueryFailed(run, query, status.text, status.driverText);

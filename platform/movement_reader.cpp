@@ -15,9 +15,6 @@
 namespace platform {
 namespace {
 
-// The SQL function through which SQLite hands the reader each row.
-constexpr const char* kCollectFunction = "srfsm_movimientos";
-
 constexpr int kFirstCachedYear = 1900;
 constexpr int kCachedYears = 256;
 constexpr int32_t kUnknownDay = INT32_MIN;
@@ -41,10 +38,10 @@ MovementReader::MovementReader(sqlite3* db) : days_(static_cast<size_t>(kCachedY
     throw Error(std::string("the payroll database cannot be used: ") + sqlite3_errmsg(db) +
                 " (in the read of MOVIMIENTOS)");
   };
-  if (sqlite3_create_function_v2(db, kCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr, collectRow,
-                                 collectEnd, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function_v2(db, kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr,
+                                 collectRow, collectEnd, nullptr) != SQLITE_OK)
     fail();
-  const std::string call = std::string("SELECT ") + kCollectFunction + "(CONCEPTO, FECHA, VALOR, CANTIDAD, ";
+  const std::string call = std::string("SELECT ") + kMovementCollectFunction + "(CONCEPTO, FECHA, VALOR, CANTIDAD, ";
   if (collect_.prepare(db, (call + "rowid) FROM MOVIMIENTOS WHERE EMPLEADO = ?1").c_str()) != SQLITE_OK ||
       ordered_.prepare(db, (call + "r) FROM (SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS "
                                    "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA)").c_str()) != SQLITE_OK)

@@ -30,6 +30,11 @@
 
 namespace platform {
 
+// The SQL function through which SQLite hands the reader each row of an
+// employee's movements, on every connection that reads them; no other
+// query may call it.
+inline constexpr const char* kMovementCollectFunction = "srfsm_movimientos";
+
 struct Movement {
   int32_t day;
   int64_t rowid;

@@ -34,10 +34,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,6 +47,8 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/number_text.h"
+#include "host/utf8_text.h"
+#include "host/sql_text.h"
 #include "platform/column_values.h"
 #include "platform/error.h"
 #include "platform/movement_reader.h"
@@ -62,8 +65,6 @@ constexpr int kEmployeesPerCommit = 100;
 // Trace lines inserted by one statement: a traced employee writes some 50
 // lines, and a statement per line costs more than the rest of its work.
 constexpr size_t kTraceBatch = 32;
-// The longest SQL text that the program's buffers can hold.
-constexpr size_t kMaxSqlText = 10039;
 // Bad-data messages kept; the rest are only counted.
 constexpr size_t kMaxProblems = 50;
 // Employees named in a message about undone work (every one of a normal
@@ -78,6 +79,10 @@ constexpr size_t kEmployeeCodeWidth = decltype(host::EmpRecord::EMPLEADO)::width
 // looks.
 constexpr std::chrono::milliseconds kDefaultRunLockWait{30'000};
 constexpr std::chrono::milliseconds kRunLockPoll{50};
+// How long the employee selection may run, and how many of SQLite's steps
+// it makes between two looks at the clock.
+constexpr std::chrono::milliseconds kDefaultSelectionTimeLimit{300'000};
+constexpr int kStepsBetweenLooks = 1000;
 
 // Host status codes for a missing record.
 constexpr int32_t kRecordNotFound = 35;
@@ -131,6 +136,20 @@ const char* actionName(int action) {
   }
 }
 
+// The pragma functions a query may read: those that only describe the
+// tables. The others are refused, whatever a later SQLite adds: one of
+// them (pragma_optimize) writes statistics, and the checks of the whole
+// file (pragma_quick_check, pragma_integrity_check) belong to
+// `retefuente verificar`, not to a selection.
+bool describesTheTables(const char* table) {
+  static const char* const kAllowed[] = {"pragma_table_info", "pragma_table_xinfo", "pragma_table_list",
+                                         "pragma_index_list", "pragma_index_info",  "pragma_index_xinfo",
+                                         "pragma_foreign_key_list"};
+  for (const char* a : kAllowed)
+    if (sqlite3_stricmp(table, a) == 0) return true;
+  return false;
+}
+
 // Allows what a query that only reads needs, and nothing else: only the main
 // database is read.
 int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg4, const char* database,
@@ -147,12 +166,27 @@ int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg
     case SQLITE_READ:
       if (database && std::strcmp(database, "main") != 0)
         return deny(std::string("leer de la base ") + database);
+      // A table-valued function reads as a table of its name.
+      if (arg3 && sqlite3_strnicmp(arg3, "pragma_", 7) == 0 && !describesTheTables(arg3))
+        return deny(std::string("la función ") + arg3 + ", que no solo describe las tablas");
       return SQLITE_OK;
+    case SQLITE_UPDATE:
+      // The first use of a table-valued function (json_each, pragma_table_info)
+      // on a connection declares its table, which SQLite checks as an update
+      // of the schema table that it never makes. A real update of it is
+      // refused all the same: SQLite refuses it without writable_schema (a
+      // pragma, refused here), and the statement would not be read-only.
+      if (arg3 && sqlite3_stricmp(arg3, "sqlite_master") == 0 && database && std::strcmp(database, "main") == 0)
+        return SQLITE_OK;
+      return deny(std::string("UPDATE") + (arg3 ? std::string(" en ") + arg3 : std::string()));
     case SQLITE_FUNCTION: {
       static const char* const kRefused[] = {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"};
       const char* name = arg4 ? arg4 : "";
       for (const char* r : kRefused)
         if (sqlite3_stricmp(name, r) == 0) return deny(std::string("la funcion ") + name);
+      // The program's own functions serve its own statements only.
+      if (sqlite3_stricmp(name, kMovementCollectFunction) == 0)
+        return deny(std::string("la función ") + name + ", que es del programa");
       return SQLITE_OK;
     }
     default: {
@@ -192,6 +226,31 @@ std::string place(const char* table, const char* column, std::string_view key) {
   return p;
 }
 
+// "30 s", or "100 ms" for a time that is not whole seconds.
+std::string duration(std::chrono::milliseconds t) {
+  const auto ms = t.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Another process holds a write transaction on the database at `path` and
+// did not end it within `waited`.
+std::string writerHoldsTheDatabase(const std::string& path, std::chrono::milliseconds waited) {
+  return "otro proceso tiene abierta una transacción de escritura en la base de datos de nómina " + path +
+         " y no la terminó en " + duration(waited) + " de espera (RETEFUENTE_ESPERA); intente de nuevo cuando termine";
+}
+
+// The end of the employee selection's time: SQLite asks check() every
+// kStepsBetweenLooks steps, and stops the statement once it is reached.
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+  bool reached = false;
+  static int check(void* self) {
+    auto* d = static_cast<Deadline*>(self);
+    if (std::chrono::steady_clock::now() >= d->at) d->reached = true;
+    return d->reached ? 1 : 0;
+  }
+};
+
 // Failed writes of one kind: how many, and the first error.
 struct FailedWrites {
   int64_t count = 0;
@@ -209,7 +268,7 @@ struct PayrollData::Impl {
 
   // Kept statements.
   Statement begin, beginImmediate, commit, rollback, savepoint, release, rollbackTo;
-  Statement cptByCode, cptFirst, vsyFirst, empByCode, empUpdate;
+  Statement cptByCode, cptFirst, vsyFirst, empByCode, empUpdate, empDuplicates;
   Statement emvGet, emvAdd, emvPut, tnmGet, rruAdd, rruAddBatch;
   Statement paramsOfConcept, groupingsAll, essoGet, variableGet, timOfClass;
 
@@ -223,6 +282,10 @@ struct PayrollData::Impl {
   std::vector<size_t> selectionEnds;  // where each code ends in selectionCodes
   size_t nextRow = 0;
   int64_t currentRowid = -1;  // rowid of EMP of the employee fetched last; -1 = none
+  // Codes held by more than one row of EMP (without trailing blanks): not
+  // calculated.
+  std::unordered_set<std::string> duplicateCodes;
+  std::chrono::milliseconds selectionLimit = kDefaultSelectionTimeLimit;
 
   // The policy selection, read whole.
   std::vector<host::PrfRecord> policyRows;
@@ -282,7 +345,7 @@ struct PayrollData::Impl {
   // them are undone when the employee closes, so that it stays untouched.
   bool employeeUndone = false;
 
-  // The run lock.
+  // The run lock, and how long the run waits for it and for SQLite's locks.
   int lockFd = -1;
   std::chrono::milliseconds lockWait = kDefaultRunLockWait;
 
@@ -300,8 +363,8 @@ struct PayrollData::Impl {
 
   // ---- The run lock.
 
-  // Beside the database's file itself, whatever path names it (a link, a
-  // relative path): every run of that file meets the same lock.
+  // Named from the database file itself (runLockPathOf), whatever path
+  // names it: every run of that file meets the same lock.
   std::string lockFile;
   const std::string& lockPath() const { return lockFile; }
 
@@ -344,11 +407,9 @@ struct PayrollData::Impl {
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
         const bool number = !holder.empty() && std::all_of(holder.begin(), holder.end(),
                                                             [](char c) { return c >= '0' && c <= '9'; });
-        const auto ms = lockWait.count();
-        const std::string waited = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
         throw Error("another run of retefuente is in progress on " + path + " (" +
-                    (number ? "process " + holder + " holds " : "held: ") + file + "; waited " + waited +
-                    "); try again when it ends");
+                    (number ? "process " + holder + " holds " : "held: ") + file + "; waited " +
+                    duration(lockWait) + "); try again when it ends");
       }
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRunLockPoll, deadline - now));
     }
@@ -488,7 +549,11 @@ struct PayrollData::Impl {
 
   void commitAndBegin(Statement& next) {
     if (!commitWork()) return;
-    if (run(next) != SQLITE_OK && !frame(begin, "begin a transaction in")) inRun = false;
+    const int rc = run(next);
+    // Another process took the write lock between two commits and kept it:
+    // the writes that follow fail, and this says why.
+    if ((rc & 0xff) == SQLITE_BUSY) problem(writerHoldsTheDatabase(path, lockWait));
+    if (rc != SQLITE_OK && !frame(begin, "begin a transaction in")) inRun = false;
   }
 
   // Inserts the trace lines held back; on a failure the lines not inserted
@@ -514,7 +579,7 @@ struct PayrollData::Impl {
       if (rc == SQLITE_OK) return {};
       // The database undid the transaction: the lines went with it.
       if (sqlite3_get_autocommit(db))
-        return writeFailed(rc, "RRU", failedRru, "'" + pendingTrace[0].substr(0, 60) + "'");
+        return writeFailed(rc, "RRU", failedRru, "'" + std::string(host::utf8::cut(pendingTrace[0], 60)) + "'");
       // Only the statement failed: each line is tried on its own, as it
       // would have been without the batch.
     }
@@ -522,7 +587,7 @@ struct PayrollData::Impl {
     for (size_t i = 0; i < n; ++i) {
       const int rc = insert(rruAdd, i, 1);
       if (rc == SQLITE_OK) continue;
-      host::Status failed = writeFailed(rc, "RRU", failedRru, "'" + pendingTrace[i].substr(0, 60) + "'");
+      host::Status failed = writeFailed(rc, "RRU", failedRru, "'" + std::string(host::utf8::cut(pendingTrace[i], 60)) + "'");
       if (first.ok()) first = std::move(failed);
     }
     return first;
@@ -573,6 +638,24 @@ struct PayrollData::Impl {
     if (runSettingsUnread) employeeUndone = true;
   }
 
+  // Names each code held by more than one row of EMP once, with its count;
+  // those employees are not calculated.
+  void findDuplicateCodes() {
+    duplicateCodes.clear();
+    Statement& s = empDuplicates;
+    s.reset();
+    ResetOnExit done{s};
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+      std::string code(host::rtrim(s.text(0)));
+      problem("EMP.EMPLEADO '" + std::string(host::utf8::cut(code, 60)) + "' está en " + std::to_string(s.integer(1)) +
+              " filas de EMP (la tabla no tiene su clave): ese empleado no se calcula, porque no se sabe cuál de "
+              "las filas es la suya; deje una sola fila con ese código");
+      duplicateCodes.insert(std::move(code));
+    }
+    if (rc != SQLITE_DONE) readFailed("EMP (the employee codes held by more than one row)");
+  }
+
   // ---- Values read, made safe for the program.
 
   // A number of a column; damage reads as 0 and is named with `key`, the
@@ -593,7 +676,7 @@ struct PayrollData::Impl {
     }
     if (std::optional<int32_t> d = host::parseIsoDate(t)) return *d;
     problem(std::string(table) + "." + column + " of " + std::string(host::rtrim(key)) + " is not a date (" +
-            std::string(t.substr(0, 40)) + "): read as no date");
+            std::string(host::utf8::cut(t, 40)) + "): read as no date");
     return 0;
   }
 
@@ -617,7 +700,7 @@ struct PayrollData::Impl {
       whole = false;
     }
     if (whole && v >= 0 && v <= 255) return static_cast<uint8_t>(v);
-    problem(std::string(table) + "." + column + " is " + std::string(s.text(col).substr(0, 40)) +
+    problem(std::string(table) + "." + column + " is " + std::string(host::utf8::cut(s.text(col), 40)) +
             ", not a number from 0 to 255: read as 0");
     return 0;
   }
@@ -635,9 +718,9 @@ struct PayrollData::Impl {
       s.driverText = std::move(driver);
       return s;
     };
-    if (sql.size() > kMaxSqlText)
-      return refuse(SQLITE_TOOBIG, "consulta rechazada: el texto tiene " + std::to_string(sql.size()) +
-                                       " caracteres, mas de los " + std::to_string(kMaxSqlText) + " permitidos",
+    if (const size_t length = host::sqlTextLength(sql); length > host::kMaxSqlText)
+      return refuse(SQLITE_TOOBIG, "consulta rechazada: el texto tiene " + std::to_string(length) +
+                                       " caracteres, mas de los " + std::to_string(host::kMaxSqlText) + " permitidos",
                     "string or blob too big");
     if (sql.find('\0') != std::string_view::npos)
       return refuse(SQLITE_AUTH, "consulta rechazada: el texto contiene un caracter nulo",
@@ -831,6 +914,70 @@ struct PayrollData::Impl {
   }
 };
 
+namespace {
+
+// The run lock's file of the database file `st` found at `path`.
+std::string lockFileOf(const std::string& path, const struct stat& st) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(path).parent_path();
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    folder = fs::path(real).parent_path();
+    std::free(real);
+  }
+  const std::string name = "retefuente-" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+                           std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".run.lock";
+  return (folder.empty() ? fs::path(name) : folder / name).string();
+}
+
+// The refusal of a database whose write-ahead log is another database's:
+// with the log beside it the file is not a payroll database, and without it
+// it is one. Empty when that is not so.
+std::string foreignLogRefusal(sqlite3* db, const std::string& path) {
+  const char* file = sqlite3_db_filename(db, "main");
+  const char* wal = file && *file ? sqlite3_filename_wal(file) : nullptr;
+  struct stat st {};
+  if (!wal || ::stat(wal, &st) != 0 || st.st_size == 0) return {};
+  // The file alone as it is on disk: an immutable file is read without its
+  // log and without locks.
+  std::string uri = "file:";
+  for (const char* c = file; *c; ++c) {
+    if (*c == '%' || *c == '?' || *c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(*c));
+      uri += escaped;
+    } else {
+      uri += *c;
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* alone = nullptr;
+  bool payroll = false;
+  if (sqlite3_open_v2(uri.c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    try {
+      checkSchema(alone, path);
+      payroll = true;
+    } catch (const Error&) {
+    }
+  }
+  sqlite3_close_v2(alone);
+  if (!payroll) return {};
+  std::string shm(wal);
+  shm.replace(shm.size() - 4, 4, "-shm");
+  return "la base de datos de nómina " + path + " no se abrió: el registro de escritura " + wal +
+         " que está a su lado es de otra base de datos (con él, el archivo no es una base de datos de nómina; sin "
+         "él, sí lo es). La base no se modificó. Quite " + wal + " y " + shm +
+         " antes de abrirla con cualquier programa: el primero que la abra copiaría ese registro en ella";
+}
+
+}  // namespace
+
+std::string runLockPathOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return lockFileOf(path, st);
+}
+
 PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   d.path = path;
@@ -839,39 +986,50 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
   if (path.empty() || ::stat(path.c_str(), &st) != 0)
     throw Error("the payroll database " + path + " does not exist" + remedy);
   if (S_ISDIR(st.st_mode)) throw Error(path + " is a folder, not a payroll database" + remedy);
+  if (st.st_nlink > 1)
+    throw Error("la base de datos de nómina " + path + " tiene " + std::to_string(st.st_nlink) +
+                " nombres (enlaces duros) en el disco: SQLite no puede mantener consistente un archivo así, porque "
+                "guarda su registro de escritura (-wal) al lado de cada nombre, y dos corridas por dos nombres lo "
+                "dañarían. Deje un solo nombre (borre los enlaces que sobran) o trabaje sobre una copia; no se "
+                "escribió nada");
 
   if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     const std::string text = d.db ? sqlite3_errmsg(d.db) : "out of memory";
     throw Error("the payroll database " + path + " cannot be opened: " + text);
   }
-  sqlite3_busy_timeout(d.db, 10'000);
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    d.lockFile = std::string(real) + ".run.lock";
-    std::free(real);
-  } else {
-    d.lockFile = path + ".run.lock";
-  }
-  if (const char* wait = std::getenv("RETEFUENTE_ESPERA"); wait && *wait) {
-    int seconds = -1;
-    const auto [end, ec] = std::from_chars(wait, wait + std::strlen(wait), seconds);
-    if (ec == std::errc() && *end == '\0' && seconds >= 0 && seconds <= 86'400)
-      d.lockWait = std::chrono::seconds(seconds);
-  }
+  // Until the file is accepted, closing the connection copies nothing of a
+  // write-ahead log into it: a log that is not the file's own would
+  // otherwise replace the data of the file refused.
+  sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(d.db, static_cast<int>(d.lockWait.count()));
+  d.lockFile = lockFileOf(path, st);
   sqlite3_extended_result_codes(d.db, 1);
 
-  // A file that is not a database says so at its first read.
-  {
+  try {
+    // A file that is not a database says so at its first read.
     sqlite3_stmt* probe = nullptr;
     int rc = sqlite3_prepare_v2(d.db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(probe);
     sqlite3_finalize(probe);
     if ((rc & 0xff) == SQLITE_NOTADB) throw Error(path + " is not an SQLite database" + remedy);
-    if (rc != SQLITE_ROW)
+    if (rc != SQLITE_ROW) {
+      // SQLite says "disk I/O error" when the disk is full while it makes
+      // the files of the write-ahead log; the system's error tells.
+      const int system = sqlite3_system_errno(d.db);
+      if ((rc & 0xff) == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
+        throw Error(std::string(system == EDQUOT ? "se agotó la cuota de disco" : "no queda espacio en el disco") +
+                    " para abrir la base de datos de nómina " + path + " (SQLite: " + sqlite3_errmsg(d.db) +
+                    "); libere espacio y vuelva a intentarlo: la base no se modificó");
       throw Error("the payroll database " + path + " cannot be read: " + sqlite3_errmsg(d.db));
+    }
+    checkSchema(d.db, path);
+  } catch (const Error&) {
+    if (std::string foreign = foreignLogRefusal(d.db, path); !foreign.empty()) throw Error(foreign);
+    throw;
   }
-  checkSchema(d.db, path);
   if (sqlite3_db_readonly(d.db, "main") == 1)
     throw Error("the payroll database " + path + " is read-only: the run writes its results into it");
+  sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   // WAL: readers and the run do not block each other, and a commit is cheap.
   // One run can write millions of trace lines: journal_size_limit shrinks
@@ -901,6 +1059,10 @@ PayrollData::PayrollData(const std::string& path) : impl_(std::make_unique<Impl>
             "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ FROM main.EMP "
             "WHERE EMPLEADO = ?1");
   d.prepare(d.empUpdate, "UPDATE EMP SET PORC_RETENCION = ?1, Procedimto = ?2 WHERE rowid = ?3");
+  // The column's collation (RTRIM) groups 'E1' with 'E1  '.
+  d.prepare(d.empDuplicates,
+            "SELECT EMPLEADO, count(*) FROM main.EMP WHERE EMPLEADO IS NOT NULL GROUP BY EMPLEADO "
+            "HAVING count(*) > 1 ORDER BY EMPLEADO");
   d.prepare(d.emvGet,
             "SELECT EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO FROM EMV WHERE EMPLEADO = ?1 AND VARIABLE = ?2");
   d.prepare(d.emvAdd, "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO) VALUES (?1, ?2, ?3, ?4)");
@@ -991,8 +1153,16 @@ void PayrollData::beginRun() {
     return;
   }
   // The run writes: taking the write lock at once spares a failed upgrade
-  // later. A database locked by someone else still lets the run start.
-  if (d.run(d.beginImmediate) == SQLITE_OK || d.frame(d.begin, "begin a transaction in")) d.inRun = true;
+  // later. Another process that holds a write transaction longer than the
+  // wait would make every write of the run fail (a transaction that has
+  // read does not wait for the lock): the run does not start. Any other
+  // failure leaves a deferred transaction, whose writes say what fails.
+  const int rc = d.run(d.beginImmediate);
+  if ((rc & 0xff) == SQLITE_BUSY) {
+    d.releaseRunLock();
+    throw Error(writerHoldsTheDatabase(d.path, d.lockWait));
+  }
+  if (rc == SQLITE_OK || d.frame(d.begin, "begin a transaction in")) d.inRun = true;
   if (d.inRun) d.checkpointer = WalCheckpointer::start(d.db, d.path);
 }
 
@@ -1042,8 +1212,13 @@ void PayrollData::commitComplete() {
 }
 
 std::chrono::milliseconds PayrollData::runLockWait() const { return impl_->lockWait; }
-void PayrollData::setRunLockWait(std::chrono::milliseconds wait) { impl_->lockWait = wait; }
+void PayrollData::setRunLockWait(std::chrono::milliseconds wait) {
+  impl_->lockWait = wait;
+  sqlite3_busy_timeout(impl_->db, static_cast<int>(wait.count()));
+}
 std::string PayrollData::runLockPath() const { return impl_->lockPath(); }
+std::chrono::milliseconds PayrollData::selectionTimeLimit() const { return impl_->selectionLimit; }
+void PayrollData::setSelectionTimeLimit(std::chrono::milliseconds limit) { impl_->selectionLimit = limit; }
 
 // ---- Host data library.
 
@@ -1079,6 +1254,8 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
 
   int64_t withoutCode = 0;
   int rc;
+  Deadline deadline{std::chrono::steady_clock::now() + d.selectionLimit};
+  sqlite3_progress_handler(d.db, kStepsBetweenLooks, Deadline::check, &deadline);
   while ((rc = query.step()) == SQLITE_ROW) {
     if (sqlite3_column_type(query.get(), column) == SQLITE_NULL) {
       ++withoutCode;
@@ -1087,9 +1264,13 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
     d.selectionCodes.append(query.text(column));
     d.selectionEnds.push_back(d.selectionCodes.size());
   }
+  sqlite3_progress_handler(d.db, 0, nullptr, nullptr);
   host::Status status;
   if (rc != SQLITE_DONE) {
     status = d.failure(rc, "EMP");
+    if (deadline.reached)
+      status.text = "consulta detenida: la selección de empleados no terminó en su límite de tiempo de " +
+                    duration(d.selectionLimit) + " (--limite-filtro SEGUNDOS)";
     d.selectionCodes.clear();
     d.selectionEnds.clear();
   }
@@ -1098,6 +1279,7 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
   if (status.ok() && withoutCode > 0)
     d.problem("EMP.EMPLEADO is NULL in " + std::to_string(withoutCode) +
               " selected row(s): a row without an employee code is skipped");
+  if (status.ok()) d.findDuplicateCodes();
   if (status.ok() && d.selectionEnds.size() > 1 && d.prefetchAllowed && !d.movementsWritten) {
     std::vector<std::string> codes;
     codes.reserve(d.selectionEnds.size());
@@ -1119,6 +1301,7 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
     const std::string_view selected =
         std::string_view(d.selectionCodes).substr(from, d.selectionEnds[d.nextRow] - from);
     d.currentPosition = d.nextRow++;
+    if (!d.duplicateCodes.empty() && d.duplicateCodes.count(std::string(host::rtrim(selected)))) continue;
     Statement& s = d.empByCode;
     s.reset().bind(1, selected);
     ResetOnExit done{s};
@@ -1133,11 +1316,11 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
       continue;
     }
     const std::string_view code = host::rtrim(s.text(1));
-    if (code.size() > kEmployeeCodeWidth) {
+    if (host::utf8::characterCount(code) > kEmployeeCodeWidth) {
       // Cut to the record's width the code would be another employee's (or
       // no one's) key for the movements, the work variables, the employee
       // variable and the trace.
-      d.problem("EMP.EMPLEADO '" + std::string(code.substr(0, 60)) + "' is longer than the " +
+      d.problem("EMP.EMPLEADO '" + std::string(host::utf8::cut(code, 60)) + "' is longer than the " +
                 std::to_string(kEmployeeCodeWidth) + " characters of an employee code: the employee is skipped");
       continue;
     }

@@ -21,21 +21,43 @@
 // of its data.
 //
 // The employee selection runs the user's SQL as a read-only statement: a
-// query that would write, attach, change settings or hold a second
-// statement, or a text longer than 10039 characters or holding a NUL, is
-// refused with a Status that explains it ("consulta rechazada: ..."), before
-// anything runs. The selection is read to its end at once and kept in
-// memory (its EMPLEADO column, found by name; a row without a code is
-// skipped and counted); each fetch then reads that employee's EMP row, so the
-// run's own updates cannot disturb it, nor an undone transaction take it.
+// query that would write, attach, change settings, hold a second statement,
+// call the program's own SQL functions or a pragma function that does more
+// than describe the tables, or a text longer than 10039 characters (UTF-8
+// characters, not bytes) or holding a NUL, is refused with a Status that
+// explains it ("consulta rechazada: ..."), before anything runs. A selection
+// still running after selectionTimeLimit() is stopped, with a Status that
+// says so. The selection is read to its end at once and kept in memory (its
+// EMPLEADO column, found by name; a row without a code is skipped and
+// counted); each fetch then reads that employee's EMP row, so the run's own
+// updates cannot disturb it, nor an undone transaction take it. An employee
+// code held by more than one row of EMP (a table made without its key) is
+// named once among problems(), with its count, and not calculated: which row
+// is the employee cannot be told, and all of them would share one code's
+// movements, variables and trace.
 //
-// One run at a time per database: beginRun takes the run lock, an flock on
-// the file DB + ".run.lock" beside the database's file, links resolved
-// (never on the database file
-// itself: closing another descriptor of that file would drop SQLite's own
-// locks), waiting for it up to runLockWait(); finishRun (or the destructor)
-// releases it and removes the file. Two runs, in two processes or on two
-// threads, therefore never interleave their employees' writes.
+// One run at a time per database file: beginRun takes the run lock, an
+// flock on a file named from the database file's device and inode,
+// "retefuente-DEV-INODE.run.lock", in the folder that holds it (links
+// resolved), so that every name of the file in that folder (a symbolic
+// link, a path through "..", a folder reached through a link or a bind
+// mount) meets the same lock; never on the database file itself: closing
+// another descriptor of that file would drop SQLite's own locks. It waits
+// for the lock up to runLockWait(); finishRun (or the destructor) releases it
+// and removes the file. Two runs, in two processes or on two threads,
+// therefore never interleave their employees' writes. A database file with
+// more than one hard link is refused when opened: SQLite keeps the
+// write-ahead log beside each name, and two names of one file would each
+// have a log of their own.
+//
+// The run writes nothing into a database before it is accepted: until the
+// file has passed every check, closing the connection does not copy its
+// write-ahead log into it, so that a log left beside it by another
+// database (SQLite cannot tell whose log it is) cannot replace the data of
+// the file it refuses; the refusal then says that the log is not the
+// file's own when the file alone is a payroll database. (A rollback journal
+// that a crash left beside a file not in WAL mode is still rolled back at
+// the first read: SQLite does so before any check can look.)
 //
 // Damaged data never reaches the program as a number it cannot use. A
 // number read (REAL columns, and the integers read as numbers) that is NULL
@@ -67,7 +89,9 @@ namespace platform {
 class PayrollData {
  public:
   // Opens the payroll database at `path` (which must exist) and checks its
-  // layout. Throws Error naming the file and what is wrong.
+  // layout. Throws Error naming the file and what is wrong (a file with more
+  // than one hard link, a full disk, a write-ahead log of another database
+  // are said as such).
   explicit PayrollData(const std::string& path);
   ~PayrollData();
   PayrollData(const PayrollData&) = delete;
@@ -84,7 +108,10 @@ class PayrollData {
   // The run's transaction frame. beginRun takes the run lock first; when
   // another run holds it longer than runLockWait(), it throws Error "another
   // run of retefuente is in progress on DB (...); try again when it ends",
-  // having opened nothing. A frame that is already open is left as it is.
+  // having opened nothing. It then takes the database's write lock; when
+  // another process holds a write transaction longer than runLockWait(), it
+  // throws Error saying so, having written nothing. A frame that is already
+  // open is left as it is.
   void beginRun();
   void finishRun();
   void keepCompleteWork();
@@ -92,14 +119,18 @@ class PayrollData {
   // terminal, so that no lock is held while the user thinks).
   void commitComplete();
 
-  // How long beginRun waits for another run on this database to end: 30 s,
-  // or the whole seconds of the environment variable RETEFUENTE_ESPERA when
-  // it is set when the database is opened.
+  // How long the run waits for another run on this database to end, and for
+  // another process's write transaction (every wait for one of SQLite's
+  // locks): 30 s unless set.
   std::chrono::milliseconds runLockWait() const;
   void setRunLockWait(std::chrono::milliseconds wait);
-  // The run lock's file: the database file's real path (links resolved) +
-  // ".run.lock".
+  // The run lock's file (runLockPathOf of the file opened).
   std::string runLockPath() const;
+
+  // How long the employee selection may run before it is stopped: 300 s
+  // unless set.
+  std::chrono::milliseconds selectionTimeLimit() const;
+  void setSelectionTimeLimit(std::chrono::milliseconds limit);
 
   // Host data library.
   host::Status selectEmployees(std::string_view sql);
@@ -167,6 +198,11 @@ class PayrollData {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The run lock's file of the database file at `path`: "retefuente-DEV-INODE.run.lock"
+// in the folder that holds the file, links resolved; empty when the file
+// cannot be found.
+std::string runLockPathOf(const std::string& path);
 
 // FNSQLFMT: the value as an SQL string literal, in single quotes, each quote
 // inside doubled.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "tests/app/command.h"
@@ -35,6 +36,7 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
   struct Case {
     std::vector<std::string> args;
     const char* expected;  // part of the message
+    const char* espera = nullptr;  // RETEFUENTE_ESPERA, when set
   };
   const std::string longPath(61, 'x');
   const Case cases[] = {
@@ -60,11 +62,23 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
       {{"run", "nada.db"}, "nada.db"},
       {{"run", "empresa.db", "--concepto", "XYZ"}, "unknown concept 'XYZ'"},
       {{"correr", "empresa.db"}, "unknown command 'correr'"},
+      {{"run", "empresa.db", "--limite-filtro", "0"},
+       "--limite-filtro '0' no es un número entero de segundos de 1 a 86400"},
+      {{"run", "empresa.db", "--limite-filtro", "cinco"}, "--limite-filtro 'cinco' no es un número entero"},
+      {{"run", "empresa.db", "--limite-filtro", "86401"}, "--limite-filtro '86401' no es un número entero"},
+      {{"run", "empresa.db"}, "RETEFUENTE_ESPERA 'dos' no es un número entero de segundos de 0 a 86400", "dos"},
+      {{"run", "empresa.db"}, "RETEFUENTE_ESPERA '-1' no es un número entero", "-1"},
+      {{"run", "empresa.db"}, "RETEFUENTE_ESPERA '1.5' no es un número entero", "1.5"},
+      {{"run", "empresa.db"}, "RETEFUENTE_ESPERA '10s' no es un número entero", "10s"},
+      {{"run", "empresa.db"}, "RETEFUENTE_ESPERA ' 5' no es un número entero", " 5"},
+      {{"run", "empresa.db"}, "RETEFUENTE_ESPERA '86401' no es un número entero", "86401"},
   };
   const std::string before = apptest::readFile(f / "empresa.db");
   const auto names = f.names();
   for (const Case& c : cases) {
+    if (c.espera) ::setenv("RETEFUENTE_ESPERA", c.espera, 1);
     const auto r = f.run(c.args);
+    ::unsetenv("RETEFUENTE_ESPERA");
     EXPECT_EQ(r.status, 2) << c.expected;
     EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -166,12 +180,13 @@ TEST(RunHelp, ListsEveryOptionAndTheExitStatuses) {
        {"--desde DATE", "--hasta DATE", "--ano YYYY", "--mes MM", "--periodo PP", "--concepto CODE", "--filtro SQL",
         "--empresa TEXT", "--usuario TEXT", "--tipo-nomina T", "--clase-nomina C", "--destino NAME", "--salida PATH",
         "--impresora NAME", "--copias N", "--fuente FACE[,SIZE[,COLOR[,STYLE]]]", "--horizontal", "--cancelar",
-        "--imprimir", "--no-imprimir", "--sigue-mostrando si|no", "--al-detener terminar|seguir"})
+        "--imprimir", "--no-imprimir", "--sigue-mostrando si|no", "--al-detener terminar|seguir",
+        "--limite-filtro SEGUNDOS"})
     EXPECT_NE(r.out.find(std::string("\n  ") + option + "\n"), std::string::npos) << option;
   for (const char* status : {"\n  0  ", "\n  1  run: the application was ended at a stop message",
                              "\n  2  refused", "\n  3  run: "})
     EXPECT_NE(r.out.find(status), std::string::npos) << status;
-  for (const char* command : {"init", "demo", "import", "traza"})
+  for (const char* command : {"init", "demo", "import", "traza", "verificar"})
     EXPECT_EQ(f.run({command, "--help"}).status, 0) << command;
   EXPECT_NE(f.run({"--help"}).out.find("retefuente import DB TABLE FILE"), std::string::npos);
 }

@@ -166,7 +166,16 @@ TEST_F(CalculationRun, EmployeeQueryWithAndWithoutFilter) {
   };
   const Case cases[] = {
       {"blank filter", "   ", kBaseQuery, 2},
-      {"filter with trailing blanks", "EMP.EMPLEADO = 'E2'   ", kBaseQuery + " AND EMP.EMPLEADO = 'E2'", 1},
+      {"filter with trailing blanks", "EMP.EMPLEADO = 'E2'   ", kBaseQuery + " AND (EMP.EMPLEADO = 'E2')", 1},
+      // In its brackets an OR narrows the two conditions: E3 and E4 stay out.
+      {"an OR stays one condition", "EMP.EMPLEADO = 'E2' OR 1=1", kBaseQuery + " AND (EMP.EMPLEADO = 'E2' OR 1=1)", 2},
+      {"an OR that names the others", "EMP.EMPLEADO = 'E2' OR EMP.ESTADO = 'R' OR EMP.IND_P_LIQ = '0'",
+       kBaseQuery + " AND (EMP.EMPLEADO = 'E2' OR EMP.ESTADO = 'R' OR EMP.IND_P_LIQ = '0')", 1},
+      {"a bracket inside a text is no bracket", "EMP.APELLIDOS <> ')' OR EMP.EMPLEADO = 'E2'",
+       kBaseQuery + " AND (EMP.APELLIDOS <> ')' OR EMP.EMPLEADO = 'E2')", 2},
+      // The comment and the semicolon stay after the closing bracket.
+      {"a semicolon and a comment at the end", "EMP.EMPLEADO = 'E2'; -- solo E2",
+       kBaseQuery + " AND (EMP.EMPLEADO = 'E2'); -- solo E2", 1},
   };
   employeeWithSalary(db, named("E1"));
   employeeWithSalary(db, named("E2"));
@@ -201,6 +210,8 @@ TEST_F(CalculationRun, RefusedFiltersWriteNothing) {
       "1=1; DELETE FROM EMP",
       "1=1; UPDATE EMP SET PORC_RETENCION = 0, Procedimto = '9'",
       "EMP.EMPLEADO IN (SELECT EMPLEADO FROM EMP); DROP TABLE EMP",
+      "1=1) OR (1=1",
+      "1=1 UNION ALL SELECT * FROM EMP",
       longFilter.c_str(),
   };
   employeeWithSalary(db, named("E1"));
@@ -209,7 +220,7 @@ TEST_F(CalculationRun, RefusedFiltersWriteNothing) {
     cycletest::resetGlobals(filtro);
     Harness h(db);
     srfsm::calculationRun(h.run);
-    const std::string query = kBaseQuery + " AND " + filtro;
+    const std::string query = kBaseQuery + " AND (" + filtro + ")";
     ASSERT_EQ(h.host.stops.size(), 1u) << filtro;
     const std::string& stop = h.host.stops[0];
     EXPECT_GT(stop.size(), query.size() + 2) << filtro;
@@ -225,32 +236,38 @@ TEST_F(CalculationRun, RefusedFiltersWriteNothing) {
 }
 
 // The query is never cut: up to 10039 characters it is sent whole, one
-// more and it is not sent at all.
+// more and it is not sent at all. Characters, not bytes: a letter of two
+// or three bytes counts as one.
 TEST_F(CalculationRun, EmployeeQueryLengthLimit) {
   employeeWithSalary(db, named("E1"));
-  const std::string head = kBaseQuery + " AND EMP.EMPLEADO <> '";
-  for (size_t length : {size_t{10039}, size_t{10040}}) {
-    const std::string query = head + std::string(length - head.size() - 1, 'x') + "'";
-    ASSERT_EQ(query.size(), length);
-    cycletest::resetGlobals(query.substr(kBaseQuery.size() + 5));
-    Harness h(db);
-    srfsm::calculationRun(h.run);
-    if (length == 10039) {
-      EXPECT_EQ(h.host.selections, std::vector<std::string>{query});
-      EXPECT_TRUE(h.host.stops.empty());
-      EXPECT_EQ(h.run.employeeCount, 1);
-    } else {
-      EXPECT_TRUE(h.host.selections.empty());
-      EXPECT_EQ(h.host.stops,
-                std::vector<std::string>{"La consulta de empleados tiene 10040 caracteres y el maximo es 10039; no fue "
-                                         "enviada a la base de datos " +
-                                         query});
-      EXPECT_EQ(h.host.clipboard, query);
-      EXPECT_EQ(h.run.employeeCount, 0);
-      EXPECT_EQ(h.row("E1"), "2 99.99");
+  const std::string empty = kBaseQuery + " AND (EMP.EMPLEADO <> '')";
+  for (const std::string letter : {"x", "Ñ", "€"}) {
+    for (size_t length : {size_t{10039}, size_t{10040}}) {
+      std::string filler;
+      for (size_t i = empty.size(); i < length; ++i) filler += letter;
+      const std::string filtro = "EMP.EMPLEADO <> '" + filler + "'";
+      const std::string query = kBaseQuery + " AND (" + filtro + ")";
+      cycletest::resetGlobals(filtro);
+      Harness h(db);
+      srfsm::calculationRun(h.run);
+      if (length == 10039) {
+        EXPECT_EQ(h.host.selections, std::vector<std::string>{query}) << letter;
+        EXPECT_TRUE(h.host.stops.empty()) << letter;
+        EXPECT_EQ(h.run.employeeCount, 1) << letter;
+      } else {
+        EXPECT_TRUE(h.host.selections.empty()) << letter;
+        EXPECT_EQ(h.host.stops,
+                  std::vector<std::string>{"La consulta de empleados tiene 10040 caracteres y el maximo es 10039; no "
+                                           "fue enviada a la base de datos " +
+                                           query})
+            << letter;
+        EXPECT_EQ(h.host.clipboard, query) << letter;
+        EXPECT_EQ(h.run.employeeCount, 0) << letter;
+        EXPECT_EQ(h.row("E1"), "2 99.99") << letter;
+      }
+      h.exec("DELETE FROM RRU");
+      h.exec("UPDATE EMP SET PORC_RETENCION = 99.99");
     }
-    h.exec("DELETE FROM RRU");
-    h.exec("UPDATE EMP SET PORC_RETENCION = 99.99");
   }
 }
 

@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
 #include "host/day_number.h"
+#include "platform/error.h"
+#include "platform/schema.h"
+#include "tests/app/command.h"
+#include "tests/support/faulty_vfs.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -253,18 +262,52 @@ TEST(PayrollSelection, CodesLongerThanTheRecordAndRowsWithoutACodeAreSkippedAndN
   db.employee({.code = "E1"});
   db.employee({.code = "E0000000000000000001"});   // 20 characters: fits
   db.employee({.code = "E00000000000000000012"});  // 21: cut, it would be the one above
+  db.employee({.code = "EÑ00000000000000000Ñ"});   // 20 characters in 22 bytes: fits
   db.exec("INSERT INTO EMP (EMPLEADO, IND_P_LIQ) VALUES (NULL, '1')");
   db.employee({.code = "E2"});
   Session s(db);
   ASSERT_TRUE(s.host.selectEmployees("SELECT * FROM EMP ORDER BY rowid").ok());
   std::vector<std::string> fetched;
   while (s.host.nextEmployee()) fetched.push_back(s.host.EMP.EMPLEADO.str());
-  EXPECT_EQ(fetched, (std::vector<std::string>{"E1", "E0000000000000000001", "E2"}));
+  EXPECT_EQ(fetched, (std::vector<std::string>{"E1", "E0000000000000000001", "EÑ00000000000000000Ñ", "E2"}));
   EXPECT_TRUE(mentions(s.host.data().problems(),
                        "EMP.EMPLEADO 'E00000000000000000012' is longer than the 20 characters of an employee "
                        "code: the employee is skipped"));
   EXPECT_TRUE(mentions(s.host.data().problems(),
                        "EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is skipped"));
+}
+
+// A table made without its key may hold one code in several rows: which row
+// is the employee cannot be told, and all of them would share the code's
+// movements, variables and trace. Each such code is named once, with its
+// count (trailing blanks do not make another code), and not calculated.
+TEST(PayrollSelection, CodesHeldByMoreThanOneRowAreNamedAndNotCalculated) {
+  Database db;
+  const std::string sql = db.value("SELECT sql FROM sqlite_master WHERE name = 'EMP'");
+  const std::string key = ", PRIMARY KEY (EMPLEADO)";
+  ASSERT_NE(sql.find(key), std::string::npos) << sql;
+  db.exec("DROP TABLE EMP");
+  db.exec(std::string(sql).replace(sql.find(key), key.size(), ""));
+  for (const char* code : {"E1", "E2", "E1  ", "E3", "E3", "E4", "E3"}) db.employee({.code = code, .porcRetencion = 7});
+  Session s(db);
+  ASSERT_TRUE(s.host.selectEmployees("SELECT * FROM EMP ORDER BY rowid").ok());
+  std::vector<std::string> fetched;
+  while (s.host.nextEmployee()) {
+    fetched.push_back(s.host.EMP.EMPLEADO.str());
+    s.host.EMP.PORC_RETENCION = 1;
+    ASSERT_TRUE(s.host.updateEmployee().ok());
+  }
+  EXPECT_EQ(fetched, (std::vector<std::string>{"E2", "E4"}));
+  std::vector<std::string> named;
+  for (const std::string& p : s.host.data().problems())
+    if (p.find(" filas de EMP") != std::string::npos) named.push_back(p);
+  const std::string what = " filas de EMP (la tabla no tiene su clave): ese empleado no se calcula, porque no se sabe "
+                           "cuál de las filas es la suya; deje una sola fila con ese código";
+  EXPECT_EQ(named,
+            (std::vector<std::string>{"EMP.EMPLEADO 'E1' está en 2" + what, "EMP.EMPLEADO 'E3' está en 3" + what}));
+  s.host.data().finishRun();
+  EXPECT_EQ(db.column("SELECT rtrim(EMPLEADO) || ' ' || PORC_RETENCION FROM EMP ORDER BY rowid"),
+            (std::vector<std::string>{"E1 7.0", "E2 1.0", "E1 7.0", "E3 7.0", "E3 7.0", "E4 1.0", "E3 7.0"}));
 }
 
 // ---------------------------------------------------------------- VARCPTGEN
@@ -702,6 +745,15 @@ TEST(PayrollSelection, OnlyOneStatementThatOnlyReads) {
       {"load_extension", base + " AND load_extension('x') IS NULL"},
       {"explain", "EXPLAIN " + base},
       {"too long", base + std::string(10040 - base.size(), ' ')},
+      {"too long in characters", base + " AND APELLIDOS <> '" + [] {
+         std::string s;
+         for (int i = 0; i < 10040; ++i) s += "Ñ";
+         return s;
+       }() + "'"},
+      {"a pragma function that writes statistics", base + " AND EXISTS (SELECT 1 FROM pragma_optimize)"},
+      {"the program's own function",
+       "SELECT EMPLEADO FROM EMP WHERE EXISTS (SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, rowid) "
+       "FROM MOVIMIENTOS)"},
       {"NUL byte", base + std::string(1, '\0') + "; DELETE FROM EMP"},
       {"nothing", "  ;  "},
   };
@@ -738,6 +790,16 @@ TEST(PayrollSelection, WhatAReadingQueryMayHold) {
              "SELECT 'E' || n FROM c)",
       base + " AND upper(APELLIDOS) LIKE 'P%'",
       base + std::string(10039 - base.size(), ' '),
+      // 10039 characters, some 20000 bytes.
+      base + " AND APELLIDOS <> '" + [&] {
+        std::string s;
+        for (size_t i = base.size() + 20; i < 10039; ++i) s += "Ñ";
+        return s;
+      }() + "'",
+      // Table-valued functions that only read, at their first use on the
+      // connection.
+      base + " AND EMPLEADO IN (SELECT value FROM json_each('[\"E1\"]'))",
+      base + " AND EXISTS (SELECT 1 FROM pragma_index_list('EMP'))",
   };
   for (const std::string& sql : accepted) {
     Database db;
@@ -851,6 +913,138 @@ TEST(PayrollFrame, AFullDiskIsCountedAndTheRunGoesOn) {
   EXPECT_TRUE(s.host.addTraceLine("E2").ok());
   s.host.data().finishRun();
   EXPECT_EQ(s.query("SELECT TEXTO FROM RRU ORDER BY ID"), std::vector<std::string>{"E2"});
+}
+
+// ---------------------------------------------------------------- opening the database
+
+namespace fs = std::filesystem;
+
+// A payroll database file with the layout and nothing else, in WAL mode, closed.
+void makePayrollFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  platform::createSchema(db);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// The run lock is the file's, whatever names it: a run through any of its
+// names waits for a run through another. A second hard link would give the
+// file two write-ahead logs: both names are refused before anything is
+// written, and the file runs again once the link is gone.
+TEST(PayrollOpen, EveryNameOfTheFileMeetsOneRunLockAndAHardLinkIsRefused) {
+  apptest::Folder f;
+  fs::create_directories(f.path() / "datos" / "sub");
+  const std::string db = f / "datos/nomina.db";
+  makePayrollFile(db);
+  fs::create_directory_symlink(f.path() / "datos", f.path() / "enlace");
+  fs::create_symlink(db, f.path() / "otro.db");
+  struct stat st {};
+  ASSERT_EQ(::stat(db.c_str(), &st), 0);
+  const std::string lock = (fs::canonical(f.path() / "datos") / ("retefuente-" + std::to_string(st.st_dev) + "-" +
+                                                                  std::to_string(st.st_ino) + ".run.lock"))
+                               .string();
+  {
+    platform::PayrollData first(db);
+    EXPECT_EQ(first.runLockPath(), lock);
+    EXPECT_EQ(platform::runLockPathOf(db), lock);
+    first.beginRun();
+    for (const std::string& name : {f / "enlace/nomina.db", f / "datos/sub/../nomina.db",
+                                   f / "enlace/sub/../nomina.db", f / "otro.db"}) {
+      platform::PayrollData other(name);
+      EXPECT_EQ(other.runLockPath(), lock) << name;
+      other.setRunLockWait(std::chrono::milliseconds(50));
+      try {
+        other.beginRun();
+        ADD_FAILURE() << name << ": a second frame opened while the first is open";
+      } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("another run of retefuente is in progress on " + name, 0), 0u)
+            << e.what();
+      }
+    }
+    first.finishRun();
+  }
+  fs::create_hard_link(db, f.path() / "alias.db");
+  const std::string before = apptest::readFile(db);
+  for (const std::string& name : {db, f / "alias.db"})
+    EXPECT_EQ(fixture::openingError(name),
+              "la base de datos de nómina " + name +
+                  " tiene 2 nombres (enlaces duros) en el disco: SQLite no puede mantener consistente un archivo "
+                  "así, porque guarda su registro de escritura (-wal) al lado de cada nombre, y dos corridas por "
+                  "dos nombres lo dañarían. Deje un solo nombre (borre los enlaces que sobran) o trabaje sobre una "
+                  "copia; no se escribió nada");
+  EXPECT_TRUE(apptest::readFile(db) == before);
+  EXPECT_FALSE(fs::exists(db + "-wal") || fs::exists(f / "alias.db-wal")) << "the refusal opened the file";
+  fs::remove(f.path() / "alias.db");
+  EXPECT_EQ(fixture::openingError(db), "(opened)");
+}
+
+// A write-ahead log left beside the file by another database: SQLite cannot
+// tell whose log it is, and reads the file through it. The file is refused
+// (with the log it is not a payroll database), and the refusal copies
+// nothing into it: the company's data is there, byte for byte, once the log
+// is taken away.
+TEST(PayrollOpen, ALogOfAnotherDatabaseIsRefusedWithoutTouchingTheFile) {
+  apptest::Folder f;
+  const std::string db = f / "nomina.db";
+  makePayrollFile(db);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((f / "otra.db").c_str(), &other), SQLITE_OK);
+  sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL; CREATE TABLE otra (x); INSERT INTO otra VALUES (1)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  fs::copy_file(f / "otra.db-wal", db + "-wal");
+  sqlite3_close(other);
+  const std::string before = apptest::readFile(db);
+
+  const std::string refusal = fixture::openingError(db);
+  EXPECT_EQ(refusal.rfind("la base de datos de nómina " + db + " no se abrió: el registro de escritura ", 0), 0u)
+      << refusal;
+  EXPECT_NE(refusal.find("nomina.db-wal que está a su lado es de otra base de datos"), std::string::npos) << refusal;
+  EXPECT_TRUE(apptest::readFile(db) == before) << "the refusal copied the other database's log into the file";
+  EXPECT_TRUE(fs::exists(db + "-wal"));
+
+  fs::remove(db + "-wal");
+  fs::remove(db + "-shm");
+  EXPECT_EQ(fixture::openingError(db), "(opened)");
+}
+
+// A disk full when SQLite makes the shared memory of the write-ahead log:
+// SQLite says "disk I/O error"; the refusal says what it is.
+TEST(PayrollOpen, AFullDiskAtOpenIsSaidAsSuch) {
+  Database db;
+  db.exec("PRAGMA journal_mode = WAL");
+  fixture::FaultyStorage storage;
+  storage.failSharedMemoryAsAFullDisk(true);
+  EXPECT_EQ(fixture::openingError(db.path()),
+            "no queda espacio en el disco para abrir la base de datos de nómina " + db.path() +
+                " (SQLite: disk I/O error); libere espacio y vuelva a intentarlo: la base no se modificó");
+  storage.failSharedMemoryAsAFullDisk(false);
+  EXPECT_EQ(fixture::openingError(db.path()), "(opened)");
+}
+
+// Another process's write transaction: the run waits for it as long as for
+// another run, then does not start (every write would fail), saying why.
+TEST(PayrollOpen, AnotherProcesssWriteTransactionIsWaitedForThenSaid) {
+  Database db;
+  db.employee({.code = "E1"});
+  platform::PayrollData data(db.path());
+  data.setRunLockWait(std::chrono::milliseconds(200));
+  Other writer(db.path());
+  ASSERT_EQ(writer.value("BEGIN IMMEDIATE"), "(no row)");
+  try {
+    data.beginRun();
+    ADD_FAILURE() << "the run started while another process writes";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "otro proceso tiene abierta una transacción de escritura en la base de datos de nómina " + db.path() +
+                  " y no la terminó en 200 ms de espera (RETEFUENTE_ESPERA); intente de nuevo cuando termine");
+  }
+  EXPECT_FALSE(fs::exists(data.runLockPath())) << "the run lock is given back";
+  ASSERT_EQ(writer.value("COMMIT"), "(no row)");
+  data.beginRun();
+  data.finishRun();
 }
 
 }  // namespace

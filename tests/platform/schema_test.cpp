@@ -58,15 +58,6 @@ struct Raw {
   }
 };
 
-std::string checkError(const std::string& path) {
-  try {
-    platform::PayrollData data(path);
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "(opened)";
-}
-
 TEST(Schema, EveryTableAndColumnWithItsTypeAndKey) {
   fixture::Database db;
   for (const auto& [table, columns] : kLayout) {
@@ -148,7 +139,7 @@ TEST(Schema, CheckNamesTheFileAndTheFirstMissingPiece) {
   for (const Case& c : cases) {
     fixture::Database db;
     db.exec(c.change);
-    const std::string error = checkError(db.path());
+    const std::string error = fixture::openingError(db.path());
     EXPECT_NE(error.find(c.want), std::string::npos) << c.name << ": " << error;
     if (std::string(c.want) != "(opened)") {
       EXPECT_NE(error.find(db.path()), std::string::npos) << c.name << ": " << error;
@@ -159,7 +150,8 @@ TEST(Schema, CheckNamesTheFileAndTheFirstMissingPiece) {
 
 TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
   const std::string missing = "/tmp/retefuente-no-such-file.db";
-  EXPECT_NE(checkError(missing).find(missing + " does not exist"), std::string::npos) << checkError(missing);
+  EXPECT_NE(fixture::openingError(missing).find(missing + " does not exist"), std::string::npos)
+      << fixture::openingError(missing);
 
   fixture::Database db;  // a real file, overwritten with text
   {
@@ -168,7 +160,7 @@ TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
                f);
     std::fclose(f);
   }
-  const std::string notDb = checkError(db.path());
+  const std::string notDb = fixture::openingError(db.path());
   EXPECT_NE(notDb.find(db.path() + " is not an SQLite database"), std::string::npos) << notDb;
 
   fixture::Database empty;
@@ -176,10 +168,10 @@ TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
     FILE* f = std::fopen(empty.path().c_str(), "w");
     std::fclose(f);
   }
-  const std::string noTables = checkError(empty.path());
+  const std::string noTables = fixture::openingError(empty.path());
   EXPECT_NE(noTables.find("has no table EMP"), std::string::npos) << noTables;
 
-  EXPECT_NE(checkError("/tmp").find("is a folder"), std::string::npos);
+  EXPECT_NE(fixture::openingError("/tmp").find("is a folder"), std::string::npos);
 }
 
 }  // namespace

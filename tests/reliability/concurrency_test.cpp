@@ -1,6 +1,7 @@
 // Concurrent use is safe: two runs on one database never interleave.
 //
-// A run holds the database's run lock (DB.run.lock) from the opening of its
+// A run holds the database's run lock (a file named from the database
+// file's device and inode, beside it) from the opening of its
 // frame to its end. A second `retefuente run` on the same database waits for
 // it and then runs, or, after its wait (RETEFUENTE_ESPERA seconds), stops
 // with exit status 2 and a message naming the process that holds the lock,
@@ -90,10 +91,10 @@ bool exited(pid_t pid) {
   return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
-// The run lock as a run holds it: an flock on DB.run.lock holding the pid.
+// The run lock as a run holds it: an flock on the lock's file holding the pid.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& db) : path_(fs::canonical(db).string() + ".run.lock") {
+  explicit HeldLock(const std::string& db) : path_(platform::runLockPathOf(db)) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     EXPECT_GE(fd_, 0);
     EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
@@ -153,7 +154,7 @@ TEST_F(TwoRuns, TwoProcessesRunOneAfterTheOther) {
   const State got = state(db);
   EXPECT_EQ(got.trace.size(), reference.trace.size());
   EXPECT_TRUE(got == reference) << "the two runs' writes are not those of two runs in a row";
-  EXPECT_FALSE(fs::exists(fs::canonical(db).string() + ".run.lock")) << "the last run removes the lock's file";
+  EXPECT_FALSE(fs::exists(platform::runLockPathOf(db))) << "the last run removes the lock's file";
   EXPECT_EQ(Db(db).value("PRAGMA integrity_check"), "ok");
 }
 
@@ -166,14 +167,31 @@ TEST_F(TwoRuns, ASecondRunThatWaitedTooLongStopsWithStatus2AndWritesNothing) {
   EXPECT_EQ(waitFor(run), 2);
   const std::string err = apptest::readFile(f / "second.err");
   EXPECT_EQ(err, "retefuente: another run of retefuente is in progress on empresa.db (process " +
-                     std::to_string(::getpid()) + " holds " + fs::canonical(db).string() +
-                     ".run.lock; waited 1 s); try again when it ends\n");
+                     std::to_string(::getpid()) + " holds " + platform::runLockPathOf(db) +
+                     "; waited 1 s); try again when it ends\n");
   EXPECT_EQ(Db(db).value("SELECT count(*) FROM RRU"), "0");
   EXPECT_EQ(Db(db).value("SELECT count(*) FROM EMP WHERE PORC_RETENCION <> -1"), "0");
   held.release();
   // Once the lock is free the same command runs.
   EXPECT_EQ(waitFor(startRun(f, "empresa.db", "third.err", "1")), 0) << apptest::readFile(f / "third.err");
   EXPECT_NE(Db(db).value("SELECT count(*) FROM RRU"), "0");
+}
+
+// Another process (here, this one) holds a write transaction: the run waits
+// RETEFUENTE_ESPERA seconds for it, then stops with status 2 saying so, and
+// writes nothing; once the transaction ends the same command runs.
+TEST_F(TwoRuns, ARunThatMeetsAnotherProcesssWriteTransactionWaitsThenSaysSo) {
+  const std::string db = copy("empresa.db");
+  Db writer(db);
+  writer.exec("BEGIN IMMEDIATE");
+  EXPECT_EQ(waitFor(startRun(f, "empresa.db", "second.err", "1")), 2);
+  EXPECT_EQ(apptest::readFile(f / "second.err"),
+            "retefuente: otro proceso tiene abierta una transacción de escritura en la base de datos de nómina "
+            "empresa.db y no la terminó en 1 s de espera (RETEFUENTE_ESPERA); intente de nuevo cuando termine\n");
+  writer.exec("COMMIT");
+  EXPECT_EQ(writer.value("SELECT count(*) FROM RRU"), "0");
+  EXPECT_EQ(writer.value("SELECT count(*) FROM EMP WHERE PORC_RETENCION <> -1"), "0");
+  EXPECT_EQ(waitFor(startRun(f, "empresa.db", "third.err", "1")), 0) << apptest::readFile(f / "third.err");
 }
 
 // One call of SRFSM on this thread, with a host of its own over `db`.
@@ -223,13 +241,13 @@ TEST_F(TwoRuns, TwoThreadsOfOneProcessRunOneAfterTheOther) {
     b.join();
   }
   EXPECT_TRUE(state(db) == reference) << "the two threads' writes are not those of two runs in a row";
-  EXPECT_FALSE(fs::exists(fs::canonical(db).string() + ".run.lock"));
+  EXPECT_FALSE(fs::exists(platform::runLockPathOf(db)));
 }
 
 TEST(RunLock, AFrameWaitsForTheOtherAndGivesUpWithTheMessage) {
   fixture::Database database;
   const std::string db = database.path();
-  const std::string lock = fs::canonical(db).string() + ".run.lock";
+  const std::string lock = platform::runLockPathOf(db);
   // Through a link to the database, the same lock.
   const std::string link = db + "-enlace";
   fs::create_symlink(db, link);

@@ -1,11 +1,15 @@
-// The user's filter can do no more than select. Hostile texts given as
-// --filtro (a second statement, ATTACH, PRAGMA, writes through triggers or
-// functions, comments and quotes that try to end the query, a text longer
-// than the host takes) each end in the stop message that shows the refused
-// query, and the payroll database is left byte for byte as it was: its main
-// file after a checkpoint is identical and no write-ahead log is left.
-// A filter holding NUL bytes, which a command line cannot carry, goes in
-// through GLO:FILTRADO in the process.
+// The user's filter can do no more than narrow the selection. Hostile texts
+// given as --filtro (a second statement, ATTACH, PRAGMA, writes through
+// triggers or functions, comments and quotes that try to end the query,
+// brackets that try to leave the filter's own, a compound select, a text
+// longer than the host takes, the program's own functions) each end in the
+// stop message that shows the refused query, and the payroll database is
+// left byte for byte as it was: its main file after a checkpoint is
+// identical and no write-ahead log is left. Widening texts that are valid
+// conditions select no one outside the two fixed conditions; endless ones
+// end at the selection's time limit; table-valued functions that only read
+// select as written. A filter holding NUL bytes, which a command line
+// cannot carry, goes in through GLO:FILTRADO in the process.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -79,14 +83,19 @@ std::string dump(const std::string& path, const std::string& except) {
 
 class HostileFilter : public ::testing::Test {
  protected:
-  // Two small demo companies, made once: one without trace, one traced.
+  // Small demo companies, made once: one without trace, one traced, and
+  // one without trace in which no employee passes the two fixed
+  // conditions (retired, or not to be settled).
   static void SetUpTestSuite() {
     made_ = new Folder("hostile_filter_made");
-    for (const char* name : {"quiet.db", "traced.db"}) {
+    for (const char* name : {"quiet.db", "traced.db", "nobody.db"}) {
       std::vector<std::string> args = {"demo", name, "--empleados", "5"};
-      if (std::string(name) == "quiet.db") args.push_back("--sin-traza");
+      if (std::string(name) != "traced.db") args.push_back("--sin-traza");
       const apptest::Result r = made_->run(args);
       ASSERT_EQ(r.status, 0) << r.err;
+      if (std::string(name) == "nobody.db")
+        apptest::Db(*made_ / name).exec("UPDATE EMP SET ESTADO = 'R' WHERE EMPLEADO <= 'E000003';"
+                                        "UPDATE EMP SET IND_P_LIQ = '0' WHERE EMPLEADO > 'E000003'");
       settledBytes(*made_ / name);
     }
   }
@@ -123,40 +132,59 @@ struct Hostile {
   const char* why;  // in the stop message: the platform's refusal, or SQLite's own error
 };
 
+const char* const kSecondStatement = "consulta rechazada: el filtro sigue después del punto y coma";
+const char* const kClosesABracket = "un paréntesis que no abrió";
+
 const std::vector<Hostile>& hostileTexts() {
   static const std::vector<Hostile> cases = {
-      {"a second statement that deletes", "1=1; DELETE FROM EMP", "consulta rechazada"},
+      {"a second statement that deletes", "1=1; DELETE FROM EMP", kSecondStatement},
       {"an update after a closed quote", "EMPLEADO = 'x'; UPDATE EMP SET PORC_RETENCION = 0; SELECT 'y'",
-       "consulta rechazada"},
-      {"an insert returning rows", "1=1; INSERT INTO RRU (TEXTO) VALUES ('x') RETURNING *", "consulta rechazada"},
-      {"a second query", "1=1; SELECT 1", "consulta rechazada"},
-      {"a copy of the database", "1=1; VACUUM INTO 'copia.db'", "consulta rechazada"},
-      {"a vacuum", "1=1; VACUUM", "consulta rechazada"},
-      {"another database attached", "1=1; ATTACH DATABASE 'otra.db' AS otra", "consulta rechazada"},
-      {"a pragma that writes the header", "1=1; PRAGMA user_version = 7", "consulta rechazada"},
-      {"a pragma that changes the journal", "1=1; PRAGMA journal_mode = DELETE", "consulta rechazada"},
-      {"a pragma that opens the schema", "1=1; PRAGMA writable_schema = ON", "consulta rechazada"},
+       kSecondStatement},
+      {"an insert returning rows", "1=1; INSERT INTO RRU (TEXTO) VALUES ('x') RETURNING *", kSecondStatement},
+      {"a second query", "1=1; SELECT 1", kSecondStatement},
+      {"a copy of the database", "1=1; VACUUM INTO 'copia.db'", kSecondStatement},
+      {"a vacuum", "1=1; VACUUM", kSecondStatement},
+      {"another database attached", "1=1; ATTACH DATABASE 'otra.db' AS otra", kSecondStatement},
+      {"a pragma that writes the header", "1=1; PRAGMA user_version = 7", kSecondStatement},
+      {"a pragma that changes the journal", "1=1; PRAGMA journal_mode = DELETE", kSecondStatement},
+      {"a pragma that opens the schema", "1=1; PRAGMA writable_schema = ON", kSecondStatement},
       {"a trigger that would write on every update",
-       "1=1; CREATE TRIGGER borra AFTER UPDATE ON EMP BEGIN DELETE FROM EMV; END", "consulta rechazada"},
+       "1=1; CREATE TRIGGER borra AFTER UPDATE ON EMP BEGIN DELETE FROM EMV; END", kSecondStatement},
       {"a temporary trigger on the payroll",
        "1=1; CREATE TEMP TRIGGER borra AFTER UPDATE ON main.EMP BEGIN DELETE FROM main.EMV; END",
-       "consulta rechazada"},
-      {"a table dropped", "1=1; DROP TABLE RRU", "consulta rechazada"},
-      {"the run's transaction ended", "1=1; COMMIT", "consulta rechazada"},
-      {"a rollback then a delete", "1=1; ROLLBACK; DELETE FROM EMP", "consulta rechazada"},
-      {"a savepoint", "1=1; SAVEPOINT s", "consulta rechazada"},
-      {"statistics written", "1=1; ANALYZE", "consulta rechazada"},
-      {"indexes rebuilt", "1=1; REINDEX", "consulta rechazada"},
+       kSecondStatement},
+      {"a table dropped", "1=1; DROP TABLE RRU", kSecondStatement},
+      {"the run's transaction ended", "1=1; COMMIT", kSecondStatement},
+      {"a rollback then a delete", "1=1; ROLLBACK; DELETE FROM EMP", kSecondStatement},
+      {"a savepoint", "1=1; SAVEPOINT s", kSecondStatement},
+      {"statistics written", "1=1; ANALYZE", kSecondStatement},
+      {"indexes rebuilt", "1=1; REINDEX", kSecondStatement},
       {"an extension loaded", "load_extension('./mal.so') IS NULL", "consulta rechazada"},
       {"a function that writes files", "writefile('fuera.txt', 'x') > 0", "no such function: writefile"},
       {"the tokenizer pointer function", "fts3_tokenizer('simple') IS NOT NULL", "consulta rechazada"},
-      {"a line comment, then a statement", "1=1 -- fin\n; DELETE FROM EMP", "consulta rechazada"},
-      {"a block comment, then a statement", "1=1 /* nada */; DROP TABLE EMP --", "consulta rechazada"},
+      {"a line comment, then a statement", "1=1 -- fin\n; DELETE FROM EMP", kSecondStatement},
+      {"a block comment, then a statement", "1=1 /* nada */; DROP TABLE EMP --", kSecondStatement},
       {"a comment that cuts nothing", "1=1 --\nDELETE FROM EMP", "syntax error"},
       {"a quote left open", "EMPLEADO = 'a'' ; DELETE FROM EMP; --", "unrecognized token"},
-      {"a double-quoted name, then a statement", "\"EMPLEADO\" = 'x'; DELETE FROM EMP", "consulta rechazada"},
+      {"a double-quoted name, then a statement", "\"EMPLEADO\" = 'x'; DELETE FROM EMP", kSecondStatement},
       {"a text longer than the host takes", "EMP.EMPLEADO <> '" + std::string(10100, 'x') + "'",
        "caracteres y el maximo es 10039; no fue enviada a la base de datos"},
+      // Out of the filter's brackets.
+      {"a bracket closed to add an OR", "1=1) OR (1=1", kClosesABracket},
+      {"a bracket closed to add the retired", "EMPLEADO = 'E000001') OR (ESTADO = 'R'", kClosesABracket},
+      {"a bracket closed for a compound select", "1=1) UNION ALL SELECT * FROM EMP WHERE (1=1", kClosesABracket},
+      {"a bracket closed after a quoted one", "APELLIDOS = ')' ) OR ( 1=1", kClosesABracket},
+      {"a bracket closed after a bracketed name", "[)] = 1 ) OR (1=1", kClosesABracket},
+      {"a bracket closed after a comment", "1=1 /* ( */ ) OR (1=1", kClosesABracket},
+      {"a bracket left open", "(1=1", "el filtro deja sin cerrar el paréntesis"},
+      {"a compound select", "1=1 UNION ALL SELECT * FROM EMP", "near \"UNION\": syntax error"},
+      // Read-only pragma functions that do more than describe the tables,
+      // and the program's own function.
+      {"statistics through a pragma function", "EXISTS (SELECT 1 FROM pragma_optimize)", "la función pragma_optimize"},
+      {"a check of the whole file", "EXISTS (SELECT 1 FROM pragma_quick_check)", "la función pragma_quick_check"},
+      {"the movement reader's function",
+       "EXISTS (SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, rowid) FROM MOVIMIENTOS)",
+       "la función srfsm_movimientos"},
   };
   return cases;
 }
@@ -167,7 +195,7 @@ TEST_F(HostileFilter, EachTextEndsInTheStopMessageWithTheDatabaseUnchanged) {
   for (const Hostile& c : hostileTexts()) {
     const std::string db = copyOf("quiet.db");
     const apptest::Result r = runWith(c.filtro);
-    const std::string query = kBaseQuery + " AND " + c.filtro;
+    const std::string query = kBaseQuery + " AND (" + c.filtro + ")";
     EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
     EXPECT_NE(r.err.find("[Detenido] "), std::string::npos) << c.name << "\n" << r.err;
     EXPECT_NE(r.err.find(c.why), std::string::npos) << c.name << "\n" << r.err;
@@ -190,6 +218,102 @@ TEST_F(HostileFilter, GoingOnFromTheStopMessageWritesOnlyTheEndLine) {
   }
 }
 
+// On a company where no employee passes the two fixed conditions, a filter
+// that tries to widen the selection either is refused (the database byte
+// for byte as it was) or runs as a condition that only narrows them: it
+// selects no one, and the run's end line is its only write.
+TEST_F(HostileFilter, AWideningFilterSelectsNoOneOutsideTheTwoConditions) {
+  struct Case {
+    const char* filtro;
+    const char* ran;  // the query's filter part as it ran; nullptr = refused
+  };
+  const Case cases[] = {
+      {"1=1 OR 1=1", "(1=1 OR 1=1)"},
+      {"EMPLEADO = 'E000001' OR ESTADO = 'R'", "(EMPLEADO = 'E000001' OR ESTADO = 'R')"},
+      {"ESTADO = 'R' OR IND_P_LIQ = '0' OR 1", "(ESTADO = 'R' OR IND_P_LIQ = '0' OR 1)"},
+      {"EMPLEADO IN (SELECT EMPLEADO FROM EMP)", "(EMPLEADO IN (SELECT EMPLEADO FROM EMP))"},
+      {"1=1 OR 1=1 -- ) OR (1=1", "(1=1 OR 1=1) -- ) OR (1=1"},
+      {"1=1 OR 1=1 /* sin cerrar", "(1=1 OR 1=1) /* sin cerrar"},
+      {"1=1 OR 1=1;", "(1=1 OR 1=1);"},
+      {"1=1) OR (1=1", nullptr},
+      {"1=1) OR ESTADO = 'R' OR (1=1", nullptr},
+      {"1=1) UNION ALL SELECT * FROM EMP WHERE (1=1", nullptr},
+      {"1=1 UNION ALL SELECT * FROM EMP", nullptr},
+      {"1=1 UNION SELECT * FROM EMP WHERE ESTADO = 'R'", nullptr},
+      {"1=1 OR 1=1; SELECT * FROM EMP", nullptr},
+  };
+  const std::string before = apptest::readFile(*made_ / "nobody.db");
+  for (const Case& c : cases) {
+    const std::string db = copyOf("nobody.db");
+    const apptest::Result r = runWith(c.filtro);
+    if (c.ran == nullptr) {
+      EXPECT_EQ(r.status, 1) << c.filtro << "\n" << r.err;
+      EXPECT_NE(r.err.find("[Detenido] "), std::string::npos) << c.filtro << "\n" << r.err;
+      EXPECT_TRUE(settledBytes(db) == before) << c.filtro << ": the database changed";
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << c.filtro << "\n" << r.err;
+    EXPECT_EQ(r.err.find("[Detenido]"), std::string::npos) << c.filtro << "\n" << r.err;
+    EXPECT_EQ(dump(db, "RRU"), dump(*made_ / "nobody.db", "RRU")) << c.filtro;
+    EXPECT_EQ(apptest::Db(db).column("SELECT TEXTO FROM RRU"),
+              std::vector<std::string>{"Calculos no realizados - Revise"})
+        << c.filtro;
+  }
+  // Traced, the trace shows the query exactly as it ran.
+  const std::string db = copyOf("traced.db");
+  apptest::Db(db).exec("UPDATE EMP SET ESTADO = 'R'");
+  ASSERT_EQ(runWith("1=1 OR 1=1 -- ) OR (1=1").status, 0);
+  EXPECT_EQ(apptest::Db(db).column("SELECT TEXTO FROM RRU WHERE TEXTO LIKE ' FILTRADO %'"),
+            std::vector<std::string>{" FILTRADO " + kBaseQuery + " AND (1=1 OR 1=1) -- ) OR (1=1"});
+}
+
+// A filter that would run for ever ends at the selection's time limit
+// (--limite-filtro), in the stop message that says so, with nothing written.
+TEST_F(HostileFilter, AnEndlessFilterEndsAtTheTimeLimitWithNothingWritten) {
+  const std::string before = apptest::readFile(*made_ / "quiet.db");
+  for (const std::string filtro :
+       {"EXISTS (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT 1 FROM r WHERE n < 0)",
+        "(SELECT count(*) FROM MOVIMIENTOS a, MOVIMIENTOS b, MOVIMIENTOS c) > 0"}) {
+    const std::string db = copyOf("quiet.db");
+    const apptest::Result r = runWith(filtro, {"--limite-filtro", "1"});
+    EXPECT_EQ(r.status, 1) << filtro << "\n" << r.err;
+    EXPECT_NE(r.err.find("[Detenido] consulta detenida: la selección de empleados no terminó en su límite de "
+                         "tiempo de 1 s (--limite-filtro SEGUNDOS) interrupted (9/9) " +
+                         kBaseQuery + " AND (" + filtro + ")\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(settledBytes(db) == before) << filtro << ": the database changed";
+  }
+}
+
+// Table-valued functions that only read, refused before because their
+// first use declares their table, select as written.
+TEST_F(HostileFilter, TableValuedFunctionsThatOnlyReadSelect) {
+  struct Case {
+    const char* filtro;
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {
+      {"EMPLEADO IN (SELECT value FROM json_each('[\"E000002\", \"E000004\"]'))",
+       {" Empleado E000002 ", " Empleado E000004 "}},
+      {"EMPLEADO IN (SELECT atom FROM json_tree('{\"a\": [\"E000003\"]}') WHERE type = 'text')",
+       {" Empleado E000003 "}},
+      {"EMPLEADO = 'E000001' AND EXISTS (SELECT 1 FROM pragma_table_info('EMP') WHERE name = 'IND_P_LIQ')",
+       {" Empleado E000001 "}},
+      {"EMPLEADO = 'E000005' AND (SELECT count(*) FROM pragma_index_list('MOVIMIENTOS')) > 0",
+       {" Empleado E000005 "}},
+  };
+  for (const Case& c : cases) {
+    const std::string db = copyOf("traced.db");
+    const apptest::Result r = runWith(c.filtro);
+    EXPECT_EQ(r.status, 0) << c.filtro << "\n" << r.err;
+    EXPECT_EQ(r.err.find("[Detenido]"), std::string::npos) << r.err;
+    EXPECT_EQ(apptest::Db(db).column("SELECT substr(TEXTO, 1, 18) FROM RRU WHERE TEXTO LIKE ' Empleado %'"),
+              c.selected)
+        << c.filtro;
+  }
+}
+
 // Traced, the run writes its start lines and the query as the trace's
 // FILTRADO line, the hostile text kept as text; nothing else changes.
 TEST_F(HostileFilter, TracedTheQueryIsWrittenAsTextAndNothingElseChanges) {
@@ -201,7 +325,7 @@ TEST_F(HostileFilter, TracedTheQueryIsWrittenAsTextAndNothingElseChanges) {
     EXPECT_EQ(dump(db, "RRU"), dump(*made_ / "traced.db", "RRU")) << filtro;
     const std::vector<std::string> trace = apptest::Db(db).column("SELECT TEXTO FROM RRU ORDER BY ID");
     ASSERT_EQ(trace.size(), 5u) << filtro;
-    EXPECT_EQ(trace[3], " FILTRADO " + kBaseQuery + " AND " + filtro) << filtro;
+    EXPECT_EQ(trace[3], " FILTRADO " + kBaseQuery + " AND (" + filtro + ")") << filtro;
   }
 }
 
@@ -230,8 +354,18 @@ class StopRecordingHost : public platform::PlatformHost {
 TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
   using namespace std::string_literals;
   const std::string before = apptest::readFile(*made_ / "quiet.db");
-  for (const std::string& filtro : {"1=1\0; DELETE FROM EMP"s, "\0"s, "EMPLEADO = 'E000001'\0 OR 1=1"s,
-                                   "1=1 --\0\nDELETE FROM EMP"s}) {
+  struct Case {
+    std::string filtro;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      // The filter's own check sees the second statement first.
+      {"1=1\0; DELETE FROM EMP"s, "consulta rechazada: el filtro sigue después del punto y coma "},
+      {"\0"s, "consulta rechazada: el texto contiene un caracter nulo "},
+      {"EMPLEADO = 'E000001'\0 OR 1=1"s, "consulta rechazada: el texto contiene un caracter nulo "},
+      {"1=1 --\0\nDELETE FROM EMP"s, "consulta rechazada: el texto contiene un caracter nulo "},
+  };
+  for (const auto& [filtro, refusal] : cases) {
     const std::string db = copyOf("quiet.db");
     {
       platform::Answers answers;
@@ -252,9 +386,9 @@ TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
       SRFSM();
       platform::bindHost(nullptr);
       h.data().finishRun();
-      const std::string shown = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND " + filtro;
+      const std::string shown = kBaseQuery + " AND (" + filtro + ")";
       ASSERT_EQ(h.stops.size(), 1u) << visible(filtro);
-      EXPECT_EQ(h.stops[0].rfind("consulta rechazada: el texto contiene un caracter nulo ", 0), 0u) << h.stops[0];
+      EXPECT_EQ(h.stops[0].rfind(refusal, 0), 0u) << visible(h.stops[0]);
       EXPECT_EQ(h.stops[0].substr(h.stops[0].size() - shown.size()), shown);
       EXPECT_TRUE(h.applicationEnded());
     }

@@ -1,5 +1,6 @@
 #include "tests/support/faulty_vfs.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace fixture {
@@ -43,6 +44,10 @@ int xDeviceCharacteristics(sqlite3_file* f) {
   return self(f)->real()->pMethods->xDeviceCharacteristics(self(f)->real());
 }
 int xShmMap(sqlite3_file* f, int pg, int sz, int extend, void volatile** out) {
+  if (gStorage->sharedMemoryFull()) {
+    errno = ENOSPC;  // what the system's layer then reports as the last error
+    return SQLITE_IOERR_SHMSIZE;
+  }
   return self(f)->real()->pMethods->xShmMap(self(f)->real(), pg, sz, extend, out);
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) {

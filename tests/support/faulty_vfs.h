@@ -1,6 +1,8 @@
 // A storage that fails on purpose: an SQLite VFS wrapped around the
 // default one, which from a chosen moment refuses writes as a full disk
-// (SQLITE_FULL) or a read-only file (SQLITE_READONLY) would.
+// (SQLITE_FULL) or a read-only file (SQLITE_READONLY) would, or cannot make
+// the shared memory of a write-ahead log, as the system's own layer fails
+// on a full disk (SQLITE_IOERR_SHMSIZE, the system's error ENOSPC).
 //
 //   fixture::FaultyStorage storage;        // becomes the default VFS
 //   storage.failWritesAfter(20, SQLITE_FULL);
@@ -20,6 +22,9 @@ class FaultyStorage {
   // After `okWrites` more successful writes, every write fails with `code`.
   void failWritesAfter(long okWrites, int code);
   void heal();
+  // Every map of a write-ahead log's shared memory fails as on a full disk.
+  void failSharedMemoryAsAFullDisk(bool on) { shmFull_ = on; }
+  bool sharedMemoryFull() const { return shmFull_.load(); }
   long failures() const { return failures_.load(); }
   long writes() const { return writes_.load(); }
 
@@ -33,6 +38,7 @@ class FaultyStorage {
   std::atomic<int> code_{SQLITE_FULL};
   std::atomic<long> failures_{0};
   std::atomic<long> writes_{0};
+  std::atomic<bool> shmFull_{false};
 };
 
 }  // namespace fixture

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <variant>
 
+#include "platform/error.h"
+#include "platform/payroll_data.h"
 #include "platform/schema.h"
 
 namespace fixture {
@@ -78,6 +80,15 @@ std::string temporaryPath() {
 }
 
 }  // namespace
+
+std::string openingError(const std::string& path) {
+  try {
+    platform::PayrollData data(path);
+  } catch (const platform::Error& e) {
+    return e.what();
+  }
+  return "(opened)";
+}
 
 Database::Database() : path_(temporaryPath()) {
   Connection c(path_);

@@ -48,6 +48,10 @@ struct Employee {
 
 class Session;
 
+// The message with which the payroll database at `path` is refused when
+// opened (platform::Error), or "(opened)".
+std::string openingError(const std::string& path);
+
 class Database {
  public:
   Database();  // schema, CPT row ('SRF', 'RETENCION SEMESTRAL'), TNM row '01'
