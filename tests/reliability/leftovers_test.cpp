@@ -169,12 +169,15 @@ TEST_F(Leftovers, AKilledDemosDatabaseGoesWithTheNextInitForThatPath) {
   ASSERT_TRUE(appears(f_.path(), "nueva.db.new-" + std::to_string(building), building));
   ::kill(building, SIGSTOP);
   const std::string dead = std::to_string(deadPid());
-  const std::vector<std::string> stay = {"nueva.db.new-" + std::to_string(building),
+  std::vector<std::string> stay = {"nueva.db.new-" + std::to_string(building),
                                          "nueva.db.new-" + dead + "x",      // not a process id
                                          "nueva.db.new-" + dead + ".txt",   // not a journal
                                          "nueva.db.new-" + std::to_string(deadPid()),  // not a database
                                          "otra.db.new-" + dead};            // another database's
   for (size_t i = 1; i < stay.size(); ++i) apptest::writeFile(f_ / stay[i], i == 3 ? "notas" : "");
+  // Stopped early (a slow build), the live demo may still have its journal.
+  std::vector<std::string> live = namesStartingWith(f_.path(), "nueva.db.new-" + std::to_string(building) + "-");
+  stay.insert(stay.end(), live.begin(), live.end());
   apptest::writeFile(f_ / ("nueva.db.new-" + std::to_string(deadPid()) + "-wal"), "");  // a dead one's journal
 
   ASSERT_EQ(waitExit(spawn(f_, tmp_, {"init", "nueva.db"})), 0);
