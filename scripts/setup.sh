@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest
   poppler-utils libwmf-bin faketime
   cups-client
+  postgresql libpq-dev
   clang libclang-rt-14-dev
 )
 
