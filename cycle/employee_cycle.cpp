@@ -7,7 +7,7 @@
 // window moved back to the hire date.
 //
 // The employee query is never cut: a query longer than the host's SQL text
-// (10039 characters) would select other employees than the user chose, so it
+// (host::kMaxSqlText characters) would select other employees than the user chose, so it
 // is refused with the same stop message as a query the host refuses; so is
 // a filter that would not stay one condition in its brackets
 // (employee_filter.h).
@@ -22,6 +22,7 @@
 #include "cycle/parameters.h"
 #include "cycle/posting.h"
 #include "host/day_number.h"
+#include "host/host_facts.h"
 #include "host/sql_text.h"
 #include "output/trace_log.h"
 #include "run/stop_message.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/host_facts.h"
 #include "output/export_file.h"
 #include "output/report.h"
 #include "output/trace_log.h"
@@ -54,7 +55,7 @@ void postResult(Run& run) {
   if (!notToUpdate(run)) run.LOC.PROCEDIMTO2 = "2";
 
   printDetailLine(run);
-  if (run.SYF.DESTINO.is("ARCHIVO")) addExportLine(run);
+  if (host::isDestination(run.SYF.DESTINO.full(), host::Destination::Archivo)) addExportLine(run);
   ++run.employeeCount;
 
   if (run.tracing())
@@ -72,7 +73,7 @@ void postResult(Run& run) {
 
   if (run.tracing()) {
     const std::string text = run.EMP.EMPLEADO.str() + " % " + std::string(run.RPT.RFTE_ACT.text());
-    if (run.host.messageBox("Sigue Mostrando?", text, host::Icon::Information, host::Buttons::OkNo) !=
+    if (run.host.messageBox(host::kSigueMostrando, text, host::Icon::Information, host::Buttons::OkNo) !=
         host::Button::Ok)
       run.traceSwitch = 0;
   }
