@@ -10,19 +10,7 @@
 #include "platform/error.h"
 #include "platform/text_file.h"
 
-namespace host {
-GloValues GLO;
-SyfValues SYF;
-
-namespace {
-thread_local Host* tBound = nullptr;
-}
-Host* boundHost() { return tBound; }
-}  // namespace host
-
 namespace platform {
-
-void bindHost(host::Host* h) { host::tBound = h; }
 
 struct TextFileFailures {
   struct Failures {
