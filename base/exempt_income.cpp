@@ -1,8 +1,8 @@
 #include "base/exempt_income.h"
 
 #include "base/caps.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

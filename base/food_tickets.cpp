@@ -5,8 +5,8 @@
 #include "base/accumulation.h"
 #include "base/caps.h"
 #include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 namespace {

@@ -3,8 +3,8 @@
 #include "base/accumulation.h"
 #include "base/segments.h"
 #include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

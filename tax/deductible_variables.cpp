@@ -10,9 +10,9 @@
 #include "base/accumulation.h"
 #include "base/caps.h"
 #include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "host/day_number.h"
 #include "output/trace_log.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

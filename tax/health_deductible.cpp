@@ -11,10 +11,10 @@
 
 #include "base/accumulation.h"
 #include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "host/day_number.h"
 #include "host/number_text.h"
 #include "output/trace_log.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 
