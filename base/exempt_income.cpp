@@ -1,7 +1,7 @@
 #include "base/exempt_income.h"
 
-#include "base/caps.h"
 #include "output/trace_log.h"
+#include "rules/caps.h"
 #include "run/parameters.h"
 
 namespace srfsm {

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "base/accumulation.h"
-#include "base/caps.h"
-#include "cycle/divisors.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/caps.h"
+#include "rules/divisors.h"
 #include "run/parameters.h"
 
 namespace srfsm {

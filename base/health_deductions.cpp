@@ -1,9 +1,9 @@
 #include "base/health_deductions.h"
 
-#include "base/accumulation.h"
-#include "base/segments.h"
-#include "cycle/divisors.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
+#include "rules/segments.h"
 #include "run/parameters.h"
 
 namespace srfsm {

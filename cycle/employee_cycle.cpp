@@ -17,13 +17,13 @@
 #include <string>
 
 #include "base/pipeline.h"
-#include "cycle/divisors.h"
 #include "cycle/employee_filter.h"
 #include "cycle/posting.h"
 #include "host/day_number.h"
 #include "host/host_facts.h"
 #include "host/sql_text.h"
 #include "output/trace_log.h"
+#include "rules/divisors.h"
 #include "run/parameters.h"
 #include "run/stop_message.h"
 

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "base/accumulation.h"
-#include "cycle/divisors.h"
 #include "host/day_number.h"
 #include "host/number_text.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
 #include "run/parameters.h"
 
 namespace srfsm {

@@ -3,10 +3,10 @@
 // straight into the trace log, without the stop message of a failed write.
 #include "tax/tax_table.h"
 
-#include "base/caps.h"
-#include "cycle/divisors.h"
 #include "host/decimal.h"
 #include "output/trace_log.h"
+#include "rules/caps.h"
+#include "rules/divisors.h"
 
 namespace srfsm {
 

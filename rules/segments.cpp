@@ -1,8 +1,8 @@
-#include "base/segments.h"
+#include "rules/segments.h"
 
-#include "base/accumulation.h"
-#include "cycle/divisors.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
 #include "run/parameters.h"
 
 namespace srfsm {
