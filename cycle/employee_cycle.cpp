@@ -16,8 +16,8 @@
 #include <cmath>
 #include <string>
 
-#include "base/pipeline.h"
 #include "cycle/employee_filter.h"
+#include "cycle/pipeline.h"
 #include "cycle/posting.h"
 #include "host/day_number.h"
 #include "host/host_facts.h"

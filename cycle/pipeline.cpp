@@ -1,4 +1,4 @@
-#include "base/pipeline.h"
+#include "cycle/pipeline.h"
 
 #include "base/accumulated_income.h"
 #include "base/exempt_income.h"

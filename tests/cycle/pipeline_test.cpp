@@ -1,7 +1,7 @@
 // POLT_01 on tiny payroll databases: the monthly base RPT:BASE and its terms
 // in both modes, with and without a cut day, the employee without income,
 // the divisors that stop the employee, and the lines P0 to P4.
-#include "base/pipeline.h"
+#include "cycle/pipeline.h"
 
 #include <gtest/gtest.h>
 
