@@ -9,7 +9,8 @@
 namespace srfsm {
 namespace {
 
-// B7 and B9 carry the same pieces.
+// " LOC:BASEVLR ... W_VLR11$ ... W_VLR12$": written after the segments and
+// again after the integral-salary reduction, with the same pieces.
 void traceIncomeAndSegments(Run& run) {
   TraceLine(run).text(" LOC:BASEVLR ").real(run.LOC.BASEVLR).text(" W_VLR11$ ").real(run.W_VLR11)
       .text(" W_VLR12$ ").real(run.W_VLR12).write();

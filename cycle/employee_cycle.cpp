@@ -40,7 +40,9 @@ void traceStartLines(Run& run) {
   TraceLine(run).text(" Version ").trimmed(run.SYF.CNFOPCION).write();
 }
 
-void traceH3(Run& run) {
+// " RetDebugEmp ... LOC:F_FIN ...": before the selection, and for every
+// employee fetched.
+void traceDebugEmployee(Run& run) {
   if (run.tracing())
     TraceLine(run).text(" RetDebugEmp ").trimmed(run.RetDebugEmp.full()).text(" LOC:F_FIN ").date(run.LOC.F_FIN)
         .write();
@@ -113,7 +115,7 @@ int32_t daysOfService(const Run& run) {
 bool calculateEmployee(Run& run) {
   run.LOC.F_INI = run.GLO.F_I;
   run.LOC.F_FIN = run.GLO.F_F;
-  traceH3(run);
+  traceDebugEmployee(run);
 
   // Hired on or after the end of the period: left out without a trace.
   if (run.EMP.F_ANTIGUEDAD >= run.LOC.F_FIN) return true;
@@ -248,7 +250,7 @@ void calculationRun(Run& run) {
   if (run.tracing()) TraceLine(run).text(" FILTRADO ").trimmed(run.employeeSql).write();
 
   run.LOC.F_FIN = run.GLO.F_F;
-  traceH3(run);
+  traceDebugEmployee(run);
 
   // After a failed selection no row is fetched: the run ends as when the
   // selection is empty.

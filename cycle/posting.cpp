@@ -1,7 +1,7 @@
 // Posting of one employee's result.
 //
 // An employee with ERR# set (no income, a divisor that cannot be used) gets
-// line R2 and nothing else: no report line, no export line, no count and no
+// the line " ERR# Despues de politica " and nothing else: no report line, no export line, no count and no
 // update, so no undefined figure reaches any of them.
 #include "cycle/posting.h"
 
