@@ -1,15 +1,16 @@
 #include "base/accumulated_income.h"
 
-#include "base/accumulation.h"
-#include "base/segments.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
+#include "rules/segments.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 namespace {
 
-// B7 and B9 carry the same pieces.
+// " LOC:BASEVLR ... W_VLR11$ ... W_VLR12$": written after the segments and
+// again after the integral-salary reduction, with the same pieces.
 void traceIncomeAndSegments(Run& run) {
   TraceLine(run).text(" LOC:BASEVLR ").real(run.LOC.BASEVLR).text(" W_VLR11$ ").real(run.W_VLR11)
       .text(" W_VLR12$ ").real(run.W_VLR12).write();

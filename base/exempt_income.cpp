@@ -1,8 +1,8 @@
 #include "base/exempt_income.h"
 
-#include "base/caps.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "rules/caps.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 
@@ -58,8 +58,9 @@ void calculaSalExc(Run& run) {
         .field(run.RPT.DEDUCIBLE).text(" SalExcento11$ ").real(run.SalExcento11).text(" SalExcento12$ ")
         .real(run.SalExcento12).text(" RetSemNPorc ").raw(run.RetSemNPorc).write();
 
-  // Lines E4 and E5 show RPT:SLR_EXN before the pipeline fills it for this
-  // employee, that is, as the previous employee left it.
+  // The lines " Excento N " and " Excento Total " show RPT:SLR_EXN before the
+  // pipeline fills it for this employee, that is, as the previous employee
+  // left it.
   if (run.RetSemNPorc.is("N")) {
     run.SalExcento = run.LOC.BASEVLR * run.wPrcExn - run.wDedObl;
     if (run.tracing())

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "base/accumulation.h"
-#include "base/caps.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/caps.h"
+#include "rules/divisors.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 namespace {

@@ -1,10 +1,10 @@
 #include "base/health_deductions.h"
 
-#include "base/accumulation.h"
-#include "base/segments.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
+#include "rules/segments.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

@@ -1,11 +1,11 @@
 #include "base/mandatory_deductions.h"
 
-#include "base/accumulation.h"
-#include "base/caps.h"
-#include "base/segments.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/caps.h"
+#include "rules/divisors.h"
+#include "rules/segments.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

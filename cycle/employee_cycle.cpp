@@ -7,7 +7,7 @@
 // window moved back to the hire date.
 //
 // The employee query is never cut: a query longer than the host's SQL text
-// (10039 characters) would select other employees than the user chose, so it
+// (host::kMaxSqlText characters) would select other employees than the user chose, so it
 // is refused with the same stop message as a query the host refuses; so is
 // a filter that would not stay one condition in its brackets
 // (employee_filter.h).
@@ -16,14 +16,15 @@
 #include <cmath>
 #include <string>
 
-#include "base/pipeline.h"
-#include "cycle/divisors.h"
 #include "cycle/employee_filter.h"
-#include "cycle/parameters.h"
+#include "cycle/pipeline.h"
 #include "cycle/posting.h"
 #include "host/day_number.h"
+#include "host/host_facts.h"
 #include "host/sql_text.h"
 #include "output/trace_log.h"
+#include "rules/divisors.h"
+#include "run/parameters.h"
 #include "run/stop_message.h"
 
 namespace srfsm {
@@ -39,7 +40,9 @@ void traceStartLines(Run& run) {
   TraceLine(run).text(" Version ").trimmed(run.SYF.CNFOPCION).write();
 }
 
-void traceH3(Run& run) {
+// " RetDebugEmp ... LOC:F_FIN ...": before the selection, and for every
+// employee fetched.
+void traceDebugEmployee(Run& run) {
   if (run.tracing())
     TraceLine(run).text(" RetDebugEmp ").trimmed(run.RetDebugEmp.full()).text(" LOC:F_FIN ").date(run.LOC.F_FIN)
         .write();
@@ -112,7 +115,7 @@ int32_t daysOfService(const Run& run) {
 bool calculateEmployee(Run& run) {
   run.LOC.F_INI = run.GLO.F_I;
   run.LOC.F_FIN = run.GLO.F_F;
-  traceH3(run);
+  traceDebugEmployee(run);
 
   // Hired on or after the end of the period: left out without a trace.
   if (run.EMP.F_ANTIGUEDAD >= run.LOC.F_FIN) return true;
@@ -247,7 +250,7 @@ void calculationRun(Run& run) {
   if (run.tracing()) TraceLine(run).text(" FILTRADO ").trimmed(run.employeeSql).write();
 
   run.LOC.F_FIN = run.GLO.F_F;
-  traceH3(run);
+  traceDebugEmployee(run);
 
   // After a failed selection no row is fetched: the run ends as when the
   // selection is empty.

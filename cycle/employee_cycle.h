@@ -10,9 +10,9 @@
 // one condition, in brackets, after the two fixed ones (employee_filter.h),
 // and the host refuses a query that would do anything but read. The run
 // itself refuses a filter that would not stay in its brackets, and an
-// employee query longer than the host's SQL text (10039 characters) rather
-// than cut it. Either way the query goes to the clipboard, the stop message
-// shows it, and no employee is fetched.
+// employee query longer than the host's SQL text (host::kMaxSqlText
+// characters) rather than cut it. Either way the query goes to the
+// clipboard, the stop message shows it, and no employee is fetched.
 //
 // f_I$ starts every employee at LOC:F_INI; the minimum-service count uses
 // the hire date directly and does not move it.

@@ -1,12 +1,13 @@
 // Posting of one employee's result.
 //
 // An employee with ERR# set (no income, a divisor that cannot be used) gets
-// line R2 and nothing else: no report line, no export line, no count and no
+// the line " ERR# Despues de politica " and nothing else: no report line, no export line, no count and no
 // update, so no undefined figure reaches any of them.
 #include "cycle/posting.h"
 
 #include <string>
 
+#include "host/host_facts.h"
 #include "output/export_file.h"
 #include "output/report.h"
 #include "output/trace_log.h"
@@ -54,7 +55,7 @@ void postResult(Run& run) {
   if (!notToUpdate(run)) run.LOC.PROCEDIMTO2 = "2";
 
   printDetailLine(run);
-  if (run.SYF.DESTINO.is("ARCHIVO")) addExportLine(run);
+  if (host::isDestination(run.SYF.DESTINO.full(), host::Destination::Archivo)) addExportLine(run);
   ++run.employeeCount;
 
   if (run.tracing())
@@ -72,7 +73,7 @@ void postResult(Run& run) {
 
   if (run.tracing()) {
     const std::string text = run.EMP.EMPLEADO.str() + " % " + std::string(run.RPT.RFTE_ACT.text());
-    if (run.host.messageBox("Sigue Mostrando?", text, host::Icon::Information, host::Buttons::OkNo) !=
+    if (run.host.messageBox(host::kSigueMostrando, text, host::Icon::Information, host::Buttons::OkNo) !=
         host::Button::Ok)
       run.traceSwitch = 0;
   }

@@ -43,7 +43,7 @@ struct SyfValues {
   FixedText<60> CNFOPCION;
 };
 
-// Defined by the host platform.
+// One instance in the process (host/globals.cpp).
 extern GloValues GLO;
 extern SyfValues SYF;
 

@@ -140,5 +140,8 @@ class Host {
 
 // The Host bound to the calling thread; nullptr when none is.
 Host* boundHost();
+// Binds a host to the calling thread (nullptr unbinds). The application
+// binds its host before it calls the procedure and unbinds it after.
+void bindHost(Host* h);
 
 }  // namespace host

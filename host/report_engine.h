@@ -46,6 +46,7 @@ struct Band {
 };
 
 struct ReportLayout {
+  std::string title;  // the report's title, also the title of the document made of its pages
   int pageWidth = 11000, pageHeight = 8500;
   Font font;
   Band body;        // where detail bands are laid

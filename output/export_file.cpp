@@ -5,6 +5,7 @@
 
 #include "host/day_number.h"
 #include "host/fixed_text.h"
+#include "host/host_facts.h"
 #include "host/number_text.h"
 
 namespace srfsm {
@@ -103,7 +104,7 @@ std::string pageImageCopyName(const Run& run, int n) {
 
 void openExportFile(Run& run) {
   TextFile& file = textFile(run);
-  recreate(file, baseName(run) + ".syt");
+  recreate(file, baseName(run) + std::string(host::kExportFileExtension));
   ignore(file.add(exportHeaderLine()));
 }
 
@@ -139,7 +140,7 @@ void copyPageImages(Run& run) {
     ignore(run.host.copyFile(name, pageImageCopyName(run, n)));
   }
   if (n == 0) return;
-  recreate(file, baseName(run) + ".wsy");
+  recreate(file, baseName(run) + std::string(host::kPageIndexExtension));
   ignore(file.add(kPageIndexFirstLine));
   for (int j = 1; j <= n; ++j) ignore(file.add(pageImageCopyName(run, j)));
   file.close();

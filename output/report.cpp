@@ -99,6 +99,7 @@ constexpr Heading kLowerHeadings[] = {
 
 host::ReportLayout reportLayout(Run& run) {
   host::ReportLayout layout;
+  layout.title = "Cálculo Semestral de Retención en la Fuente";
   layout.font = host::Font{"Arial", 7, 0, 400};
   layout.body = {167, 1646, 10646, 6531, {}};
   layout.pageHeader = {167, 240, 10656, 1406, {}};
@@ -110,7 +111,7 @@ host::ReportLayout reportLayout(Run& run) {
   // ---- Page header: its fields show the values of the moment the page starts.
   std::vector<host::Control>& h = layout.pageHeader.controls;
   h.push_back(field(31, 21, [&run](int) { return cut(run.GLO.EMPRESA.full(), 40); }, Align::Center, 3573));
-  host::Control title = label(4979, 42, "Cálculo Semestral de Retención en la Fuente", Align::Center);
+  host::Control title = label(4979, 42, layout.title, Align::Center);
   title.font = host::Font{"Arial", 8, 0, 400};
   h.push_back(title);
   h.push_back(field(9396, 21, [](int page) { return "Página " + host::formatPicture(page, shown::PageNumber); }));

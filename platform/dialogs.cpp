@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "host/fixed_text.h"
+#include "host/host_facts.h"
 #include "host/utf8_text.h"
-#include "platform/platform_host.h"
 
 namespace platform {
 
@@ -59,7 +59,7 @@ bool Dialogs::ask(std::string_view prompt, std::string& answer) {
 }
 
 void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter) {
-  GLOBALRESPONSE = 0;
+  GLOBALRESPONSE = host::kDialogCancelled;
   if (answers_.cancel) return;
 
   std::string destino;
@@ -68,7 +68,7 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
   } else if (answers_.terminal) {
     std::string menu = "Destino del reporte:";
     int n = 1;
-    for (std::string_view d : kDestinations) menu += "\n  " + std::to_string(n++) + " " + std::string(d);
+    for (std::string_view d : host::kDestinations) menu += "\n  " + std::to_string(n++) + " " + std::string(d);
     show(menu);
     for (int attempt = 0; destino.empty(); ++attempt) {
       std::string typed;
@@ -76,9 +76,9 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
       const std::string a = lower(typed);
       if (a == "c" || a == "cancelar") return;
       if (a.empty()) {
-        destino = std::string(kDestinations[0]);
+        destino = std::string(host::kDestinations[0]);
       } else if (a.size() == 1 && a[0] >= '1' && a[0] <= '5') {
-        destino = std::string(kDestinations[a[0] - '1']);
+        destino = std::string(host::kDestinations[a[0] - '1']);
       } else if (a.size() == 1 && a[0] >= '0' && a[0] <= '9') {
         // Not one of the five numbers: asked again.
       } else {
@@ -87,7 +87,7 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
       if (destino.empty() && attempt + 1 >= kAttempts) return;
     }
   } else {
-    destino = std::string(kDestinations[0]);
+    destino = std::string(host::kDestinations[0]);
   }
 
   host::SYF.DESTINO = destino;
@@ -105,7 +105,7 @@ void Dialogs::O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter)
   }
   host::SYF.LANDSCAPE = answers_.horizontal ? 1 : 0;
   host::SYF.SAVPRINTER = currentPrinter;
-  GLOBALRESPONSE = 1;
+  GLOBALRESPONSE = host::kDialogConfirmed;
 }
 
 void Dialogs::drawProgress(std::string_view text) {
@@ -142,7 +142,7 @@ void Dialogs::progressClose() {
 host::Button Dialogs::messageBox(std::string_view caption, std::string_view text, host::Icon, host::Buttons buttons) {
   // A question answered in advance is neither asked nor shown: a traced run
   // asks "Sigue Mostrando?" after every employee.
-  if (buttons == host::Buttons::OkNo && caption == kSigueMostrando && answers_.sigueMostrando)
+  if (buttons == host::Buttons::OkNo && caption == host::kSigueMostrando && answers_.sigueMostrando)
     return *answers_.sigueMostrando ? host::Button::Ok : host::Button::No;
   show("[" + std::string(caption) + "] " + std::string(text));
   if (buttons != host::Buttons::OkNo) return host::Button::Ok;

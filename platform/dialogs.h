@@ -18,12 +18,11 @@
 
 #include "host/globals.h"
 #include "host/host.h"
+#include "host/host_facts.h"
 #include "platform/answers.h"
 
 namespace platform {
 
-// The five destinations of the destination dialog, in the dialog's order.
-inline constexpr std::string_view kDestinations[] = {"Pantalla", "Impresora", "Disco", "Archivo", "MetaFile"};
 // The output path when none is given: a name in the current folder.
 inline constexpr std::string_view kDefaultOutput = "retencion";
 

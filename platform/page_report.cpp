@@ -47,10 +47,6 @@
 
 namespace platform {
 
-namespace {
-constexpr const char* kPdfTitle = "Cálculo Semestral de Retención en la Fuente";
-}  // namespace
-
 SystemPrinter::SystemPrinter() : device_(defaultPrinterName()) {}
 
 struct PageReport::Impl {
@@ -151,7 +147,7 @@ struct PageReport::Impl {
 
   void startRenderer() {
     if (renderer) return;
-    renderer = std::make_unique<BackgroundPdf>(previewName(), kPdfTitle);
+    renderer = std::make_unique<BackgroundPdf>(previewName(), layout.title);
     for (const std::string& p : queue) renderer->add(p);
   }
 
@@ -161,7 +157,7 @@ struct PageReport::Impl {
   bool writePdf() {
     pdfPath = previewName();
     if (renderer && renderer->pdfPath() != pdfPath) renderer.reset();
-    const PdfOutcome out = renderer ? renderer->finish(queue) : renderPdf(queue, pdfPath, kPdfTitle);
+    const PdfOutcome out = renderer ? renderer->finish(queue) : renderPdf(queue, pdfPath, layout.title);
     renderer.reset();
     if (!out.problems.empty())
       problems.push_back(std::to_string(out.problems.size()) +

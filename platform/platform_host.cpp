@@ -6,22 +6,11 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/globals.h"
+#include "host/host_facts.h"
 #include "platform/error.h"
 #include "platform/text_file.h"
 
-namespace host {
-GloValues GLO;
-SyfValues SYF;
-
-namespace {
-thread_local Host* tBound = nullptr;
-}
-Host* boundHost() { return tBound; }
-}  // namespace host
-
 namespace platform {
-
-void bindHost(host::Host* h) { host::tBound = h; }
 
 struct TextFileFailures {
   struct Failures {
@@ -46,8 +35,8 @@ std::string kindOfFile(const std::string& name) {
   auto endsWith = [&](std::string_view ext) {
     return name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
   };
-  if (endsWith(".syt")) return "the export file ";
-  if (endsWith(".wsy")) return "the page index ";
+  if (endsWith(host::kExportFileExtension)) return "the export file ";
+  if (endsWith(host::kPageIndexExtension)) return "the page index ";
   return "the file ";
 }
 
@@ -228,7 +217,7 @@ void PlatformHost::progressClose() { dialogs_.progressClose(); }
 host::Button PlatformHost::messageBox(std::string_view caption, std::string_view text, host::Icon icon,
                                       host::Buttons buttons) {
   if (buttons != host::Buttons::Ok &&
-      dialogs_.willAsk(caption == kSigueMostrando && dialogs_.answers().sigueMostrando.has_value()))
+      dialogs_.willAsk(caption == host::kSigueMostrando && dialogs_.answers().sigueMostrando.has_value()))
     data_.commitComplete();
   return dialogs_.messageBox(caption, text, icon, buttons);
 }

@@ -105,10 +105,7 @@ class PlatformHost : public host::Host {
   std::shared_ptr<TextFileFailures> textFileFailures_;
 };
 
-// Binds a host to the calling thread (nullptr unbinds).
-void bindHost(host::Host* h);
-
-// The caption of the question asked after each traced employee.
-inline constexpr std::string_view kSigueMostrando = "Sigue Mostrando?";
+// The binding lives with the Host interface (host/host.h).
+using host::bindHost;
 
 }  // namespace platform

@@ -87,7 +87,7 @@ struct Run {
   bool tracing() const { return traceSwitch != 0; }
   ShortText<20> RetDebugEmp;
   int32_t employeeCount = 0;  // employees that reached the report
-  std::string policySql;      // the two SQL texts (at most 10039 characters each)
+  std::string policySql;      // the two SQL texts (at most host::kMaxSqlText characters each)
   std::string employeeSql;
   std::unique_ptr<host::TextFile> textFile;  // the text output file (export, page index)
 

@@ -7,12 +7,12 @@
 #include <cctype>
 #include <cstdint>
 
-#include "base/accumulation.h"
-#include "base/caps.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "host/day_number.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/caps.h"
+#include "rules/divisors.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

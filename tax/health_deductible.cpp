@@ -3,18 +3,20 @@
 // parameters' values by the window it settles, and REV_DENOM reads it there.
 //
 // Trace texts are quoted as the routines have always written them (see
-// output/trace_log.h). Lines A2 to A4 and the error lines E1 and E2 go
-// straight into the trace log, without the stop message of a failed write.
+// output/trace_log.h). The lines " ADD EMPV ", " PUT EMPV ",
+// " FIN ACTUALIZA_VARI EMPLEADO " and the error lines " en add ERROR " and
+// " en Put ERROR " go straight into the trace log, without the stop message
+// of a failed write.
 #include "tax/health_deductible.h"
 
 #include <cstdint>
 
-#include "base/accumulation.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "host/day_number.h"
 #include "host/number_text.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 
@@ -149,7 +151,8 @@ void REV_DENOM(Run& run) {
 
 namespace {
 
-// Error lines E1 and E2: written whatever the trace switch says.
+// The error lines " en add ERROR " and " en Put ERROR ": written whatever the
+// trace switch says.
 void writeVariableError(Run& run, std::string_view what, const host::Status& status) {
   TraceLine(run).text(what).text(status.text).text(" ").text(status.file).text(" ").whole(status.code)
       .insertDirect();

@@ -1,12 +1,13 @@
 // The tax-table lookup and the percentage. Trace texts are quoted as the
-// routines have always written them (see output/trace_log.h); B1 and B2 go
-// straight into the trace log, without the stop message of a failed write.
+// routines have always written them (see output/trace_log.h); the two
+// " Base de Tabla " lines go straight into the trace log, without the stop
+// message of a failed write.
 #include "tax/tax_table.h"
 
-#include "base/caps.h"
-#include "cycle/divisors.h"
 #include "host/decimal.h"
 #include "output/trace_log.h"
+#include "rules/caps.h"
+#include "rules/divisors.h"
 
 namespace srfsm {
 
@@ -66,7 +67,8 @@ void TABLA_RFT(Run& run) {
         .real(run.RetVlrUVT).insertDirect();
 
   // Without a row Impuesto$ is not recomputed: it keeps the value of the
-  // last employee for whom a row was found (U1 shows it).
+  // last employee for whom a row was found (the line "Ubica_RFT % Retencion"
+  // shows it).
   if (run.w_TImp < 1) return;
 
   run.marginalRate = run.TIM.VAR1 / 100;

@@ -176,7 +176,7 @@ TEST(CalculaBase, NoIncomeLeavesZeroAndSkipsTheSecondGrouping) {
     EXPECT_EQ(s.run.W_VLRAG2, 0);
     EXPECT_EQ(s.run.W_VLR11, 0);
     EXPECT_EQ(s.run.RPT.BASEDEV.text(), c.wantBaseDev);
-    EXPECT_EQ(s.trace().size(), 1u);  // B1 only
+    EXPECT_EQ(s.trace().size(), 1u);  // "Calcula Base Acumulada" only
   }
 }
 

@@ -184,7 +184,8 @@ TEST(CalculaSalExc, AmountByItsRule) {
   }
 }
 
-// E4 and E5 show RPT:SLR_EXN as the previous employee left it.
+// " Excento N " and " Excento Total " show RPT:SLR_EXN as the previous
+// employee left it.
 TEST(CalculaSalExc, TraceLinesOfRulesNAndT) {
   struct Case {
     const char* rule;
@@ -319,8 +320,8 @@ TEST(VerTope, TraceLinesOfTypeDInModeS) {
   EXPECT_EQ(s.trace(), want);
 }
 
-// Without a cut day E9 shows the type and basecomparar$ that the last call
-// setting them left.
+// Without a cut day " Fin VerTope Excento Total " shows the type and
+// basecomparar$ that the last call setting them left.
 TEST(VerTope, LastLineWithoutCutDayShowsEarlierTypeAndCombination) {
   fixture::Database db;
   db.employee({});

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cycle/parameters.h"
+#include "run/parameters.h"
 #include "tests/base/stage_support.h"
 #include "tests/support/fixture.h"
 

@@ -105,7 +105,7 @@ TEST(CalculaDeducObl, SumNotPositiveGivesZeroEvenWithACutDay) {
   EXPECT_EQ(s.run.wDedObl11, 0);
   EXPECT_EQ(s.run.wDedObl12, 0);
   EXPECT_EQ(s.run.RPT.BASEDED.text(), "    -150000.00");
-  EXPECT_EQ(s.trace().size(), 1u);  // D1 only
+  EXPECT_EQ(s.trace().size(), 1u);  // "calculaDeducObl Deduciones Obligatorias" only
 }
 
 TEST(CalculaDeducObl, DivisorNotPositiveIsRefusedOnce) {

@@ -87,7 +87,7 @@ class RecordingHost : public platform::PlatformHost {
   host::Button messageBox(std::string_view caption, std::string_view text, host::Icon icon,
                           host::Buttons buttons) override {
     boxes.push_back({std::string(caption), std::string(text), icon, buttons});
-    return caption == platform::kSigueMostrando ? sigueAnswer : host::Button::Ok;
+    return caption == host::kSigueMostrando ? sigueAnswer : host::Button::Ok;
   }
   host::StopAnswer stopMessage(std::string_view text) override {
     stops.emplace_back(text);

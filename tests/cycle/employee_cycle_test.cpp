@@ -18,12 +18,12 @@ using cycletest::Harness;
 using cycletest::linesStartingWith;
 using cycletest::named;
 
-const std::string kS1 =
+const std::string kStartLine =
     " ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION ANTERIOR EN LA FUENTE VERSION 2014 "
     "-----------------------------------";
 const std::string kBaseQuery = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
 // As stored: the trace log keeps no trailing blanks.
-const std::string kE1 = "Calculos no realizados - Revise";
+const std::string kNotCalculated = "Calculos no realizados - Revise";
 
 class CalculationRun : public ::testing::Test {
  protected:
@@ -59,7 +59,7 @@ TEST_F(CalculationRun, SetupAndEmployeeTraceLines) {
   Harness h(db);
   srfsm::calculationRun(h.run);
   const std::vector<std::string> want = {
-      kS1,
+      kStartLine,
       " Version retefuente 1.0",
       " LOC:F_INI 01.01.2014 LOC:F_FIN 30.06.2014",
       " FILTRADO " + kBaseQuery,
@@ -80,18 +80,20 @@ TEST_F(CalculationRun, SetupAndEmployeeTraceLines) {
   EXPECT_EQ(trace[want.size()].rfind(" Inicia calculaDenominadores", 0), 0u) << trace[want.size()];
 }
 
-// Which of the lines that mark the run's progress are written: S1, S2, H1,
-// H2, H3 and M1 (with the employee it names).
+// Which of the lines that mark the run's progress are written, each named by
+// its opening text: the start line ("INICIA"), " Version ", " LOC:F_INI ",
+// " FILTRADO ", " RetDebugEmp " and the start of an employee's trace
+// ("Inicia Debug", with the employee it names).
 std::vector<std::string> progressTags(const std::vector<std::string>& trace) {
-  const std::string m1 = "****************Para la Politica SRFSM  Inicia Debug para ";
+  const std::string start = "****************Para la Politica SRFSM  Inicia Debug para ";
   std::vector<std::string> tags;
   for (const std::string& l : trace) {
-    if (l == kS1) tags.push_back("S1");
-    else if (l.rfind(" Version ", 0) == 0) tags.push_back("S2");
-    else if (l.rfind(" LOC:F_INI ", 0) == 0) tags.push_back("H1");
-    else if (l.rfind(" FILTRADO ", 0) == 0) tags.push_back("H2");
-    else if (l.rfind(" RetDebugEmp ", 0) == 0) tags.push_back("H3");
-    else if (l.rfind(m1, 0) == 0) tags.push_back("M1 " + l.substr(m1.size(), 2));
+    if (l == kStartLine) tags.push_back("INICIA");
+    else if (l.rfind(" Version ", 0) == 0) tags.push_back("Version");
+    else if (l.rfind(" LOC:F_INI ", 0) == 0) tags.push_back("LOC:F_INI");
+    else if (l.rfind(" FILTRADO ", 0) == 0) tags.push_back("FILTRADO");
+    else if (l.rfind(" RetDebugEmp ", 0) == 0) tags.push_back("RetDebugEmp");
+    else if (l.rfind(start, 0) == 0) tags.push_back("Inicia Debug " + l.substr(start.size(), 2));
   }
   return tags;
 }
@@ -105,23 +107,32 @@ TEST(TraceSwitch, FollowsRetDebugAndRetDebugEmp) {
     size_t wantQuestions;
   };
   const Case cases[] = {
-      {"neither set: RetDebugEmp reads No, so the setup is traced", nullptr, nullptr, {"H1", "H2", "H3", "H3"}, 0},
+      {"neither set: RetDebugEmp reads No, so the setup is traced",
+       nullptr,
+       nullptr,
+       {"LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp"},
+       0},
       {"RetDebug 1, RetDebugEmp blank: everything",
        "1",
        "",
-       {"S1", "S2", "H1", "H2", "H3", "H3", "M1 E1", "H3", "M1 E2", "H3", "M1 E3"},
+       {"INICIA", "Version", "LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp", "Inicia Debug E1", "RetDebugEmp",
+        "Inicia Debug E2", "RetDebugEmp", "Inicia Debug E3"},
        3},
-      {"RetDebugEmp names E2: the setup and E2, and H3 of the employee after it",
+      {"RetDebugEmp names E2: the setup and E2, and the RetDebugEmp line of the employee after it",
        nullptr,
        "E2",
-       {"H1", "H2", "H3", "H3", "M1 E2", "H3"},
+       {"LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp", "Inicia Debug E2", "RetDebugEmp"},
        1},
       {"RetDebug 1 and RetDebugEmp names nobody selected",
        "1",
        "E9",
-       {"S1", "S2", "H1", "H2", "H3", "H3"},
+       {"INICIA", "Version", "LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp"},
        0},
-      {"RetDebugEmp with trailing blanks", nullptr, "E2   ", {"H1", "H2", "H3", "H3", "M1 E2", "H3"}, 1},
+      {"RetDebugEmp with trailing blanks",
+       nullptr,
+       "E2   ",
+       {"LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp", "Inicia Debug E2", "RetDebugEmp"},
+       1},
       {"RetDebug 256 keeps the low 8 bits: off", "256", "", {}, 0},
       {"RetDebug 0", "0", "", {}, 0},
   };
@@ -151,7 +162,8 @@ TEST_F(CalculationRun, QuestionAnsweredNoEndsTracingForTheRun) {
   EXPECT_EQ(h.host.boxes[0].text, "E1 %    0.00");
   EXPECT_EQ(h.host.boxes[0].icon, host::Icon::Information);
   EXPECT_EQ(h.host.boxes[0].buttons, host::Buttons::OkNo);
-  EXPECT_EQ(progressTags(h.trace()), (std::vector<std::string>{"S1", "S2", "H1", "H2", "H3", "H3", "M1 E1"}));
+  EXPECT_EQ(progressTags(h.trace()), (std::vector<std::string>{"INICIA", "Version", "LOC:F_INI", "FILTRADO",
+                                                                "RetDebugEmp", "RetDebugEmp", "Inicia Debug E1"}));
   // The answer changes tracing only: every employee is still posted.
   EXPECT_EQ(h.run.employeeCount, 3);
   EXPECT_EQ(h.row("E3"), "2 0.0");
@@ -226,7 +238,7 @@ TEST_F(CalculationRun, RefusedFiltersWriteNothing) {
     EXPECT_GT(stop.size(), query.size() + 2) << filtro;
     EXPECT_EQ(stop.substr(stop.size() - query.size() - 1), " " + query) << filtro;
     EXPECT_EQ(h.host.clipboard, query) << filtro;
-    EXPECT_EQ(h.trace(), std::vector<std::string>{kE1}) << filtro;
+    EXPECT_EQ(h.trace(), std::vector<std::string>{kNotCalculated}) << filtro;
     EXPECT_EQ(h.run.employeeCount, 0) << filtro;
     EXPECT_EQ(h.query("SELECT EMPLEADO || ' ' || Procedimto || ' ' || PORC_RETENCION FROM EMP ORDER BY 1"),
               (std::vector<std::string>{"E1 2 99.99", "E2 2 99.99"}))
@@ -292,7 +304,7 @@ TEST(DateCheck, UndefinedPeriodStopsBeforeAnyQuery) {
       {"start not set", 0, jun30, nullptr, {}},
       {"end not set", jan1, 0, nullptr, {}},
       {"negative end", jan1, -5, nullptr, {}},
-      {"tracing on: only the start lines", jan1, 0, "1", {kS1, " Version retefuente 1.0"}},
+      {"tracing on: only the start lines", jan1, 0, "1", {kStartLine, " Version retefuente 1.0"}},
   };
   for (const Case& c : cases) {
     cycletest::resetGlobals();
@@ -329,8 +341,9 @@ TEST_F(CalculationRun, HiredOnTheLastDayIsLeftOutWithoutATrace) {
   employeeWithSalary(db, named("E1", "2014-06-30"));
   Harness h(db);
   srfsm::calculationRun(h.run);
-  EXPECT_EQ(progressTags(h.trace()), (std::vector<std::string>{"S1", "S2", "H1", "H2", "H3", "H3"}));
-  EXPECT_EQ(h.trace().back(), kE1);
+  EXPECT_EQ(progressTags(h.trace()),
+            (std::vector<std::string>{"INICIA", "Version", "LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp"}));
+  EXPECT_EQ(h.trace().back(), kNotCalculated);
   EXPECT_EQ(h.run.employeeCount, 0);
   EXPECT_EQ(h.row("E1"), "2 99.99");
 }
@@ -342,14 +355,14 @@ TEST_F(CalculationRun, EndLineOnlyWhenNobodyReachedTheReport) {
     Harness h(db);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.run.employeeCount, 1);
-    EXPECT_TRUE(linesStartingWith(h.trace(), kE1).empty());
+    EXPECT_TRUE(linesStartingWith(h.trace(), kNotCalculated).empty());
   }
   db.exec("DELETE FROM RRU");
   db.exec("DELETE FROM EMP WHERE EMPLEADO = 'E1'");
   Harness h(db);
   srfsm::calculationRun(h.run);
   EXPECT_EQ(h.run.employeeCount, 0);
-  EXPECT_EQ(h.trace().back(), kE1);
+  EXPECT_EQ(h.trace().back(), kNotCalculated);
 }
 
 TEST_F(CalculationRun, MinimumService) {

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "cycle/parameters.h"
 #include "host/decimal.h"
 #include "host/fixed_text.h"
 #include "host/number_text.h"
+#include "run/parameters.h"
 #include "run/state.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "cycle/parameters.h"
 #include "host/fixed_text.h"
 #include "output/export_file.h"
 #include "output/report.h"
 #include "output/trace_log.h"
+#include "run/parameters.h"
 #include "tests/support/fixture.h"
 
 namespace {

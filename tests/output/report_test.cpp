@@ -301,6 +301,7 @@ TEST_F(ReportTest, LandscapeKeepsThePageAndItsLinesPerPage) {
   report.preview();
   const std::string info = readers::run("pdfinfo " + readers::quote(dir / "rep.pdf"));
   EXPECT_TRUE(contains(info, "792 x 612 pts")) << info;
+  EXPECT_TRUE(contains(info, "Cálculo Semestral de Retención en la Fuente")) << info;  // the report's title
   report.close();
   report.emptyPageQueue();
 }

@@ -132,7 +132,7 @@ TEST_F(DialogsTest, SigueMostrandoTakesTheAnswerGivenOrAskedOrOk) {
     a.sigueMostrando = c.given;
     Screen s(c.typed);
     Dialogs d(a, s.in, s.out);
-    EXPECT_EQ(d.messageBox(platform::kSigueMostrando, "E1 %    6.97", host::Icon::Information, host::Buttons::OkNo),
+    EXPECT_EQ(d.messageBox(host::kSigueMostrando, "E1 %    6.97", host::Icon::Information, host::Buttons::OkNo),
               c.want)
         << c.name;
     if (c.given)

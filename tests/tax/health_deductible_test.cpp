@@ -363,7 +363,8 @@ TEST(ActualizaVari, WhenTheVariableIsWritten) {
 }
 
 // Every line of an employee hired inside the window, with the variable
-// added: D1 to D7, R1 to R4 (and PROPDENO's line), A1, A2, A4.
+// added: those of DED_SAL, REV_DENOM (and PROPDENO's line) and
+// ACTUALIZA_VARI, from " Para el Empleado " to " FIN ACTUALIZA_VARI EMPLEADO ".
 TEST(DedSal, TraceLines) {
   fixture::Database db;
   healthDb(db, "2014-07-01");
@@ -457,7 +458,7 @@ TEST(ActualizaVari, FailedWriteIsTracedWhateverTheSwitch) {
       h.data().finishRun();
     }
     lines = db.trace();
-    if (c.tracing) lines.erase(lines.begin());  // A1
+    if (c.tracing) lines.erase(lines.begin());  // " INICIA ACTUALIZA_VARI "
     EXPECT_EQ(c.want, lines);
   }
 }

@@ -88,7 +88,8 @@ TEST(TablaRft, WorkedExampleTraceLines) {
 }
 
 // Without a row the rate is 0 and Impuesto$ keeps the tax of the last
-// employee for whom a row was found; U1 shows it beside the cleared row.
+// employee for whom a row was found; the line "Ubica_RFT % Retencion" shows
+// it beside the cleared row.
 TEST(TablaRft, NoRowKeepsTheLastTax) {
   fixture::Database db;
   taxTable2014(db);

@@ -1,6 +1,6 @@
 // Divisors in months: proration by PROPDENO in both calendars, the segments
 // of the cut day, the absence reduction and the payroll-type check.
-#include "cycle/divisors.h"
+#include "rules/divisors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cycle/parameters.h"
+#include "run/parameters.h"
 
 #include <array>
 #include <cstdint>

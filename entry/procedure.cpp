@@ -15,6 +15,7 @@
 #include "cycle/employee_cycle.h"
 #include "host/day_number.h"
 #include "host/host.h"
+#include "host/host_facts.h"
 #include "output/export_file.h"
 #include "output/report.h"
 #include "run/state.h"
@@ -27,31 +28,29 @@ std::mutex gOneRunAtATime;
 // Hundredths of a second since midnight, plus 1, in whole seconds.
 int32_t timeOfDay() { return (host::timeOfDayNow() - 1) / 100 * 100 + 1; }
 
-bool destinationIs(const Run& run, std::string_view word) { return run.SYF.DESTINO.is(word); }
-// 'Disco' alone is compared with regard to case.
-bool destinationIsDisco(const Run& run) { return run.SYF.DESTINO.isExactly("Disco"); }
+bool destinationIs(const Run& run, host::Destination d) { return host::isDestination(run.SYF.DESTINO.full(), d); }
 
 void runProcedure(host::Host& h) {
-  // Steps 1 and 2: the thread's records and a clean calculation state.
+  // The thread's records and a clean calculation state.
   Run run(h);
   run.textFile = h.newTextFile();
 
-  // Steps 3 to 5.
+  // The request and response flags, today's date and time, the process name.
   h.GLOBALREQUEST = 0;
   h.GLOBALRESPONSE = 0;
   run.GLO.FECHA = host::todayDayNumber();
   run.GLO.HORA = timeOfDay();
   run.SYF.PROCESO = "SRFS1";
 
-  // Steps 6 and 7: the destination dialog; a cancel leaves at once.
+  // The destination dialog; a cancel leaves at once.
   h.O_GETDEV();
-  if (h.GLOBALRESPONSE != 1) return;
+  if (h.GLOBALRESPONSE != host::kDialogConfirmed) return;
   h.GLOBALREQUEST = 0;
   h.GLOBALRESPONSE = 0;
 
-  // Steps 9 and 10: the printer.
+  // The printer: 'Disco' prints into SYF:TMPFILE on SYF:GENPRINT.
   host::Printer& printer = h.printer();
-  if (destinationIsDisco(run)) {
+  if (destinationIs(run, host::Destination::Disco)) {
     run.SYF.SAVPRINTER = printer.device();
     printer.setDevice(run.SYF.GENPRINT.trimmed());
     printer.setPrintToFile(true);
@@ -59,14 +58,14 @@ void runProcedure(host::Host& h) {
   }
   printer.setCopies(run.SYF.NCOPIAS);
 
-  // Step 11: the progress window.
+  // The progress window.
   h.progressOpen("Generando Reporte");
   h.progressUserText("");
 
   host::ReportEngine& report = h.report();
-  const bool archivo = destinationIs(run, "Archivo");
+  const bool archivo = destinationIs(run, host::Destination::Archivo);
   try {
-    // Steps 12 to 16: export file, report, user font, landscape, page queue.
+    // Export file, report, user font, landscape, page queue.
     if (archivo) openExportFile(run);
     report.open(reportLayout(run));
     if (run.SYF.SLCFONT)
@@ -75,25 +74,25 @@ void runProcedure(host::Host& h) {
     if (run.SYF.LANDSCAPE) report.setLandscape(kLandscapeBodyHeight);
     report.directToPageQueue();
 
-    // Step 17: the calculation.
+    // The calculation.
     calculationRun(run);
 
-    // Steps 18 to 20: the last page, page images, preview.
+    // The last page, page images, preview.
     report.endReport();
-    if (destinationIs(run, "MetaFile")) copyPageImages(run);
+    if (destinationIs(run, host::Destination::MetaFile)) copyPageImages(run);
     if (report.preview()) report.markForPrint();
   } catch (const host::ApplicationEnded&) {
     // The user ended the application at a stop message: no preview and no
     // printing; what was written is kept and everything is released.
   }
 
-  // Steps 21 to 23: export file, report (printed when marked), printer.
+  // Export file, report (printed when marked), printer.
   if (archivo) closeExportFile(run);
   report.close();
   printer.setDevice(run.SYF.SAVPRINTER.trimmed());
   printer.setPrintToFile(false);
 
-  // Step 24: the exit path.
+  // The exit path.
   report.emptyPageQueue();
   h.progressClose();
 }

@@ -2,7 +2,7 @@
 // and the texts that are not numbers of their kind, named to the user.
 #include <gtest/gtest.h>
 
-#include "cycle/parameters.h"
+#include "run/parameters.h"
 #include "tests/support/fixture.h"
 
 namespace srfsm {

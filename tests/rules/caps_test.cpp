@@ -1,4 +1,4 @@
-#include "base/caps.h"
+#include "rules/caps.h"
 
 #include <gtest/gtest.h>
 

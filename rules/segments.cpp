@@ -1,9 +1,9 @@
-#include "base/segments.h"
+#include "rules/segments.h"
 
-#include "base/accumulation.h"
-#include "cycle/divisors.h"
-#include "cycle/parameters.h"
 #include "output/trace_log.h"
+#include "rules/accumulation.h"
+#include "rules/divisors.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 

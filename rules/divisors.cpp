@@ -5,7 +5,7 @@
 // shown as it is on the report. The stages that divide by a divisor ask
 // usableDivisor() first, so such an employee ends with ERR# 2 instead of an
 // undefined figure. The divisions made here are all by constants.
-#include "cycle/divisors.h"
+#include "rules/divisors.h"
 
 #include <cmath>
 

@@ -24,8 +24,8 @@ void PROPDENO(Run& run);
 // Days of absence (DiaAus#) and the reduction of the three divisors, when
 // RetSemPm1Ps3 is "A". The employee's payroll type is looked up in TNM
 // unless the record in memory already holds it; a type that is not found
-// writes line A1 (whatever the trace switch), leaves the divisors as they
-// are, and clears the record, so the next employee of that type is looked
+// writes the line "Empleado sin Nomina Definida " + code (whatever the trace
+// switch), leaves the divisors as they are, and clears the record, so the next employee of that type is looked
 // up (and reported) again. A blank record holds no type.
 void calculaAusencias(Run& run);
 

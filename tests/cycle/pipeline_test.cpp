@@ -1,7 +1,8 @@
 // POLT_01 on tiny payroll databases: the monthly base RPT:BASE and its terms
 // in both modes, with and without a cut day, the employee without income,
-// the divisors that stop the employee, and the lines P0 to P4.
-#include "base/pipeline.h"
+// the divisors that stop the employee, and the pipeline's own trace lines
+// (from "Empleado sin acumulado " to " Base ").
+#include "cycle/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ struct BaseCase {
   const char* wantExento;      // RPT:SLR_EXN
   const char* wantDedObl;      // RPT:DED_OBL
   double wantWDedObl, wantWDed;
-  const char* wantBase;  // RPT:BASE as line P4 shows it
+  const char* wantBase;  // RPT:BASE as the line " Base " shows it
 };
 
 // Every case: 1,000,000 a month of income, food tickets 50,000 a month,
@@ -215,9 +216,9 @@ TEST(POLT_01, DeductiblesAndHealthDeductibleEnterTheBase) {
   }
 }
 
-// The second employee has no income: ERR# 1 and line P0 with tracing off;
-// nothing after calculaBase runs, and the report figures keep the first
-// employee's content.
+// The second employee has no income: ERR# 1 and the line
+// "Empleado sin acumulado " with tracing off; nothing after calculaBase
+// runs, and the report figures keep the first employee's content.
 TEST(POLT_01, EmployeeWithoutIncome) {
   fixture::Database db;
   payrollRows(db);
