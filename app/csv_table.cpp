@@ -12,7 +12,7 @@
 #include "app/database.h"
 #include "host/day_number.h"
 #include "host/fixed_text.h"
-#include "platform/schema.h"
+#include "platform/database/schema.h"
 
 namespace app {
 

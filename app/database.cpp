@@ -14,8 +14,8 @@
 #include <set>
 
 #include "app/cli.h"
-#include "platform/leftovers.h"
-#include "platform/schema.h"
+#include "platform/report/leftovers.h"
+#include "platform/database/schema.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 // beside its final name and put in place only when it is complete, so that a
 // failed `init` or `demo` never leaves half a database (nor touches an old
 // one). The temporary name, DB.new-<process id>, is locked while it is built
-// (platform/leftovers.h): a killed `init` or `demo` leaves it behind, and the
+// (platform/report/leftovers.h): a killed `init` or `demo` leaves it behind, and the
 // next one for DB removes it, with its journals.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/leftovers.h"
+#include "platform/report/leftovers.h"
 
 namespace app {
 

@@ -16,7 +16,7 @@
 #include "app/database.h"
 #include "app/demo_company.h"
 #include "app/reference_data.h"
-#include "platform/schema.h"
+#include "platform/database/schema.h"
 
 namespace app {
 

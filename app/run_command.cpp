@@ -20,7 +20,7 @@
 #include "app/commands.h"
 #include "app/run_options.h"
 #include "host/day_number.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 #include "platform/platform_host.h"
 
 namespace app {

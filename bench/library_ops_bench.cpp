@@ -33,9 +33,9 @@
 #include "host/day_number.h"
 #include "host/number_text.h"
 #include "host/records.h"
-#include "platform/error.h"
-#include "platform/payroll_data.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/payroll_data.h"
+#include "platform/database/schema.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "host/globals.h"
 #include "output/report.h"
 #include "platform/platform_host.h"
-#include "platform/schema.h"
+#include "platform/database/schema.h"
 #include "run/state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/globals.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 #include "platform/text_file.h"
 
 namespace host {

@@ -25,8 +25,8 @@
 #include "app/cli.h"
 #include "app/csv.h"
 #include "app/csv_table.h"
-#include "platform/error.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/schema.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "host/day_number.h"
-#include "platform/wmf_reader.h"
+#include "platform/report/wmf_reader.h"
 #include "tests/output/readers.h"
 #include "tests/support/fixture.h"
 

@@ -1,6 +1,6 @@
 // The windows on a terminal: the destination dialog's settings, the answers
 // given in advance, asked on the terminal or taken by default.
-#include "platform/dialogs.h"
+#include "platform/terminal/dialogs.h"
 
 #include <gtest/gtest.h>
 

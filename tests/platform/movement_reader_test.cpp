@@ -3,7 +3,7 @@
 // same whether or not the scan comes in index order. And the read-ahead of a
 // selection: only what was read whole for the employee asked for is handed
 // over.
-#include "platform/movement_reader.h"
+#include "platform/database/movement_reader.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -2,7 +2,7 @@
 // landscape, the preview PDF read back with pdftotext, the page images with
 // wmf2svg, printing to a file and through the print service, and what a
 // missing print service leaves behind.
-#include "platform/page_report.h"
+#include "platform/report/page_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "host/globals.h"
-#include "platform/wmf_reader.h"
+#include "platform/report/wmf_reader.h"
 #include "tests/output/readers.h"
 
 namespace {

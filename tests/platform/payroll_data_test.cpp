@@ -2,7 +2,7 @@
 // tiny real databases: records as the program receives them, the payroll
 // functions' sums and lookups, the read-only employee selection and the run's
 // transaction frame.
-#include "platform/payroll_data.h"
+#include "platform/database/payroll_data.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,8 +19,8 @@
 #include <filesystem>
 
 #include "host/day_number.h"
-#include "platform/error.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/schema.h"
 #include "tests/app/command.h"
 #include "tests/support/faulty_vfs.h"
 #include "tests/support/fixture.h"

@@ -1,7 +1,7 @@
 // The preview PDF drawn on a thread of its own while the pages are made:
 // what finish() gives is what rendering the page images at that moment
 // gives, whatever the thread had already read.
-#include "platform/pdf_preview.h"
+#include "platform/report/pdf_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wmf_writer.h"
+#include "platform/report/wmf_writer.h"
 #include "tests/output/readers.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "platform/error.h"
-#include "platform/payroll_data.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/payroll_data.h"
+#include "platform/database/schema.h"
 #include "tests/support/fixture.h"
 
 namespace {

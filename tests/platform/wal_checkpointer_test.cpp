@@ -1,7 +1,7 @@
 // The write-ahead log copied back into the database in the background
 // while a connection keeps committing: nothing committed is lost, and the
 // log starts again from its beginning instead of growing with the run.
-#include "platform/wal_checkpointer.h"
+#include "platform/database/wal_checkpointer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

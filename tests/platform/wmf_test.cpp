@@ -1,10 +1,10 @@
 // Page images: what the metafile holds, read back by libwmf's wmf2svg and by
 // the previewer's own reader.
-#include "platform/wmf_writer.h"
+#include "platform/report/wmf_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/wmf_reader.h"
+#include "platform/report/wmf_reader.h"
 #include "tests/output/readers.h"
 
 namespace {

@@ -26,7 +26,7 @@
 
 #include "host/day_number.h"
 #include "host/globals.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
 #include "tests/support/fixture.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <variant>
 
-#include "platform/error.h"
-#include "platform/payroll_data.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/payroll_data.h"
+#include "platform/database/schema.h"
 
 namespace fixture {
 namespace {

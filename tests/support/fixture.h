@@ -24,7 +24,7 @@
 
 #include <sqlite3.h>
 
-#include "platform/answers.h"
+#include "platform/terminal/answers.h"
 #include "platform/platform_host.h"
 #include "run/state.h"
 

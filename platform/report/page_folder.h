@@ -1,6 +1,6 @@
 // The folder of a report's page images: made in TMPDIR (else /tmp) when the
 // first page needs it, as retefuente-pages-<process id>-<6 random
-// characters>, and locked while it lives (platform/leftovers.h).
+// characters>, and locked while it lives (platform/report/leftovers.h).
 //
 // A run killed at any point leaves its folder behind; the next process
 // that makes a page folder first removes the folders left by processes that
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/leftovers.h"
+#include "platform/report/leftovers.h"
 
 namespace platform {
 

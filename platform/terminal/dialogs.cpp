@@ -2,7 +2,7 @@
 // standard input. An answer the user types that is not understood is asked
 // again; the end of the input takes the question's default (for the
 // destination dialog: cancel, as closing a dialog does).
-#include "platform/dialogs.h"
+#include "platform/terminal/dialogs.h"
 
 #include <cctype>
 #include <iostream>

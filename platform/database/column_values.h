@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sqlite_statement.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
 

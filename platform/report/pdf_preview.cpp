@@ -1,4 +1,4 @@
-#include "platform/pdf_preview.h"
+#include "platform/report/pdf_preview.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -20,8 +20,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/wmf_reader.h"
-#include "platform/wmf_writer.h"
+#include "platform/report/wmf_reader.h"
+#include "platform/report/wmf_writer.h"
 
 namespace platform {
 

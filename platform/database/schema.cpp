@@ -6,13 +6,13 @@
 // Every TEXT column is declared COLLATE RTRIM DEFAULT '': the program's texts
 // are fixed width, padded with blanks, and a key such as 'E1' must find the
 // row stored as 'E1  ' (and the primary keys refuse both at once).
-#include "platform/schema.h"
+#include "platform/database/schema.h"
 
 #include <string>
 #include <vector>
 
 #include "host/fixed_text.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 
 namespace platform {
 namespace {

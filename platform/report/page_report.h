@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/report_engine.h"
-#include "platform/dialogs.h"
+#include "platform/terminal/dialogs.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/page_folder.h"
+#include "platform/report/page_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/sqlite_statement.h"
+#include "platform/database/sqlite_toolkit.h"
 
 #include "host/fixed_text.h"
 

@@ -1,4 +1,4 @@
-#include "platform/column_values.h"
+#include "platform/database/column_values.h"
 
 #include <charconv>
 #include <cmath>

@@ -32,7 +32,7 @@
 // problems that rendering the whole queue at that moment gives. A report
 // closed or emptied without its preview stops the renderer first and leaves
 // no partial PDF behind. The procedure itself stays on one thread.
-#include "platform/page_report.h"
+#include "platform/report/page_report.h"
 
 #include <unistd.h>
 
@@ -40,10 +40,10 @@
 
 #include "host/fixed_text.h"
 #include "host/globals.h"
-#include "platform/page_folder.h"
-#include "platform/pdf_preview.h"
-#include "platform/print_service.h"
-#include "platform/wmf_writer.h"
+#include "platform/report/page_folder.h"
+#include "platform/report/pdf_preview.h"
+#include "platform/report/print_service.h"
+#include "platform/report/wmf_writer.h"
 
 namespace platform {
 

@@ -18,7 +18,7 @@
 
 #include "host/globals.h"
 #include "host/host.h"
-#include "platform/answers.h"
+#include "platform/terminal/answers.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/wmf_writer.h"
+#include "platform/report/wmf_writer.h"
 
 #include <fcntl.h>
 #include <sys/uio.h>

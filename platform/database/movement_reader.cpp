@@ -1,4 +1,4 @@
-#include "platform/movement_reader.h"
+#include "platform/database/movement_reader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 
 #include "host/day_number.h"
 #include "host/fixed_text.h"
-#include "platform/column_values.h"
-#include "platform/error.h"
+#include "platform/database/column_values.h"
+#include "platform/database/error.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/wal_checkpointer.h"
+#include "platform/database/wal_checkpointer.h"
 
 #include <cstring>
 #include <system_error>
 
-#include "platform/sqlite_statement.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
 namespace {

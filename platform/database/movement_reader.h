@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sqlite_statement.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
 

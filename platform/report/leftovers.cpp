@@ -1,4 +1,4 @@
-#include "platform/leftovers.h"
+#include "platform/report/leftovers.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/wmf_reader.h"
+#include "platform/report/wmf_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/wmf_writer.h"
+#include "platform/report/wmf_writer.h"
 
 namespace platform::wmf {
 

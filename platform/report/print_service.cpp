@@ -1,4 +1,4 @@
-#include "platform/print_service.h"
+#include "platform/report/print_service.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -25,7 +25,7 @@
 //   program has to guard against them: a number the program cannot use
 //   (not a number, not finite, 1e15 or more in magnitude) reads as 0 and is
 //   named once, with its table, column and employee.
-#include "platform/payroll_data.h"
+#include "platform/database/payroll_data.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,12 +49,12 @@
 #include "host/number_text.h"
 #include "host/utf8_text.h"
 #include "host/sql_text.h"
-#include "platform/column_values.h"
-#include "platform/error.h"
-#include "platform/movement_reader.h"
-#include "platform/wal_checkpointer.h"
-#include "platform/schema.h"
-#include "platform/sqlite_statement.h"
+#include "platform/database/column_values.h"
+#include "platform/database/error.h"
+#include "platform/database/movement_reader.h"
+#include "platform/database/wal_checkpointer.h"
+#include "platform/database/schema.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
 namespace {
