@@ -108,7 +108,4 @@ class PlatformHost : public host::Host {
 // Binds a host to the calling thread (nullptr unbinds).
 void bindHost(host::Host* h);
 
-// The caption of the question asked after each traced employee.
-inline constexpr std::string_view kSigueMostrando = "Sigue Mostrando?";
-
 }  // namespace platform

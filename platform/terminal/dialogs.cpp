@@ -9,7 +9,6 @@
 
 #include "host/fixed_text.h"
 #include "host/utf8_text.h"
-#include "platform/platform_host.h"
 
 namespace platform {
 

@@ -26,6 +26,8 @@ namespace platform {
 inline constexpr std::string_view kDestinations[] = {"Pantalla", "Impresora", "Disco", "Archivo", "MetaFile"};
 // The output path when none is given: a name in the current folder.
 inline constexpr std::string_view kDefaultOutput = "retencion";
+// The caption of the question asked after each traced employee.
+inline constexpr std::string_view kSigueMostrando = "Sigue Mostrando?";
 
 class Dialogs {
  public:
