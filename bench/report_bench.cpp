@@ -13,7 +13,6 @@
 // at half and at the end of the lines, which stays flat. When the lines come
 // faster than the renderer draws (here, not in a run) the printing waits for
 // it. --conservar keeps the output folder (its name is shown).
-#include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "output/report.h"
 #include "platform/platform_host.h"
 #include "platform/database/schema.h"
+#include "platform/database/sqlite_toolkit.h"
 #include "run/state.h"
 
 namespace {
@@ -109,11 +109,10 @@ int main(int argc, char** argv) {
   }
   const std::string database = folder + "/nomina.db";
   {
-    sqlite3* db = nullptr;
-    sqlite3_open(database.c_str(), &db);
+    platform::Connection db;
+    (void)db.open(database, platform::Access::Create);
     platform::createSchema(db);
-    sqlite3_exec(db, "INSERT INTO CPT VALUES ('SRF', 'RETENCION SEMESTRAL')", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    (void)db.exec("INSERT INTO CPT VALUES ('SRF', 'RETENCION SEMESTRAL')");
   }
 
   platform::Answers answers;

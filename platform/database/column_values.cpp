@@ -63,7 +63,7 @@ std::string_view textOf(sqlite3_value* v) {
 }
 
 Number numberOf(const Statement& s, int col, bool onlyCompared) {
-  const int type = sqlite3_column_type(s.get(), col);
+  const int type = sqlite3_column_type(s.raw(), col);
   if (type == SQLITE_NULL) return {};
   if (type == SQLITE_TEXT) return numberFrom(type, 0, s.text(col), onlyCompared);
   return numberFrom(type, s.real(col), {}, onlyCompared);
@@ -77,7 +77,7 @@ Number numberOf(sqlite3_value* v) {
 }
 
 std::string shown(const Statement& s, int col) {
-  const int type = sqlite3_column_type(s.get(), col);
+  const int type = sqlite3_column_type(s.raw(), col);
   if (type == SQLITE_TEXT || type == SQLITE_BLOB) return shownFrom(type, 0, s.text(col));
   return shownFrom(type, s.real(col), {});
 }

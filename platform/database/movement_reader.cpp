@@ -33,18 +33,17 @@ constexpr int kBusyTries = 100'000;  // ten seconds
 
 }  // namespace
 
-MovementReader::MovementReader(sqlite3* db) : days_(static_cast<size_t>(kCachedYears) * 12 * 31, kUnknownDay) {
-  auto fail = [db]() {
-    throw Error(std::string("the payroll database cannot be used: ") + sqlite3_errmsg(db) +
-                " (in the read of MOVIMIENTOS)");
+MovementReader::MovementReader(Connection& db) : days_(static_cast<size_t>(kCachedYears) * 12 * 31, kUnknownDay) {
+  auto fail = [&db]() {
+    throw Error("the payroll database cannot be used: " + db.errorText() + " (in the read of MOVIMIENTOS)");
   };
-  if (sqlite3_create_function_v2(db, kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr,
-                                 collectRow, collectEnd, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function_v2(db.raw(), kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                 nullptr, collectRow, collectEnd, nullptr) != SQLITE_OK)
     fail();
   const std::string call = std::string("SELECT ") + kMovementCollectFunction + "(CONCEPTO, FECHA, VALOR, CANTIDAD, ";
-  if (collect_.prepare(db, (call + "rowid) FROM MOVIMIENTOS WHERE EMPLEADO = ?1").c_str()) != SQLITE_OK ||
-      ordered_.prepare(db, (call + "r) FROM (SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS "
-                                   "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA)").c_str()) != SQLITE_OK)
+  if (!collect_.prepare(db, call + "rowid) FROM MOVIMIENTOS WHERE EMPLEADO = ?1").ok() ||
+      !ordered_.prepare(db, call + "r) FROM (SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS "
+                                   "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA)").ok())
     fail();
 }
 
@@ -151,13 +150,13 @@ void MovementReader::read(std::string_view code, EmployeeMovements& out) {
 
 void MovementReader::collect(Statement& read, EmployeeMovements& out) {
   clear(out);
-  read.reset().bind(1, out.code);
+  read.reset().bindTrimmed(1, out.code);
   target_ = &out;
   int rc;
   while ((rc = read.step()) == SQLITE_ROW) {
   }
   target_ = nullptr;
-  sqlite3_reset(read.get());
+  read.rewind();
   out.rc = rc;
 }
 
@@ -165,27 +164,21 @@ namespace {
 
 // A read-only connection to the database, when a reader can work beside
 // the run's writer: only when the database keeps a write-ahead log.
-sqlite3* openReader(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return nullptr;
-  }
+Connection openReader(const std::string& path) {
+  Connection db;
+  if (!db.open(path, Access::ReadOnly).ok()) return {};
   // A reader meets the writer's lock only for moments (while the run's
   // commit rewinds the write-ahead log): it looks again soon, for up to ten
   // seconds, instead of SQLite's own waits of up to 100 ms at a time.
   sqlite3_busy_handler(
-      db,
+      db.raw(),
       [](void*, int tries) {
         if (tries >= kBusyTries) return 0;
         std::this_thread::sleep_for(kBusyPause);
         return 1;
       },
       nullptr);
-  if (!keepsWriteAheadLog(db)) {
-    sqlite3_close_v2(db);
-    return nullptr;
-  }
+  if (!keepsWriteAheadLog(db)) return {};
   return db;
 }
 
@@ -201,7 +194,7 @@ std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& pat
   for (size_t i = 0; i < lanes; ++i) {
     prefetch->lanes_.push_back(std::make_unique<Lane>());
     prefetch->lanes_.back()->db = openReader(path);
-    if (!prefetch->lanes_.back()->db) return nullptr;  // the lanes opened so far are closed unstarted
+    if (!prefetch->lanes_.back()->db.isOpen()) return nullptr;  // the lanes opened so far are closed unstarted
   }
   try {
     for (size_t i = 0; i < lanes; ++i) prefetch->lanes_[i]->thread = std::thread([p = prefetch.get(), i] { p->readAhead(i); });
@@ -221,7 +214,7 @@ MovementPrefetch::~MovementPrefetch() {
   for (auto& lane : lanes_) lane->room.notify_all();
   for (auto& lane : lanes_) {
     if (lane->thread.joinable()) lane->thread.join();
-    sqlite3_close_v2(lane->db);
+    (void)lane->db.close();
   }
 }
 

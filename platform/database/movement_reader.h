@@ -61,7 +61,7 @@ struct EmployeeMovements {
 class MovementReader {
  public:
   // Prepares the read on `db`; throws Error when it cannot be prepared.
-  explicit MovementReader(sqlite3* db);
+  explicit MovementReader(Connection& db);
   MovementReader(const MovementReader&) = delete;
   MovementReader& operator=(const MovementReader&) = delete;
   // Reads the movements of `code` (trailing blanks ignored) into `out`.
@@ -105,7 +105,7 @@ class MovementPrefetch {
   // A reader of its own connection and thread, for the positions
   // first, first + lanes, first + 2 x lanes, ...
   struct Lane {
-    sqlite3* db = nullptr;
+    Connection db;
     std::deque<EmployeeMovements> ready;
     std::vector<EmployeeMovements> spare;
     bool finished = false;

@@ -1,63 +1,32 @@
 // The host data library and the payroll function library over one SQLite
-// payroll database.
+// payroll database: the front of the database wing, which the host binding
+// and the command use. What it does lives in its parts, each with its own
+// statements:
 //
-// Reads are served the fast way: the current concept's parameters are read
-// once and kept in memory; each employee's movements are read once, with one
-// prepared statement, and every accumulation of that employee (O_SALPRO,
-// O_REVAPE) is summed from memory; statements are prepared once.
+//   payroll_file.h        opening the file: nothing of a write-ahead log
+//                         beside it is copied into it before it is accepted
+//   run_lock.h            one run at a time per database file
+//   write_frame.h         the run's transaction frame: writes kept whole per
+//                         employee, the accounting of failed and undone work
+//   employee_selection.h  the user's employee query and the EMP rows
+//   read_only_query.h     the check that the user's SQL only reads, and its
+//                         time limit
+//   payroll_records.h     CPT, VSY, PRF, EMV and TNM, one record at a time
+//   payroll_tables.h      parameters, groupings, tax tables and yearly values,
+//                         read once and served from memory
+//   movement_sums.h       the current employee's movements, read once (or
+//                         ahead of the run) and summed in memory
+//   trace_batch.h         trace lines inserted in batches
+//   problem_log.h, named_values.h   bad data, read as 0 and named
 //
-// Writes are kept whole per employee. A run is one frame (beginRun ..
-// finishRun): each fetch of the next employee closes the previous employee's
-// writes (a savepoint) and, every so many employees, commits; a stop message
-// that ends the application undoes the current employee's writes and commits
-// the rest (keepCompleteWork). A run killed at any point therefore leaves
-// every employee either fully written (row, variable, trace lines) or
-// untouched. Outside a run frame every write is committed at once. When
-// SQLite itself undoes the open transaction (a full disk, an I/O error), the
-// loss is counted and kept among problems(), naming the employees lost, and
-// the frame is opened again; the employee being written then is left
-// untouched (the rest of its writes are undone when it closes), and so is an
-// employee one of whose reads failed, since it would be computed from part
-// of its data.
+// Reads are served the fast way: every statement is prepared once, when the
+// database is opened; the concept's parameters and the other tables are read
+// once; each employee's movements are read once, and every accumulation of
+// that employee is summed from memory.
 //
-// The employee selection runs the user's SQL as a read-only statement: a
-// query that would write, attach, change settings, hold a second statement,
-// call the program's own SQL functions or a pragma function that does more
-// than describe the tables, or a text longer than 10039 characters (UTF-8
-// characters, not bytes) or holding a NUL, is refused with a Status that
-// explains it ("consulta rechazada: ..."), before anything runs. A selection
-// still running after selectionTimeLimit() is stopped, with a Status that
-// says so. The selection is read to its end at once and kept in memory (its
-// EMPLEADO column, found by name; a row without a code is skipped and
-// counted); each fetch then reads that employee's EMP row, so the run's own
-// updates cannot disturb it, nor an undone transaction take it. An employee
-// code held by more than one row of EMP (a table made without its key) is
-// named once among problems(), with its count, and not calculated: which row
-// is the employee cannot be told, and all of them would share one code's
-// movements, variables and trace.
-//
-// One run at a time per database file: beginRun takes the run lock, an
-// flock on a file named from the database file's device and inode,
-// "retefuente-DEV-INODE.run.lock", in the folder that holds it (links
-// resolved), so that every name of the file in that folder (a symbolic
-// link, a path through "..", a folder reached through a link or a bind
-// mount) meets the same lock; never on the database file itself: closing
-// another descriptor of that file would drop SQLite's own locks. It waits
-// for the lock up to runLockWait(); finishRun (or the destructor) releases it
-// and removes the file. Two runs, in two processes or on two threads,
-// therefore never interleave their employees' writes. A database file with
-// more than one hard link is refused when opened: SQLite keeps the
-// write-ahead log beside each name, and two names of one file would each
-// have a log of their own.
-//
-// The run writes nothing into a database before it is accepted: until the
-// file has passed every check, closing the connection does not copy its
-// write-ahead log into it, so that a log left beside it by another
-// database (SQLite cannot tell whose log it is) cannot replace the data of
-// the file it refuses; the refusal then says that the log is not the
-// file's own when the file alone is a payroll database. (A rollback journal
-// that a crash left beside a file not in WAL mode is still rolled back at
-// the first read: SQLite does so before any check can look.)
+// A database file with more than one hard link is refused when opened:
+// SQLite keeps the write-ahead log beside each name, and two names of one
+// file would each have a log of their own.
 //
 // Damaged data never reaches the program as a number it cannot use. A
 // number read (REAL columns, and the integers read as numbers) that is NULL
@@ -65,13 +34,9 @@
 // magnitude 1e15 or more (beyond the 15 digits of the payroll's figures,
 // where its sums and products could overflow) reads as 0 and is named among
 // problems() with its table, column and employee; a magnitude below 1e-15
-// (a rounding residue) reads as 0 silently. An employee code longer than the
-// 20 characters of EMP:EMPLEADO is skipped with a problem: cut to 20, it would
-// read and write another employee's movements, variable and trace. Texts
-// longer than their record fields are cut, as the host's records cut them.
+// (a rounding residue) reads as 0 silently. Texts longer than their record
+// fields are cut, as the host's records cut them.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
@@ -83,6 +48,8 @@
 
 #include "host/host.h"
 #include "host/records.h"
+#include "platform/database/run_lock.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
 
@@ -97,7 +64,8 @@ class PayrollData {
   PayrollData(const PayrollData&) = delete;
   PayrollData& operator=(const PayrollData&) = delete;
 
-  sqlite3* connection();
+  // The run's own connection (tests read and change the database through it).
+  Connection& connection();
 
   // Chooses the run's concept: the given code, or the first row of CPT when
   // empty. Fills `cpt`; false when there is no such concept.
@@ -124,7 +92,7 @@ class PayrollData {
   // locks): 30 s unless set.
   std::chrono::milliseconds runLockWait() const;
   void setRunLockWait(std::chrono::milliseconds wait);
-  // The run lock's file (runLockPathOf of the file opened).
+  // The run lock's file (runLockPathOf of the file opened; run_lock.h).
   std::string runLockPath() const;
 
   // How long the employee selection may run before it is stopped: 300 s
@@ -195,14 +163,9 @@ class PayrollData {
   int64_t employeesReadAhead() const;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
-
-// The run lock's file of the database file at `path`: "retefuente-DEV-INODE.run.lock"
-// in the folder that holds the file, links resolved; empty when the file
-// cannot be found.
-std::string runLockPathOf(const std::string& path);
 
 // FNSQLFMT: the value as an SQL string literal, in single quotes, each quote
 // inside doubled.

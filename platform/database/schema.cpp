@@ -82,15 +82,15 @@ const Index kIndexes[] = {
 // The version of this layout, kept in PRAGMA user_version.
 constexpr int kSchemaVersion = 1;
 
-void execOrThrow(sqlite3* db, const std::string& sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    const char* file = sqlite3_db_filename(db, "main");
-    throw Error("the payroll database " + std::string(file && *file ? file : "(in memory)") +
-                " could not be changed: " + text);
-  }
+// The database's file as messages name it.
+std::string fileOf(const Connection& db) {
+  const std::string file = db.fileName();
+  return file.empty() ? "(in memory)" : file;
+}
+
+void execOrThrow(Connection& db, const std::string& sql) {
+  if (host::Status s = db.exec(sql); !s.ok())
+    throw Error("the payroll database " + fileOf(db) + " could not be changed: " + s.text);
 }
 
 std::string createTableSql(const Table& t) {
@@ -110,63 +110,43 @@ bool sameName(std::string_view a, std::string_view b) { return host::equalsNoCas
 
 }  // namespace
 
-void createSchema(sqlite3* db) {
+void createSchema(Connection& db) {
   std::string sql = "SAVEPOINT create_schema;";
   for (const Table& t : tables()) sql += createTableSql(t) + ";";
   for (const Index& i : kIndexes) sql += std::string(i.sql) + ";";
   sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
   sql += "RELEASE create_schema;";
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    sqlite3_exec(db, "ROLLBACK TO create_schema; RELEASE create_schema;", nullptr, nullptr, nullptr);
-    const char* file = sqlite3_db_filename(db, "main");
-    throw Error("could not create the payroll tables in " + std::string(file && *file ? file : "(in memory)") +
-                ": " + text);
+  if (host::Status s = db.exec(sql); !s.ok()) {
+    (void)db.exec("ROLLBACK TO create_schema; RELEASE create_schema;");
+    throw Error("could not create the payroll tables in " + fileOf(db) + ": " + s.text);
   }
 }
 
-void checkSchema(sqlite3* db, const std::string& path) {
+void checkSchema(Connection& db, const std::string& path) {
   const std::string remedy = " (create one with `retefuente init DB`)";
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &stmt, nullptr) != SQLITE_OK) {
-    std::string text = sqlite3_errmsg(db);
-    throw Error(path + " is not a payroll database: " + text + remedy);
-  }
+  Statement columns;
+  if (host::Status s = columns.prepare(db, "SELECT name FROM pragma_table_info(?1)"); !s.ok())
+    throw Error(path + " is not a payroll database: " + s.text + remedy);
   for (const Table& t : tables()) {
-    sqlite3_reset(stmt);
-    sqlite3_bind_text(stmt, 1, t.name, -1, SQLITE_STATIC);
+    columns.reset().bind(1, t.name);
     std::vector<std::string> present;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-      present.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    if (rc != SQLITE_DONE) {
-      std::string text = sqlite3_errmsg(db);
-      sqlite3_finalize(stmt);
-      throw Error(path + " is not a payroll database: " + text + remedy);
-    }
-    if (present.empty()) {
-      sqlite3_finalize(stmt);
-      throw Error("the payroll database " + path + " has no table " + t.name + remedy);
-    }
+    while (columns.next()) present.emplace_back(columns.text(0));
+    if (host::Status s = columns.status(); !s.ok()) throw Error(path + " is not a payroll database: " + s.text + remedy);
+    if (present.empty()) throw Error("the payroll database " + path + " has no table " + t.name + remedy);
     for (const Column& c : t.columns) {
       bool found = false;
       for (const std::string& p : present) found = found || sameName(p, c.name);
-      if (!found) {
-        sqlite3_finalize(stmt);
+      if (!found)
         throw Error("the payroll database " + path + " has no column " + c.name + " in table " + t.name + remedy);
-      }
     }
   }
-  sqlite3_finalize(stmt);
 }
 
-void dropIndexes(sqlite3* db) {
+void dropIndexes(Connection& db) {
   for (const Index& i : kIndexes) execOrThrow(db, std::string("DROP INDEX IF EXISTS ") + i.name);
 }
 
-void createIndexes(sqlite3* db) {
+void createIndexes(Connection& db) {
   for (const Index& i : kIndexes) execOrThrow(db, i.sql);
 }
 

@@ -3,21 +3,21 @@
 // need (MOVIMIENTOS by employee, concept and date, covering the amount).
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
+
+#include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
 
 // Creates every table and index that is missing. Throws Error.
-void createSchema(sqlite3* db);
+void createSchema(Connection& db);
 
 // Checks that every table and column is there; throws Error naming the first
 // one missing (and the database file).
-void checkSchema(sqlite3* db, const std::string& path);
+void checkSchema(Connection& db, const std::string& path);
 
 // The indexes, separately: a bulk load drops them first and builds them after.
-void dropIndexes(sqlite3* db);
-void createIndexes(sqlite3* db);
+void dropIndexes(Connection& db);
+void createIndexes(Connection& db);
 
 }  // namespace platform

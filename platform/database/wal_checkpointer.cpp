@@ -20,40 +20,35 @@ constexpr int kRewindPages = 4 * kCheckpointPages;
 
 }  // namespace
 
-std::unique_ptr<WalCheckpointer> WalCheckpointer::start(sqlite3* run, const std::string& path) {
+std::unique_ptr<WalCheckpointer> WalCheckpointer::start(Connection& run, const std::string& path) {
   // Only through the system's own file layer, whose locks keep two
   // connections of one process apart; any other layer keeps SQLite's
   // checkpoints at commit.
   const sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
   if (!standard || std::strcmp(standard->zName, "unix") != 0 || !keepsWriteAheadLog(run)) return nullptr;
-  sqlite3* own = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-      !keepsWriteAheadLog(own)) {
-    sqlite3_close_v2(own);
-    return nullptr;
-  }
+  Connection own;
+  if (!own.open(path, Access::ReadWrite).ok() || !keepsWriteAheadLog(own)) return nullptr;
   try {
-    return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(run, own));
+    return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(run, std::move(own)));
   } catch (const std::system_error&) {
-    sqlite3_close_v2(own);
     return nullptr;
   }
 }
 
-WalCheckpointer::WalCheckpointer(sqlite3* run, sqlite3* own)
-    : run_(run), own_(own), thread_([this] { checkpoints(); }) {
-  sqlite3_wal_hook(run_, walGrew, this);  // in place of SQLite's checkpoint at commit
+WalCheckpointer::WalCheckpointer(Connection& run, Connection own)
+    : run_(run), own_(std::move(own)), thread_([this] { checkpoints(); }) {
+  sqlite3_wal_hook(run_.raw(), walGrew, this);  // in place of SQLite's checkpoint at commit
 }
 
 WalCheckpointer::~WalCheckpointer() {
-  sqlite3_wal_autocheckpoint(run_, kCheckpointPages);  // SQLite's own again
+  sqlite3_wal_autocheckpoint(run_.raw(), kCheckpointPages);  // SQLite's own again
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   due_.notify_one();
   thread_.join();
-  sqlite3_close_v2(own_);
+  (void)own_.close();
 }
 
 // After each commit of the run: the log holds `frames` pages.
@@ -85,7 +80,7 @@ void WalCheckpointer::checkpoints() {
       checkpointDue_ = false;
     }
     // A failure leaves the log as it is, whole; the next one tries again.
-    (void)sqlite3_wal_checkpoint_v2(own_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    (void)sqlite3_wal_checkpoint_v2(own_.raw(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/database/sqlite_toolkit.h"
+
 namespace platform {
 
 class WalCheckpointer {
@@ -27,7 +29,7 @@ class WalCheckpointer {
   // `path` in write-ahead-log mode, through the system's own file layer);
   // nullptr when that cannot be done, and SQLite goes on checkpointing at
   // commit as before.
-  static std::unique_ptr<WalCheckpointer> start(sqlite3* run, const std::string& path);
+  static std::unique_ptr<WalCheckpointer> start(Connection& run, const std::string& path);
   // Waits for a checkpoint under way, and gives the checkpoints back to the
   // run's connection.
   ~WalCheckpointer();
@@ -35,12 +37,12 @@ class WalCheckpointer {
   WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
  private:
-  WalCheckpointer(sqlite3* run, sqlite3* own);
+  WalCheckpointer(Connection& run, Connection own);
   static int walGrew(void* self, sqlite3* db, const char*, int frames);
   void checkpoints();
 
-  sqlite3* run_;
-  sqlite3* own_;
+  Connection& run_;
+  Connection own_;
   std::mutex mutex_;
   std::condition_variable due_;
   bool checkpointDue_ = false;

@@ -134,7 +134,7 @@ struct Harness {
     std::vector<std::string> out;
     (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
     sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(host.data().connection(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+    EXPECT_EQ(sqlite3_prepare_v2(host.data().connection().raw(), sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
     while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
       const unsigned char* t = sqlite3_column_text(stmt, 0);
       out.emplace_back(t != nullptr ? reinterpret_cast<const char*>(t) : "NULL");
@@ -145,7 +145,7 @@ struct Harness {
   void exec(const std::string& sql) {
     (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(host.data().connection(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+    EXPECT_EQ(sqlite3_exec(host.data().connection().raw(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
         << (error != nullptr ? error : "") << " in: " << sql;
     sqlite3_free(error);
   }

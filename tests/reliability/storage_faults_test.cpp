@@ -70,7 +70,7 @@ struct Ran {
 };
 
 void pragma(platform::PlatformHost& h, const std::string& sql) {
-  ASSERT_EQ(sqlite3_exec(h.data().connection(), ("PRAGMA " + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+  ASSERT_EQ(sqlite3_exec(h.data().connection().raw(), ("PRAGMA " + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
       << sql;
 }
 

@@ -93,7 +93,7 @@ std::string openingError(const std::string& path) {
 Database::Database() : path_(temporaryPath()) {
   Connection c(path_);
   try {
-    platform::createSchema(c.db);
+    { platform::Connection wrapped; (void)wrapped.open(path_, platform::Access::ReadWrite); platform::createSchema(wrapped); }
   } catch (const std::exception& e) {
     ADD_FAILURE() << e.what();
   }
@@ -109,7 +109,7 @@ sqlite3* Database::liveConnection() const {
   if (sessions_.empty()) return nullptr;
   sessions_.back()->host.data().forgetReads();
   (void)sessions_.back()->host.data().writePendingTraceLines();  // what a reader of RRU sees
-  return sessions_.back()->host.data().connection();
+  return sessions_.back()->host.data().connection().raw();
 }
 
 void Database::exec(const std::string& sql) {
@@ -202,7 +202,7 @@ void Database::taxRow(std::string_view clase, double desde, std::optional<double
 std::vector<std::string> Database::column(const std::string& sql) const {
   if (!sessions_.empty()) {
     (void)sessions_.back()->host.data().writePendingTraceLines();  // what a reader of RRU sees
-    return readColumn(sessions_.back()->host.data().connection(), sql);
+    return readColumn(sessions_.back()->host.data().connection().raw(), sql);
   }
   Connection c(path_);
   return readColumn(c.db, sql);
@@ -243,7 +243,7 @@ std::vector<std::string> Session::trace() { return query("SELECT TEXTO FROM RRU 
 
 std::vector<std::string> Session::query(const std::string& sql) {
   (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
-  return readColumn(host.data().connection(), sql);
+  return readColumn(host.data().connection().raw(), sql);
 }
 
 }  // namespace fixture

@@ -18,11 +18,11 @@ namespace {
 
 using fixture::Database;
 
+// A connection of its own to the fixture's file.
 struct Raw {
-  sqlite3* db = nullptr;
-  explicit Raw(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-  ~Raw() { sqlite3_close_v2(db); }
-  void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  platform::Connection db;
+  explicit Raw(const std::string& path) { EXPECT_TRUE(db.open(path, platform::Access::ReadWrite).ok()) << path; }
+  void exec(const char* sql) { ASSERT_TRUE(db.exec(sql).ok()) << sql; }
 };
 
 // "CONCEPT:day-rowid-valor-cantidad ..." of what was read.

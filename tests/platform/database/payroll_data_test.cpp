@@ -54,7 +54,7 @@ struct Other {
 // Runs SQL on the session's own connection, behind the data library's back.
 void rawExec(Session& s, const std::string& sql) {
   char* msg = nullptr;
-  ASSERT_EQ(sqlite3_exec(s.host.data().connection(), sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK)
+  ASSERT_EQ(sqlite3_exec(s.host.data().connection().raw(), sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK)
       << (msg ? msg : "") << " in " << sql;
 }
 
@@ -921,11 +921,10 @@ namespace fs = std::filesystem;
 
 // A payroll database file with the layout and nothing else, in WAL mode, closed.
 void makePayrollFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  platform::Connection db;
+  ASSERT_TRUE(db.open(path, platform::Access::Create).ok());
   platform::createSchema(db);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_TRUE(db.exec("PRAGMA journal_mode = WAL").ok());
 }
 
 // The run lock is the file's, whatever names it: a run through any of its

@@ -2,7 +2,6 @@
 // comparing without trailing blanks, and a file without the layout refused
 // with a message that names it.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <set>
@@ -48,14 +47,10 @@ const std::map<std::string, std::set<std::string>> kPrimaryKeys = {
     {"VARIABLES", {"EMPLEADO", "NUMERO"}}, {"EMV", {"EMPLEADO", "VARIABLE"}}, {"RRU", {"ID"}},
 };
 
+// A connection of its own to the fixture's file.
 struct Raw {
-  sqlite3* db = nullptr;
-  explicit Raw(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-  ~Raw() { sqlite3_close(db); }
-  void exec(const std::string& sql) {
-    char* msg = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "") << " in " << sql;
-  }
+  platform::Connection db;
+  explicit Raw(const std::string& path) { EXPECT_TRUE(db.open(path, platform::Access::ReadWrite).ok()) << path; }
 };
 
 TEST(Schema, EveryTableAndColumnWithItsTypeAndKey) {
@@ -92,24 +87,16 @@ TEST(Schema, EveryTextColumnComparesWithoutTrailingBlanksAndDefaultsToEmpty) {
   EXPECT_EQ(db.value("SELECT VALOR || '|' || CENTRO_COSTO FROM EMV"), "|");
   // The key refuses a second row that differs only in trailing blanks.
   Raw raw(db.path());
-  EXPECT_NE(sqlite3_exec(raw.db, "INSERT INTO EMV (EMPLEADO, VARIABLE) VALUES ('E1', 'SALUD ')", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  EXPECT_FALSE(raw.db.exec("INSERT INTO EMV (EMPLEADO, VARIABLE) VALUES ('E1', 'SALUD ')").ok());
 }
 
 TEST(Schema, MovementsAreReadFromTheCoveringIndex) {
   fixture::Database db;
   Raw raw(db.path());
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw.db,
-                               "EXPLAIN QUERY PLAN SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM MOVIMIENTOS "
-                               "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA",
-                               -1, &stmt, nullptr),
-            SQLITE_OK);
   std::string all;
-  while (sqlite3_step(stmt) == SQLITE_ROW)
-    all += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))) + "\n";
-  sqlite3_finalize(stmt);
+  for (const auto& row : raw.db.query("EXPLAIN QUERY PLAN SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid FROM "
+                                      "MOVIMIENTOS WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA"))
+    all += row[3] + "\n";
   EXPECT_NE(all.find("COVERING INDEX MOVIMIENTOS_EMP_CPT_FECHA (EMPLEADO=?)"), std::string::npos) << all;
   EXPECT_EQ(all.find("TEMP B-TREE"), std::string::npos) << all;  // no sort: the index gives the order
 }

@@ -4,7 +4,6 @@
 #include "platform/database/wal_checkpointer.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,45 +21,40 @@ long fileSize(const std::string& path) {
 
 TEST(WalCheckpointer, KeepsTheLogShortAndLosesNothingCommitted) {
   fixture::Database db;
-  sqlite3* run = nullptr;
-  ASSERT_EQ(sqlite3_open(db.path().c_str(), &run), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(run, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  platform::Connection run;
+  ASSERT_TRUE(run.open(db.path(), platform::Access::ReadWrite).ok());
+  ASSERT_TRUE(run.exec("PRAGMA journal_mode = WAL").ok());
   auto checkpointer = platform::WalCheckpointer::start(run, db.path());
   ASSERT_NE(checkpointer, nullptr);
 
   // 150 commits of 60 pages each (36 MB in all): without checkpoints the
   // log would hold all of it; it starts again from its beginning once it
   // holds 16 MB.
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(run, "INSERT INTO RRU (TEXTO) VALUES (?1)", -1, &insert, nullptr), SQLITE_OK);
+  platform::Statement insert;
+  ASSERT_TRUE(insert.prepare(run, "INSERT INTO RRU (TEXTO) VALUES (?1)").ok());
   const std::string line(1400, 'x');
   long longest = 0;
   for (int commit = 0; commit < 150; ++commit) {
-    ASSERT_EQ(sqlite3_exec(run, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    for (int i = 0; i < 170; ++i) {
-      sqlite3_bind_text(insert, 1, line.data(), static_cast<int>(line.size()), SQLITE_STATIC);
-      ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-      sqlite3_reset(insert);
-    }
-    ASSERT_EQ(sqlite3_exec(run, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(run.exec("BEGIN IMMEDIATE").ok());
+    for (int i = 0; i < 170; ++i) ASSERT_TRUE(insert.bindBorrowed(1, line).run().ok());
+    ASSERT_TRUE(run.exec("COMMIT").ok());
     longest = std::max(longest, fileSize(db.path() + "-wal"));
   }
-  sqlite3_finalize(insert);
+  insert = platform::Statement();
   checkpointer.reset();
   EXPECT_LT(longest, 20L << 20) << "the log started again from its beginning";
   EXPECT_GT(fileSize(db.path()), 30L << 20) << "the pages reached the database itself";
-  sqlite3_close(run);
+  ASSERT_TRUE(run.close().ok());
   EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(db.value("SELECT count(*) FROM RRU"), "25500");
 }
 
 TEST(WalCheckpointer, NotWithoutAWriteAheadLog) {
   fixture::Database db;
-  sqlite3* run = nullptr;
-  ASSERT_EQ(sqlite3_open(db.path().c_str(), &run), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(run, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+  platform::Connection run;
+  ASSERT_TRUE(run.open(db.path(), platform::Access::ReadWrite).ok());
+  ASSERT_TRUE(run.exec("PRAGMA journal_mode = DELETE").ok());
   EXPECT_EQ(platform::WalCheckpointer::start(run, db.path()), nullptr);
-  sqlite3_close(run);
 }
 
 }  // namespace
