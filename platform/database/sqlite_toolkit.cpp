@@ -73,7 +73,7 @@ Rows Connection::query(const std::string& sql, const std::vector<Value>& params,
     else s.bindNull(at);
   }
   Rows rows;
-  const int columns = sqlite3_column_count(s.raw());
+  const int columns = s.columnCount();
   while (s.next()) {
     std::vector<std::string>& row = rows.emplace_back();
     row.reserve(static_cast<size_t>(columns));
@@ -188,6 +188,8 @@ host::Status Statement::status() const {
   if (last_ == SQLITE_OK || last_ == SQLITE_DONE || last_ == SQLITE_ROW) return {};
   return statusOf(sqlite3_db_handle(stmt_), last_);
 }
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 int Statement::columnNamed(std::string_view name) const {
   for (int i = 0; i < sqlite3_column_count(stmt_); ++i) {

@@ -134,6 +134,8 @@ class Statement {
   // How the last step ended: ok at a row and at the end.
   host::Status status() const;
 
+  // How many columns a row has.
+  int columnCount() const;
   // The first result column named `name` (in any case), or -1.
   int columnNamed(std::string_view name) const;
   bool isNull(int column) const;

@@ -36,6 +36,7 @@
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
 #include "tests/support/faulty_vfs.h"
+#include "tests/support/recording_host.h"
 
 extern "C" void SRFSM(void);
 
@@ -45,24 +46,10 @@ using apptest::Db;
 using apptest::Folder;
 namespace fs = std::filesystem;
 
-// A host that keeps the stop messages it shows; `onStop` runs before the
-// answer and `onNextEmployee` before each fetch (a test heals the storage
-// there: a disk that someone cleared).
-class RecordingHost : public platform::PlatformHost {
- public:
-  using PlatformHost::PlatformHost;
-  host::StopAnswer stopMessage(std::string_view text) override {
-    stops.emplace_back(text);
-    if (onStop) onStop(*this);
-    return PlatformHost::stopMessage(text);
-  }
-  bool nextEmployee() override {
-    if (onNextEmployee) onNextEmployee(*this);
-    return PlatformHost::nextEmployee();
-  }
-  std::vector<std::string> stops;
-  std::function<void(RecordingHost&)> onStop, onNextEmployee;
-};
+// The host keeps the stop messages it shows, answered by the platform's own
+// dialogs; `onStop` runs before the answer and `onNextEmployee` before each
+// fetch (a test heals the storage there: a disk that someone cleared).
+using fixture::RecordingHost;
 
 struct Ran {
   int status = -1;  // as retefuente run would exit
@@ -70,8 +57,7 @@ struct Ran {
 };
 
 void pragma(platform::PlatformHost& h, const std::string& sql) {
-  ASSERT_EQ(sqlite3_exec(h.data().connection().raw(), ("PRAGMA " + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-      << sql;
+  ASSERT_TRUE(h.data().connection().exec("PRAGMA " + sql).ok()) << sql;
 }
 
 // One call of SRFSM as the application makes it, inside the run's frame.
@@ -86,7 +72,7 @@ Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
   answers.imprimir = false;
   answers.sigueMostrando = true;
   answers.alDetenerSeguir = goOn;
-  RecordingHost host(db, answers);
+  RecordingHost host(db, answers, RecordingHost::Answering::ByDialogs);
   if (prepare) prepare(host);
   host::GLO.F_I = *host::parseIsoDate("2013-12-01");
   host::GLO.F_F = *host::parseIsoDate("2014-11-30");

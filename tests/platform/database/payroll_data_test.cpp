@@ -34,28 +34,25 @@ int32_t day(const char* iso) { return *host::parseIsoDate(iso); }
 
 // A connection of its own: sees only what the run has committed.
 struct Other {
-  sqlite3* db = nullptr;
+  platform::Connection db;
   explicit Other(const std::string& path) {
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 2000);
+    EXPECT_TRUE(db.open(path, platform::Access::ReadWrite).ok()) << path;
+    db.setBusyTimeout(std::chrono::milliseconds(2000));
   }
-  ~Other() { sqlite3_close(db); }
+  // The first column of the first row ("NULL" for NULL), "(no row)", or why
+  // the query cannot be prepared.
   std::string value(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
-    std::string out = "(no row)";
-    if (sqlite3_step(s) == SQLITE_ROW)
-      out = sqlite3_column_text(s, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "NULL";
-    sqlite3_finalize(s);
-    return out;
+    platform::Statement s;
+    if (const host::Status prepared = s.prepare(db, sql); !prepared.ok()) return prepared.text;
+    if (!s.next()) return "(no row)";
+    return s.isNull(0) ? "NULL" : std::string(s.text(0));
   }
 };
 
 // Runs SQL on the session's own connection, behind the data library's back.
 void rawExec(Session& s, const std::string& sql) {
-  char* msg = nullptr;
-  ASSERT_EQ(sqlite3_exec(s.host.data().connection().raw(), sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK)
-      << (msg ? msg : "") << " in " << sql;
+  const host::Status done = s.host.data().connection().exec(sql);
+  ASSERT_TRUE(done.ok()) << done.text << " in " << sql;
 }
 
 bool mentions(const std::vector<std::string>& problems, const std::string& piece) {
@@ -987,14 +984,7 @@ TEST(PayrollOpen, ALogOfAnotherDatabaseIsRefusedWithoutTouchingTheFile) {
   apptest::Folder f;
   const std::string db = f / "nomina.db";
   makePayrollFile(db);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open((f / "otra.db").c_str(), &other), SQLITE_OK);
-  sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL; CREATE TABLE otra (x); INSERT INTO otra VALUES (1)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  fs::copy_file(f / "otra.db-wal", db + "-wal");
-  sqlite3_close(other);
+  fixture::leaveForeignLog(db);
   const std::string before = apptest::readFile(db);
 
   const std::string refusal = fixture::openingError(db);
