@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/day_number.h"
@@ -41,6 +42,11 @@
 extern "C" void SRFSM(void);
 
 namespace {
+
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Value;
 
 using apptest::Db;
 using apptest::Folder;
@@ -126,10 +132,6 @@ std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& tra
   return b;
 }
 
-bool mentions(const std::vector<std::string>& lines, const std::string& piece) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
-}
-
 class StorageFaults : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -203,9 +205,10 @@ class StorageFaults : public ::testing::Test {
       } else {
         EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
         const bool postedByReference = row != before_->employees.at(code);
-        if (postedByReference && ran.status == 3 && !mentions(ran.problems, "the run ends as when the year has none")) {
-          EXPECT_TRUE(mentions(ran.problems, " " + code + ",") || mentions(ran.problems, " " + code + " (") ||
-                      mentions(ran.problems, code + " is not calculated"))
+        if (postedByReference && ran.status == 3 &&
+            !Value(ran.problems, Contains(HasSubstr("the run ends as when the year has none")))) {
+          EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
+                                                   HasSubstr(code + " is not calculated"))))
               << what << ": " << code << " was not stored and is not named";
         }
       }
@@ -293,7 +296,7 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
         };
         if (c.heal) h.onStop = [](RecordingHost& host) { pragma(host, "max_page_count = 1000000"); };
       });
-      failures = mentions(ran.problems, "trace line(s) could not be written to RRU") ? 1 : 0;
+      failures = Value(ran.problems, Contains(HasSubstr("trace line(s) could not be written to RRU"))) ? 1 : 0;
     }
     ++injected;
 
@@ -308,10 +311,10 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
         EXPECT_EQ(ran.stops.front(), " RRU database or disk is full");
       }
     }
-    EXPECT_TRUE(mentions(ran.problems, "the database undid the work since the last commit") ||
-                mentions(ran.problems, "is not stored: could not read"))
-        << (ran.problems.empty() ? "nothing named" : ran.problems.front());
-    readFailureNamed = readFailureNamed || mentions(ran.problems, " is not stored: could not read MOVIMIENTOS of ");
+    EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr("the database undid the work since the last commit"),
+                                             HasSubstr("is not stored: could not read"))));
+    readFailureNamed = readFailureNamed ||
+                       Value(ran.problems, Contains(HasSubstr(" is not stored: could not read MOVIMIENTOS of ")));
     const size_t posted = expectWholeEmployees(db, ran, c.name);
     if (c.heal) {
       EXPECT_GT(posted, 0u) << "once the fault ended the run stored the employees that followed";

@@ -4,6 +4,7 @@
 // transaction frame.
 #include "platform/database/payroll_data.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -26,6 +27,11 @@
 #include "tests/support/fixture.h"
 
 namespace {
+
+using ::testing::Conditional;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using fixture::Database;
 using fixture::Session;
@@ -53,12 +59,6 @@ struct Other {
 void rawExec(Session& s, const std::string& sql) {
   const host::Status done = s.host.data().connection().exec(sql);
   ASSERT_TRUE(done.ok()) << done.text << " in " << sql;
-}
-
-bool mentions(const std::vector<std::string>& problems, const std::string& piece) {
-  for (const std::string& p : problems)
-    if (p.find(piece) != std::string::npos) return true;
-  return false;
 }
 
 // ---------------------------------------------------------------- records
@@ -104,7 +104,8 @@ TEST(PayrollRecords, NullsAreBlankAndZeroAndBadDatesAreNoDate) {
     EXPECT_EQ(s.host.EMP.F_ANTIGUEDAD, 0) << c.name;
     EXPECT_EQ(s.host.EMP.PORC_RETENCION, 0) << c.name;
     EXPECT_EQ(s.host.EMP.APELLIDOS.full(), std::string(40, ' ')) << c.name;
-    EXPECT_EQ(mentions(s.host.data().problems(), "EMP.F_ANTIGUEDAD of E1 is not a date"), c.problem) << c.name;
+    const auto named = Contains(HasSubstr("EMP.F_ANTIGUEDAD of E1 is not a date"));
+    EXPECT_THAT(s.host.data().problems(), Conditional(c.problem, named, Not(named))) << c.name;
   }
 }
 
@@ -157,7 +158,8 @@ TEST(PayrollRecords, PolicyColumnsByNameAndWorkVariableNumbersOutOfRange) {
     EXPECT_EQ(s.host.PRF.VAR_VIVIENDA, 4) << c.varSalud;
     EXPECT_EQ(s.host.PRF.Prc_Exn, 25) << c.varSalud;
     EXPECT_EQ(s.host.PRF.Clase_TImp.full(), "A" + std::string(9, ' ')) << c.varSalud;
-    EXPECT_EQ(mentions(s.host.data().problems(), "PRF.VAR_SALUD"), c.problem) << c.varSalud;
+    const auto named = Contains(HasSubstr("PRF.VAR_SALUD"));
+    EXPECT_THAT(s.host.data().problems(), Conditional(c.problem, named, Not(named))) << c.varSalud;
     EXPECT_FALSE(s.host.nextPolicy());
   }
 }
@@ -175,12 +177,13 @@ TEST(PayrollRecords, NumbersThatAreNotFiniteAreReadAsZero) {
   Session s(db);
   s.loadEmployee("E1");
   EXPECT_EQ(s.host.EMP.PORC_RETENCION, 0);
-  EXPECT_TRUE(mentions(s.host.data().problems(), "EMP.PORC_RETENCION of E1 holds a number that is not finite"));
+  EXPECT_THAT(s.host.data().problems(),
+              Contains(HasSubstr("EMP.PORC_RETENCION of E1 holds a number that is not finite")));
   const double sum = s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-12-31"), 0);
   EXPECT_EQ(sum, 250);
-  EXPECT_TRUE(mentions(s.host.data().problems(),
-                       "MOVIMIENTOS.VALOR of E1: 2 value(s) that are not numbers, not finite or beyond the 15 "
-                       "digits of the payroll's figures read as 0 (first: 1e+308)"));
+  EXPECT_THAT(s.host.data().problems(),
+              Contains(HasSubstr("MOVIMIENTOS.VALOR of E1: 2 value(s) that are not numbers, not finite or beyond the "
+                                 "15 digits of the payroll's figures read as 0 (first: 1e+308)")));
   EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-01-31"), 0), 0);
 }
 
@@ -215,7 +218,7 @@ TEST(PayrollRecords, NumbersTheProgramCannotUseReadAsZeroNamingWhere) {
     s.loadEmployee("E1");
     EXPECT_EQ(s.host.EMP.PORC_RETENCION, c.want) << c.stored;
     if (*c.problem)
-      EXPECT_TRUE(mentions(s.host.data().problems(), c.problem)) << c.stored << ": " << s.host.data().problems().at(0);
+      EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr(c.problem))) << c.stored;
     else
       EXPECT_TRUE(s.host.data().problems().empty()) << c.stored << ": " << s.host.data().problems().at(0);
   }
@@ -250,8 +253,8 @@ TEST(PayrollRecords, EveryNumberReadNamesItsTableColumnAndKey) {
                             "VARIABLES.VALOR of E1 number 3 holds 'x', not a number",
                             "TIM.VAR2 of class A row 1 holds 1e+20, beyond the 15 digits",
                             "TIM.VAR1 of class A row 1 holds 'diez', not a number"})
-    EXPECT_TRUE(mentions(s.host.data().problems(), piece)) << piece;
-  EXPECT_FALSE(mentions(s.host.data().problems(), "ESSO"));
+    EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr(piece))) << piece;
+  EXPECT_THAT(s.host.data().problems(), Not(Contains(HasSubstr("ESSO"))));
 }
 
 TEST(PayrollSelection, CodesLongerThanTheRecordAndRowsWithoutACodeAreSkippedAndNamed) {
@@ -267,11 +270,12 @@ TEST(PayrollSelection, CodesLongerThanTheRecordAndRowsWithoutACodeAreSkippedAndN
   std::vector<std::string> fetched;
   while (s.host.nextEmployee()) fetched.push_back(s.host.EMP.EMPLEADO.str());
   EXPECT_EQ(fetched, (std::vector<std::string>{"E1", "E0000000000000000001", "EÑ00000000000000000Ñ", "E2"}));
-  EXPECT_TRUE(mentions(s.host.data().problems(),
-                       "EMP.EMPLEADO 'E00000000000000000012' is longer than the 20 characters of an employee "
-                       "code: the employee is skipped"));
-  EXPECT_TRUE(mentions(s.host.data().problems(),
-                       "EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is skipped"));
+  EXPECT_THAT(s.host.data().problems(),
+              Contains(HasSubstr("EMP.EMPLEADO 'E00000000000000000012' is longer than the 20 characters of an "
+                                 "employee code: the employee is skipped")));
+  EXPECT_THAT(s.host.data().problems(),
+              Contains(HasSubstr("EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is "
+                                 "skipped")));
 }
 
 // A table made without its key may hold one code in several rows: which row
@@ -397,7 +401,7 @@ TEST(PayrollFunctions, O_SALPROSumsTheGroupingOverTheWindowBothEndsIncluded) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(s.host.O_SALPRO("1", "01", c.employee, c.grouping, c.start, day(c.end), 0), c.want) << c.name;
-  EXPECT_TRUE(mentions(s.host.data().problems(), "MOVIMIENTOS of E1: 1 movement(s) without a valid FECHA"));
+  EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr("MOVIMIENTOS of E1: 1 movement(s) without a valid FECHA")));
 }
 
 TEST(PayrollFunctions, O_REVAPESumsTheQuantitiesOfTheCurrentEmployee) {
@@ -687,8 +691,8 @@ TEST(PayrollSelection, MovementsReadAheadGiveWhatTheRunReadsItself) {
   EXPECT_EQ(ahead, 4);  // E6, E4, E2, E1: the sums of E5 asked for by another employee are read by the run
   ASSERT_GE(itself.size(), 4u);
   EXPECT_EQ(itself[2], "E2 24086.799999999999 5 30023.099999999999");
-  EXPECT_TRUE(mentions(itself, "MOVIMIENTOS of E4: 1 movement(s) without a valid FECHA"));
-  EXPECT_TRUE(mentions(itself, "MOVIMIENTOS.VALOR of E5: 1 value(s)"));
+  EXPECT_THAT(itself, Contains(HasSubstr("MOVIMIENTOS of E4: 1 movement(s) without a valid FECHA")));
+  EXPECT_THAT(itself, Contains(HasSubstr("MOVIMIENTOS.VALOR of E5: 1 value(s)")));
 
   // Rows written by the run's own connection and not yet committed.
   Session s(db);
@@ -898,10 +902,12 @@ TEST(PayrollFrame, AFullDiskIsCountedAndTheRunGoesOn) {
   EXPECT_GE(s.host.data().failedWrites(), 1);
   // SQLite undoes the whole transaction on a full disk: said, naming the
   // employees lost with it, and the frame is opened again for what follows.
-  EXPECT_TRUE(mentions(s.host.data().problems(),
-                       "the database undid the work since the last commit after an error (database or disk is "
-                       "full): the employees written since then are not stored: E0, E1 (2 employee(s))"));
-  EXPECT_TRUE(mentions(s.host.data().problems(), "1 trace line(s) could not be written to RRU (first: 'xxx"));
+  EXPECT_THAT(s.host.data().problems(),
+              Contains(HasSubstr("the database undid the work since the last commit after an error (database or "
+                                 "disk is full): the employees written since then are not stored: E0, E1 (2 "
+                                 "employee(s))")));
+  EXPECT_THAT(s.host.data().problems(),
+              Contains(HasSubstr("1 trace line(s) could not be written to RRU (first: 'xxx")));
   rawExec(s, "PRAGMA max_page_count = 1000000");
   // The rest of E1 is undone with it, so that E1 is untouched rather than
   // half written; the next employee is stored.

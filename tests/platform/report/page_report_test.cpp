@@ -4,6 +4,7 @@
 // missing print service leaves behind.
 #include "platform/report/page_report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +19,9 @@
 #include "tests/output/readers.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using host::Align;
 
@@ -76,8 +80,6 @@ std::vector<std::string> pages(const std::string& text) {
   return out;
 }
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 TEST(PageReport, PagesStartWithTheirHeaderAndHoldThreeLinesEach) {
   Engine e;
   Small s;
@@ -101,15 +103,15 @@ TEST(PageReport, PagesStartWithTheirHeaderAndHoldThreeLinesEach) {
   }
 
   EXPECT_FALSE(e.report.preview());  // no answer given: no printing
-  EXPECT_TRUE(contains(e.out.str(), "Report preview: " + e.pdf() + " (3 pages)")) << e.out.str();
+  EXPECT_THAT(e.out.str(), HasSubstr("Report preview: " + e.pdf() + " (3 pages)"));
   EXPECT_EQ(3, readers::pdfPages(e.pdf()));
   const std::vector<std::string> text = pages(readers::pdfText(e.pdf()));
   ASSERT_EQ(3u, text.size());
-  EXPECT_TRUE(contains(text[1], "Página 2")) << text[1];
-  EXPECT_TRUE(contains(text[1], "first 4"));
-  EXPECT_TRUE(contains(text[1], "line 6"));
-  EXPECT_FALSE(contains(text[1], "line 7"));
-  EXPECT_TRUE(contains(text[2], "line 7"));
+  EXPECT_THAT(text[1], HasSubstr("Página 2"));
+  EXPECT_THAT(text[1], HasSubstr("first 4"));
+  EXPECT_THAT(text[1], HasSubstr("line 6"));
+  EXPECT_THAT(text[1], Not(HasSubstr("line 7")));
+  EXPECT_THAT(text[2], HasSubstr("line 7"));
   EXPECT_TRUE(e.report.problems().empty());
 }
 
@@ -122,9 +124,9 @@ TEST(PageReport, AReportWithoutLinesStillHasItsHeaderPage) {
   ASSERT_EQ(1u, e.report.pageQueue().size());
   e.report.preview();
   const std::string text = readers::pdfText(e.pdf());
-  EXPECT_TRUE(contains(text, "Página 1")) << text;
-  EXPECT_TRUE(contains(text, "first 0"));
-  EXPECT_FALSE(contains(text, "line"));
+  EXPECT_THAT(text, HasSubstr("Página 1"));
+  EXPECT_THAT(text, HasSubstr("first 0"));
+  EXPECT_THAT(text, Not(HasSubstr("line")));
 }
 
 TEST(PageReport, AFullPageDoesNotLeaveAnEmptyPageBehind) {
@@ -149,7 +151,7 @@ TEST(PageReport, LandscapeChangesTheBodyHeightOnly) {
   e.report.preview();
   // The page keeps its size: 11 by 8.5 inches.
   const std::string info = readers::run("pdfinfo " + readers::quote(e.pdf()));
-  EXPECT_TRUE(contains(info, "792 x 612 pts")) << info;
+  EXPECT_THAT(info, HasSubstr("792 x 612 pts"));
 }
 
 class FontReader final : public platform::wmf::TextSink {
@@ -185,8 +187,8 @@ TEST(PageReport, TheUserFontReachesEveryControl) {
   }
   e.report.preview();
   const std::string fonts = readers::run("pdffonts " + readers::quote(e.pdf()));
-  EXPECT_TRUE(contains(fonts, "LiberationMono-BoldItalic")) << fonts;
-  EXPECT_FALSE(contains(fonts, "LiberationSans")) << fonts;
+  EXPECT_THAT(fonts, HasSubstr("LiberationMono-BoldItalic"));
+  EXPECT_THAT(fonts, Not(HasSubstr("LiberationSans")));
 }
 
 TEST(PageReport, AlignedTextsEndWhereTheLayoutPutsThem) {
@@ -235,7 +237,7 @@ TEST(PageReport, AnUnreadablePageImageIsLeftOutOfThePreview) {
   e.report.preview();
   EXPECT_EQ(2, readers::pdfPages(e.pdf()));
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_TRUE(contains(e.report.problems()[0], "1 page image(s) could not be read for the preview")) << e.report.problems()[0];
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("1 page image(s) could not be read for the preview"));
 }
 
 TEST(PageReport, EmptyingTheQueueRemovesThePageImages) {
@@ -288,12 +290,12 @@ TEST(PageReport, APreviewOfManyPagesHoldsEveryPageInOrder) {
   for (s.value = 1; s.value <= 3 * 150; ++s.value) e.report.printDetail();
   e.report.endReport();
   e.report.preview();
-  EXPECT_TRUE(contains(e.out.str(), "Report preview: " + e.pdf() + " (150 pages)")) << e.out.str();
+  EXPECT_THAT(e.out.str(), HasSubstr("Report preview: " + e.pdf() + " (150 pages)"));
   const std::vector<std::string> text = pages(readers::pdfText(e.pdf()));
   ASSERT_EQ(150u, text.size());
-  EXPECT_TRUE(contains(text[99], "Página 100")) << text[99];
-  EXPECT_TRUE(contains(text[99], "line 300"));
-  EXPECT_TRUE(contains(text[149], "line 450"));
+  EXPECT_THAT(text[99], HasSubstr("Página 100"));
+  EXPECT_THAT(text[99], HasSubstr("line 300"));
+  EXPECT_THAT(text[149], HasSubstr("line 450"));
   EXPECT_EQ(std::vector<std::string>{"rep.pdf"}, filesIn(e.dir.path()));
 }
 
@@ -329,7 +331,7 @@ TEST(PageReport, PrintingToAFileWritesThePrintedReportThere) {
   EXPECT_FALSE(std::filesystem::exists(e.dir / "rep")) << "nothing is printed before the report closes";
   e.report.close();
   const std::string text = readers::pdfText(e.dir / "rep");
-  EXPECT_TRUE(contains(text, "line 5")) << text;
+  EXPECT_THAT(text, HasSubstr("line 5"));
   EXPECT_TRUE(std::filesystem::exists(e.pdf())) << "the preview stays";
   EXPECT_TRUE(e.report.problems().empty());
 }
@@ -382,7 +384,7 @@ TEST(PageReport, PrintingSendsThePdfToThePrintServiceWithDeviceAndCopies) {
   printOnePage(e, s);
   EXPECT_EQ("-d\nOficina 2\n-n\n3\n--\n" + e.pdf() + "\n", readers::fileBytes(lp.log));
   EXPECT_TRUE(e.report.problems().empty());
-  EXPECT_TRUE(contains(e.out.str(), "Report sent to printer Oficina 2 (3 copies)")) << e.out.str();
+  EXPECT_THAT(e.out.str(), HasSubstr("Report sent to printer Oficina 2 (3 copies)"));
 }
 
 TEST(PageReport, TheDefaultPrinterIsNotNamed) {
@@ -406,7 +408,7 @@ TEST(PageReport, AFailedPrintJobIsToldAndLosesNothing) {
   EXPECT_EQ("the print job for printer 'nowhere' failed (lp ended with status 1); the report was not printed and "
             "stays in " + e.pdf(),
             e.report.problems()[0]);
-  EXPECT_TRUE(contains(e.out.str(), "The print job for printer 'nowhere' failed")) << e.out.str();
+  EXPECT_THAT(e.out.str(), HasSubstr("The print job for printer 'nowhere' failed"));
   EXPECT_EQ(1, readers::pdfPages(e.pdf()));
 }
 
@@ -419,8 +421,8 @@ TEST(PageReport, AMissingPrintServiceIsToldAndLosesNothing) {
   printOnePage(e, s);
   ::setenv("PATH", oldPath.c_str(), 1);
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_TRUE(contains(e.report.problems()[0], "the print service is not available")) << e.report.problems()[0];
-  EXPECT_TRUE(contains(e.report.problems()[0], "stays in " + e.pdf()));
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("the print service is not available"));
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("stays in " + e.pdf()));
   EXPECT_EQ(1, readers::pdfPages(e.pdf()));
 }
 
@@ -433,9 +435,8 @@ TEST(PageReport, APreviewThatCannotBeWrittenIsTold) {
   e.report.endReport();
   EXPECT_FALSE(e.report.preview());
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_TRUE(contains(e.report.problems()[0], "the report preview could not be written to " + e.dir.path() +
-                                                   "/no-such-folder/rep.pdf"))
-      << e.report.problems()[0];
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("the report preview could not be written to " + e.dir.path() +
+                                                   "/no-such-folder/rep.pdf"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // gives, whatever the thread had already read.
 #include "platform/report/pdf_preview.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "tests/output/readers.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 // Page images "page 1", "page 2", ... in `dir`.
 std::vector<std::string> pageImages(const readers::TempDir& dir, int n) {
@@ -27,8 +30,6 @@ std::vector<std::string> pageImages(const readers::TempDir& dir, int n) {
   }
   return files;
 }
-
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 TEST(BackgroundPdf, APageChangedAfterItWasDrawnIsRenderedAsItIsNow) {
   struct Case {
@@ -61,7 +62,7 @@ TEST(BackgroundPdf, APageChangedAfterItWasDrawnIsRenderedAsItIsNow) {
     EXPECT_EQ(c.pages, out.pages) << c.name;
     EXPECT_EQ(c.pages == 3 ? 0u : 1u, out.problems.size()) << c.name;
     const std::string text = readers::pdfText(dir / "rep.pdf");
-    EXPECT_TRUE(contains(text, c.shown)) << c.name << ": " << text;
+    EXPECT_THAT(text, HasSubstr(c.shown)) << c.name << ": " << text;
     EXPECT_FALSE(std::filesystem::exists(dir / "rep.pdf.part")) << c.name;
   }
 }
@@ -76,7 +77,7 @@ TEST(BackgroundPdf, PagesThatAreNotTheOnesHandedAreRenderedAsGiven) {
   const platform::PdfOutcome out = pdf.finish(files);
   ASSERT_TRUE(out.written) << out.error;
   EXPECT_EQ(3, out.pages);
-  EXPECT_TRUE(contains(readers::pdfText(dir / "rep.pdf"), "page 2"));
+  EXPECT_THAT(readers::pdfText(dir / "rep.pdf"), HasSubstr("page 2"));
 }
 
 TEST(BackgroundPdf, ARendererDroppedBeforeItsEndLeavesTheOlderPdfAsItWas) {
