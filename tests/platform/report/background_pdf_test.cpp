@@ -1,7 +1,7 @@
 // The preview PDF drawn on a thread of its own while the pages are made:
 // what finish() gives is what rendering the page images at that moment
 // gives, whatever the thread had already read.
-#include "platform/report/pdf_preview.h"
+#include "platform/report/background_pdf.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
