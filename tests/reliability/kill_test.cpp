@@ -92,7 +92,7 @@ Outcome outcome(const fs::path& db) {
   return o;
 }
 
-// The employee whose block of trace lines starts at `line` (its H3 line), by
+// The employee whose block of trace lines starts at `from` (its line " RetDebugEmp "), by
 // the code in the block's " Empleado " line; empty for a skipped employee.
 std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {

@@ -122,7 +122,7 @@ std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, 
 }
 
 // The trace cut into its blocks: what comes before the first employee, then
-// one block per employee, each starting at its line H3 (" RetDebugEmp ").
+// one block per employee, each starting at its line " RetDebugEmp ".
 std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& trace) {
   std::vector<std::vector<std::string>> b(1);
   for (const std::string& line : trace) {
@@ -181,7 +181,7 @@ class StorageFaults : public ::testing::Test {
     std::set<std::string> traced;
     for (size_t b = 1; b < gotBlocks.size(); ++b) {
       const std::string code = employeeOfBlock(gotBlocks[b], 0, gotBlocks[b].size());
-      if (code.empty()) continue;  // left out before the calculation: a line H3 alone
+      if (code.empty()) continue;  // left out before the calculation: a line " RetDebugEmp " alone
       const auto ref = referenceBlock_.find(code);
       if (ref == referenceBlock_.end()) {
         ADD_FAILURE() << what << ": a block of " << code << " that the faultless run has not";
