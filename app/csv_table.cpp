@@ -40,7 +40,8 @@ Kind kindOf(const std::string& declaredType) {
 }
 
 // Every row of a query of the schema, as text; a failure refuses the file.
-platform::Rows schemaRows(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& params = {}) {
+platform::Rows schemaRows(platform::Connection& db, const std::string& sql,
+                          const std::vector<platform::Value>& params = {}) {
   try {
     return db.query(sql, params, "");
   } catch (const platform::Error& e) {
@@ -51,9 +52,9 @@ platform::Rows schemaRows(platform::Connection& db, const std::string& sql, cons
 // The table's name as the schema spells it; empty when there is none.
 std::string schemaTableName(platform::Connection& db, std::string_view table, std::string& known) {
   std::string found;
-  for (const auto& row : schemaRows(db,
-                                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                                    "ESCAPE '\\' ORDER BY name")) {
+  const std::string tables =
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
+  for (const auto& row : schemaRows(db, tables)) {
     const std::string& name = row[0];
     known += (known.empty() ? "" : ", ") + name;
     if (host::equalsNoCase(name, table) && host::rtrim(table).size() == table.size()) found = name;

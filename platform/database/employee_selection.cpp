@@ -7,7 +7,7 @@
 #include "host/fixed_text.h"
 #include "host/utf8_text.h"
 #include "platform/database/column_values.h"
-#include "platform/database/error.h"
+#include "platform/database/kept_statements.h"
 #include "platform/database/named_values.h"
 #include "platform/database/read_only_query.h"
 #include "platform/database/run_lock.h"
@@ -25,20 +25,16 @@ constexpr int32_t kRecordNotAvailable = 33;
 EmployeeSelection::EmployeeSelection(Connection& db, const std::string& path, ProblemLog& problems,
                                      WriteFrame& frame)
     : db_(db), problems_(problems), frame_(frame) {
-  const std::pair<Statement*, const char*> statements[] = {
-      {&empByCode_,
-       "SELECT rowid, EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, Procedimto, "
-       "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ FROM main.EMP "
-       "WHERE EMPLEADO = ?1"},
-      {&empUpdate_, "UPDATE EMP SET PORC_RETENCION = ?1, Procedimto = ?2 WHERE rowid = ?3"},
-      // The column's collation (RTRIM) groups 'E1' with 'E1  '.
-      {&empDuplicates_,
-       "SELECT EMPLEADO, count(*) FROM main.EMP WHERE EMPLEADO IS NOT NULL GROUP BY EMPLEADO "
-       "HAVING count(*) > 1 ORDER BY EMPLEADO"},
-  };
-  for (const auto& [s, sql] : statements)
-    if (host::Status st = s->prepare(db, sql); !st.ok())
-      throw Error("the payroll database " + path + " cannot be used: " + st.text + " (in: " + sql + ")");
+  prepareKept(db, path,
+              {{empByCode_,
+                "SELECT rowid, EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, Procedimto, "
+                "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ FROM main.EMP "
+                "WHERE EMPLEADO = ?1"},
+               {empUpdate_, "UPDATE EMP SET PORC_RETENCION = ?1, Procedimto = ?2 WHERE rowid = ?3"},
+               // The column's collation (RTRIM) groups 'E1' with 'E1  '.
+               {empDuplicates_,
+                "SELECT EMPLEADO, count(*) FROM main.EMP WHERE EMPLEADO IS NOT NULL GROUP BY EMPLEADO "
+                "HAVING count(*) > 1 ORDER BY EMPLEADO"}});
 }
 
 std::string_view EmployeeSelection::selected(size_t row) const {

@@ -4,23 +4,20 @@
 
 #include "host/fixed_text.h"
 #include "platform/database/column_values.h"
-#include "platform/database/error.h"
+#include "platform/database/kept_statements.h"
 #include "platform/database/named_values.h"
 
 namespace platform {
 
 PayrollTables::PayrollTables(Connection& db, const std::string& path, ProblemLog& problems, WriteFrame& frame)
     : problems_(problems), frame_(frame) {
-  const std::pair<Statement*, const char*> reads[] = {
-      {&paramsOfConcept_, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1"},
-      {&groupingsAll_, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES"},
-      {&essoGet_, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2"},
-      {&variableGet_, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2"},
-      {&timOfClass_, "SELECT CLASE, DESDE, HASTA, VAR1, VAR2, VAR3 FROM TIM WHERE CLASE = ?1 ORDER BY DESDE, rowid"},
-  };
-  for (const auto& [s, sql] : reads)
-    if (host::Status st = s->prepare(db, sql); !st.ok())
-      throw Error("the payroll database " + path + " cannot be used: " + st.text + " (in: " + sql + ")");
+  prepareKept(db, path,
+              {{paramsOfConcept_, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1"},
+               {groupingsAll_, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES"},
+               {essoGet_, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2"},
+               {variableGet_, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2"},
+               {timOfClass_,
+                "SELECT CLASE, DESDE, HASTA, VAR1, VAR2, VAR3 FROM TIM WHERE CLASE = ?1 ORDER BY DESDE, rowid"}});
 }
 
 const PayrollTables::Parameters& PayrollTables::parametersOf(std::string_view code) {

@@ -131,7 +131,8 @@ void checkSchema(Connection& db, const std::string& path) {
     columns.reset().bind(1, t.name);
     std::vector<std::string> present;
     while (columns.next()) present.emplace_back(columns.text(0));
-    if (host::Status s = columns.status(); !s.ok()) throw Error(path + " is not a payroll database: " + s.text + remedy);
+    if (host::Status s = columns.status(); !s.ok())
+      throw Error(path + " is not a payroll database: " + s.text + remedy);
     if (present.empty()) throw Error("the payroll database " + path + " has no table " + t.name + remedy);
     for (const Column& c : t.columns) {
       bool found = false;

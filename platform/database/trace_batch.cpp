@@ -4,7 +4,7 @@
 
 #include "host/fixed_text.h"
 #include "host/utf8_text.h"
-#include "platform/database/error.h"
+#include "platform/database/kept_statements.h"
 
 namespace platform {
 namespace {
@@ -21,10 +21,7 @@ TraceBatch::TraceBatch(Connection& db, const std::string& path, WriteFrame& fram
     : db_(db), frame_(frame), pending_(kTraceBatch) {
   std::string batch = "INSERT INTO RRU (TEXTO) VALUES (?1)";
   for (size_t i = 2; i <= kTraceBatch; ++i) batch += ", (?" + std::to_string(i) + ")";
-  for (const auto& [s, sql] : {std::pair<Statement*, std::string>{&one_, "INSERT INTO RRU (TEXTO) VALUES (?1)"},
-                               {&batch_, batch}})
-    if (host::Status st = s->prepare(db_, sql); !st.ok())
-      throw Error("the payroll database " + path + " cannot be used: " + st.text + " (in: " + sql + ")");
+  prepareKept(db_, path, {{one_, "INSERT INTO RRU (TEXTO) VALUES (?1)"}, {batch_, batch}});
   frame_.setHeldWork(this);
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/database/error.h"
+#include "platform/database/kept_statements.h"
 #include "platform/database/run_lock.h"
 
 namespace platform {
@@ -26,21 +27,17 @@ std::string writerHoldsTheDatabase(const std::string& path, std::chrono::millise
 
 WriteFrame::WriteFrame(Connection& db, std::string path, ProblemLog& problems)
     : db_(db), path_(std::move(path)), problems_(problems) {
-  prepare(begin_, "BEGIN");
-  prepare(beginImmediate_, "BEGIN IMMEDIATE");
-  prepare(commit_, "COMMIT");
-  prepare(rollback_, "ROLLBACK");
-  prepare(savepoint_, "SAVEPOINT srfsm_empleado");
-  prepare(release_, "RELEASE srfsm_empleado");
-  prepare(rollbackTo_, "ROLLBACK TO srfsm_empleado");
+  prepareKept(db_, path_,
+              {{begin_, "BEGIN"},
+               {beginImmediate_, "BEGIN IMMEDIATE"},
+               {commit_, "COMMIT"},
+               {rollback_, "ROLLBACK"},
+               {savepoint_, "SAVEPOINT srfsm_empleado"},
+               {release_, "RELEASE srfsm_empleado"},
+               {rollbackTo_, "ROLLBACK TO srfsm_empleado"}});
 }
 
 WriteFrame::~WriteFrame() = default;
-
-void WriteFrame::prepare(Statement& s, const char* sql) {
-  if (host::Status st = s.prepare(db_, sql); !st.ok())
-    throw Error("the payroll database " + path_ + " cannot be used: " + st.text + " (in: " + sql + ")");
-}
 
 bool WriteFrame::noTransaction() const { return sqlite3_get_autocommit(db_.raw()) != 0; }
 

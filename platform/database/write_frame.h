@@ -133,7 +133,6 @@ class WriteFrame {
   void endFrame();
   bool commitWork();
   void commitAndBegin(Statement& next);
-  void prepare(Statement& s, const char* sql);
 
   Connection& db_;
   std::string path_;
