@@ -27,9 +27,9 @@
 #include "host/day_number.h"
 #include "host/globals.h"
 #include "output/report.h"
-#include "platform/platform_host.h"
 #include "platform/database/schema.h"
 #include "platform/database/sqlite_toolkit.h"
+#include "platform/platform_host.h"
 #include "run/state.h"
 
 namespace {

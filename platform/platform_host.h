@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "host/host.h"
+#include "platform/database/payroll_data.h"
+#include "platform/report/page_report.h"
 #include "platform/terminal/answers.h"
 #include "platform/terminal/dialogs.h"
-#include "platform/report/page_report.h"
-#include "platform/database/payroll_data.h"
 
 namespace platform {
 

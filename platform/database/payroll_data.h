@@ -18,6 +18,7 @@
 //                         ahead of the run) and summed in memory
 //   trace_batch.h         trace lines inserted in batches
 //   problem_log.h, named_values.h   bad data, read as 0 and named
+//   kept_statements.h     the statements each part prepares once
 //
 // Reads are served the fast way: every statement is prepared once, when the
 // database is opened; the concept's parameters and the other tables are read

@@ -40,9 +40,9 @@
 
 #include "host/fixed_text.h"
 #include "host/globals.h"
-#include "platform/report/page_folder.h"
 #include "platform/report/background_pdf.h"
 #include "platform/report/font_cache.h"
+#include "platform/report/page_folder.h"
 #include "platform/report/pdf_document.h"
 #include "platform/report/print_service.h"
 #include "platform/report/wmf_writer.h"
