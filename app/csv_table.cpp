@@ -12,7 +12,8 @@
 #include "app/database.h"
 #include "host/day_number.h"
 #include "host/fixed_text.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/schema.h"
 
 namespace app {
 
@@ -38,47 +39,35 @@ Kind kindOf(const std::string& declaredType) {
   return Kind::Real;
 }
 
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
-      throw Refused("retefuente: database error: " + std::string(sqlite3_errmsg(db)));
+// Every row of a query of the schema, as text; a failure refuses the file.
+platform::Rows schemaRows(platform::Connection& db, const std::string& sql,
+                          const std::vector<platform::Value>& params = {}) {
+  try {
+    return db.query(sql, params, "");
+  } catch (const platform::Error& e) {
+    throw Refused("retefuente: database error: " + std::string(e.what()));
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt* get() const { return stmt_; }
-  std::string text(int column) const {
-    const unsigned char* t = sqlite3_column_text(stmt_, column);
-    return t != nullptr ? reinterpret_cast<const char*>(t) : "";
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
+}
 
 // The table's name as the schema spells it; empty when there is none.
-std::string schemaTableName(sqlite3* db, std::string_view table, std::string& known) {
-  Statement s(db,
-              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-              "ORDER BY name");
+std::string schemaTableName(platform::Connection& db, std::string_view table, std::string& known) {
   std::string found;
-  while (sqlite3_step(s.get()) == SQLITE_ROW) {
-    const std::string name = s.text(0);
+  const std::string tables =
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
+  for (const auto& row : schemaRows(db, tables)) {
+    const std::string& name = row[0];
     known += (known.empty() ? "" : ", ") + name;
     if (host::equalsNoCase(name, table) && host::rtrim(table).size() == table.size()) found = name;
   }
   return found;
 }
 
-std::vector<Column> schemaColumns(sqlite3* db, const std::string& table) {
-  Statement s(db, "SELECT name, type FROM pragma_table_info(?1)");
-  sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+std::vector<Column> schemaColumns(platform::Connection& db, const std::string& table) {
   std::vector<Column> columns;
-  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+  for (const auto& row : schemaRows(db, "SELECT name, type FROM pragma_table_info(?1)", {table})) {
     Column c;
-    c.name = s.text(0);
-    c.declared = s.text(1);
+    c.name = row[0];
+    c.declared = row[1];
     c.kind = kindOf(c.declared);
     columns.push_back(std::move(c));
   }
@@ -103,38 +92,38 @@ std::string lower(std::string_view s) {
 // Files above this size into an empty table count as a bulk load.
 constexpr size_t kBigFile = 1u << 20;
 
-bool hasIndexes(sqlite3* db, const std::string& table) {
-  Statement s(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
-  sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) > 0;
+bool hasIndexes(platform::Connection& db, const std::string& table) {
+  const platform::Rows rows = schemaRows(
+      db, "SELECT count(*) > 0 FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL", {table});
+  return !rows.empty() && rows[0][0] == "1";
 }
 
-bool isEmpty(sqlite3* db, const std::string& table) {
-  Statement s(db, "SELECT NOT EXISTS (SELECT 1 FROM " + quoted(table) + ")");
-  return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) != 0;
+bool isEmpty(platform::Connection& db, const std::string& table) {
+  const platform::Rows rows = schemaRows(db, "SELECT NOT EXISTS (SELECT 1 FROM " + quoted(table) + ")");
+  return !rows.empty() && rows[0][0] == "1";
 }
 
 // The savepoint of one file: undone unless released.
 class Savepoint {
  public:
-  explicit Savepoint(sqlite3* db) : db_(db) { execSql(db, "SAVEPOINT csv_load"); }
+  explicit Savepoint(platform::Connection& db) : db_(&db) { execSql(db, "SAVEPOINT csv_load"); }
   ~Savepoint() {
     if (db_ == nullptr) return;
-    sqlite3_exec(db_, "ROLLBACK TO csv_load", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "RELEASE csv_load", nullptr, nullptr, nullptr);
+    (void)db_->exec("ROLLBACK TO csv_load");
+    (void)db_->exec("RELEASE csv_load");
   }
   void release() {
-    execSql(db_, "RELEASE csv_load");
+    execSql(*db_, "RELEASE csv_load");
     db_ = nullptr;
   }
 
  private:
-  sqlite3* db_;
+  platform::Connection* db_;
 };
 
 }  // namespace
 
-int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::string& file,
+int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, const std::string& file,
                          const std::set<std::string>& skipped) {
   std::string known;
   const std::string table = schemaTableName(db, tableName, known);
@@ -192,7 +181,9 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
   // the savepoint, so a refused file leaves the indexes as they were.
   const bool rebuildIndexes = big && hasIndexes(db, table) && isEmpty(db, table);
   if (rebuildIndexes) platform::dropIndexes(db);
-  Statement insert(db, sql);
+  platform::Statement insert;
+  if (const host::Status prepared = insert.prepare(db, sql); !prepared.ok())
+    throw Refused("retefuente: database error: " + prepared.text);
   int64_t rows = 0;
   CsvRecord rec;
   while (reader.next(rec)) {
@@ -200,8 +191,7 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
     if (rec.fields.size() != header.fields.size())
       throw Refused("retefuente: " + at + ": " + std::to_string(rec.fields.size()) + " fields, but the header has " +
                     std::to_string(header.fields.size()));
-    sqlite3_reset(insert.get());
-    sqlite3_clear_bindings(insert.get());
+    insert.reset();
     int param = 0;
     for (size_t f = 0; f < rec.fields.size(); ++f) {
       if (target[f] < 0) continue;
@@ -213,11 +203,11 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
         throw Refused("retefuente: " + at + ", column " + column.name + ": '" + cell + "' is not " + expected);
       };
       if (column.kind == Kind::Text) {
-        sqlite3_bind_text(insert.get(), param, cell.data(), static_cast<int>(cell.size()), SQLITE_TRANSIENT);
+        insert.bind(param, cell);
         continue;
       }
       if (trimmed.empty()) {
-        sqlite3_bind_null(insert.get(), param);
+        insert.bindNull(param);
         continue;
       }
       switch (column.kind) {
@@ -228,7 +218,7 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
           if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(v) ||
               trimmed.find_first_of("xXpP") != std::string::npos)
             refuse("a number (a point before the decimals, no thousands separator)");
-          sqlite3_bind_double(insert.get(), param, v);
+          insert.bind(param, v);
           break;
         }
         case Kind::Integer: {
@@ -236,22 +226,22 @@ int64_t loadCsvIntoTable(sqlite3* db, std::string_view tableName, const std::str
           char* end = nullptr;
           const long long v = std::strtoll(trimmed.c_str(), &end, 10);
           if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE) refuse("a whole number");
-          sqlite3_bind_int64(insert.get(), param, v);
+          insert.bind(param, static_cast<int64_t>(v));
           break;
         }
         case Kind::Date: {
           const auto day = host::parseIsoDate(trimmed);
           if (!day) refuse("a date YYYY-MM-DD");
           const std::string iso = host::isoDate(*day);
-          sqlite3_bind_text(insert.get(), param, iso.c_str(), -1, SQLITE_TRANSIENT);
+          insert.bind(param, iso);
           break;
         }
         case Kind::Text:
           break;
       }
     }
-    if (sqlite3_step(insert.get()) != SQLITE_DONE)
-      throw Refused("retefuente: " + at + ": the row is refused by table " + table + ": " + sqlite3_errmsg(db));
+    if (const host::Status inserted = insert.run(); !inserted.ok())
+      throw Refused("retefuente: " + at + ": the row is refused by table " + table + ": " + inserted.text);
     ++rows;
   }
   if (rebuildIndexes) platform::createIndexes(db);

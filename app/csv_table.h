@@ -11,12 +11,12 @@
 // is loaded without the indexes, which are built again at the end.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "platform/database/sqlite_toolkit.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ namespace app {
 // `skipped` (lower case; the sources of the reference data) are read but not
 // loaded. Returns the number of rows. Throws Refused naming the file, the
 // line, the column and the value at fault.
-int64_t loadCsvIntoTable(sqlite3* db, std::string_view table, const std::string& file,
+int64_t loadCsvIntoTable(platform::Connection& db, std::string_view table, const std::string& file,
                          const std::set<std::string>& skipped = {});
 
 }  // namespace app

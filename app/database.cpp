@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,47 +15,24 @@
 #include <set>
 
 #include "app/cli.h"
-#include "platform/leftovers.h"
-#include "platform/schema.h"
+#include "platform/database/payroll_file.h"
+#include "platform/database/schema.h"
+#include "platform/report/leftovers.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
-Connection::~Connection() {
-  if (db_ != nullptr) sqlite3_close_v2(db_);
+void execSql(platform::Connection& db, const std::string& sql, std::string_view command) {
+  if (const host::Status s = db.exec(sql); !s.ok()) throw Refused(std::string(command) + ": database error: " + s.text);
 }
 
-Connection& Connection::operator=(Connection&& other) noexcept {
-  if (this != &other) {
-    if (db_ != nullptr) sqlite3_close_v2(db_);
-    db_ = other.db_;
-    other.db_ = nullptr;
-  }
-  return *this;
+void closeDatabase(platform::Connection& db) {
+  if (const host::Status s = db.close(); !s.ok())
+    throw Refused("retefuente: the database could not be closed: " + s.text);
 }
 
-void Connection::close() {
-  if (db_ == nullptr) return;
-  sqlite3* db = db_;
-  db_ = nullptr;
-  if (sqlite3_close(db) != SQLITE_OK) {
-    const std::string message = sqlite3_errmsg(db);
-    sqlite3_close_v2(db);
-    throw Refused("retefuente: the database could not be closed: " + message);
-  }
-}
-
-void execSql(sqlite3* db, const std::string& sql, std::string_view command) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message != nullptr ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    throw Refused(std::string(command) + ": database error: " + text);
-  }
-}
-
-Connection openPayrollDatabase(const std::string& path, bool readOnly) {
+platform::Connection openPayrollDatabase(const std::string& path, bool readOnly) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (!fs::exists(st))
@@ -62,21 +40,17 @@ Connection openPayrollDatabase(const std::string& path, bool readOnly) {
                   ": no such payroll database (create one with retefuente init DB or retefuente demo DB)");
   if (!fs::is_regular_file(st)) throw Refused("retefuente: " + path + " is not a payroll database file");
 
-  sqlite3* raw = nullptr;
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  Connection connection(raw);
-  if (rc != SQLITE_OK)
-    throw Refused("retefuente: cannot open the payroll database " + path + ": " +
-                  (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-  sqlite3_busy_timeout(raw, 5000);
-  sqlite3_stmt* probe = nullptr;
-  int step = sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-  if (step == SQLITE_OK) step = sqlite3_step(probe);
-  sqlite3_finalize(probe);
-  if (step != SQLITE_ROW)
-    throw Refused("retefuente: " + path + " is not a payroll database (" + sqlite3_errmsg(raw) + ")");
-  platform::checkSchema(raw, path);
+  platform::Connection connection;
+  const auto access = readOnly ? platform::Access::ReadOnly : platform::Access::ReadWrite;
+  const host::Status opened = platform::openPayrollFile(connection, path, access, [&](platform::Connection& db) {
+    db.setBusyTimeout(std::chrono::milliseconds(5000));
+    platform::Statement probe;
+    host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
+    if (read.ok() && !probe.next()) read = probe.status();
+    if (!read.ok()) throw Refused("retefuente: " + path + " is not a payroll database (" + read.text + ")");
+    platform::checkSchema(db, path);
+  });
+  if (!opened.ok()) throw Refused("retefuente: cannot open the payroll database " + path + ": " + opened.text);
   return connection;
 }
 
@@ -150,24 +124,15 @@ NewDatabase::NewDatabase(const std::string& path, bool replace) : path_(path) {
     throw Refused("retefuente: cannot create " + temp_ + ": " + why);
   }
   ::close(fd);
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(temp_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-  connection_ = Connection(raw);
-  if (rc != SQLITE_OK) {
-    const std::string why = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    connection_ = Connection();
+  if (const host::Status opened = connection_.open(temp_, platform::Access::Create); !opened.ok()) {
     fs::remove(temp_, ec);
-    throw Refused("retefuente: cannot create " + temp_ + ": " + why);
+    throw Refused("retefuente: cannot create " + temp_ + ": " + opened.text);
   }
 }
 
 NewDatabase::~NewDatabase() {
   if (committed_) return;
-  try {
-    connection_ = Connection();
-  } catch (...) {
-  }
+  connection_ = platform::Connection();
   std::error_code ec;
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp_ + suffix, ec);
   lock_.release();
@@ -177,8 +142,8 @@ void NewDatabase::commit() {
   // The platform works on its databases in WAL mode; a database made here is
   // in that mode already, so that its first run does not change the file's
   // header (a cancelled run leaves the file as it was, byte for byte).
-  execSql(connection_.get(), "PRAGMA journal_mode = WAL");
-  connection_.close();
+  execSql(connection_, "PRAGMA journal_mode = WAL");
+  closeDatabase(connection_);
   std::error_code ec;
   for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(path_ + suffix, ec);
   if (std::rename(temp_.c_str(), path_.c_str()) != 0)

@@ -1,47 +1,32 @@
 // The payroll database files as the commands handle them: an existing
-// database opened and checked, and a new one built under a temporary name
-// beside its final name and put in place only when it is complete, so that a
-// failed `init` or `demo` never leaves half a database (nor touches an old
-// one). The temporary name, DB.new-<process id>, is locked while it is built
-// (platform/leftovers.h): a killed `init` or `demo` leaves it behind, and the
-// next one for DB removes it, with its journals.
+// database opened and checked (through the database wing's one safe opening,
+// platform/database/payroll_file.h), and a new one built under a temporary
+// name beside its final name and put in place only when it is complete, so
+// that a failed `init` or `demo` never leaves half a database (nor touches an
+// old one). The temporary name, DB.new-<process id>, is locked while it is
+// built (platform/report/leftovers.h): a killed `init` or `demo` leaves it
+// behind, and the next one for DB removes it, with its journals.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/leftovers.h"
+#include "platform/database/sqlite_toolkit.h"
+#include "platform/report/leftovers.h"
 
 namespace app {
 
-// An open connection, closed on destruction.
-class Connection {
- public:
-  Connection() = default;
-  explicit Connection(sqlite3* db) : db_(db) {}
-  ~Connection();
-  Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
-  Connection& operator=(Connection&& other) noexcept;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  sqlite3* get() const { return db_; }
-  // Closes now; throws Refused when SQLite cannot finish (a write left).
-  void close();
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 // Runs SQL without results; throws Refused with SQLite's message, named
 // after `command` ("retefuente: database error: ...").
-void execSql(sqlite3* db, const std::string& sql, std::string_view command = "retefuente");
+void execSql(platform::Connection& db, const std::string& sql, std::string_view command = "retefuente");
+// Closes the connection; throws Refused when SQLite cannot finish (a write
+// left).
+void closeDatabase(platform::Connection& db);
 
 // Opens an existing payroll database and checks its layout. Throws Refused
-// (or platform::Error) naming the file and what is wrong with it.
-Connection openPayrollDatabase(const std::string& path, bool readOnly);
+// (or platform::Error) naming the file and what is wrong with it; a file
+// whose write-ahead log is another database's is refused untouched.
+platform::Connection openPayrollDatabase(const std::string& path, bool readOnly);
 
 class NewDatabase {
  public:
@@ -54,7 +39,7 @@ class NewDatabase {
   NewDatabase(const NewDatabase&) = delete;
   NewDatabase& operator=(const NewDatabase&) = delete;
 
-  sqlite3* db() const { return connection_.get(); }
+  platform::Connection& db() { return connection_; }
   // Closes the new database and puts it in the place of `path` (an old file
   // of that name and its journal files go).
   void commit();
@@ -63,7 +48,7 @@ class NewDatabase {
   std::string path_;
   std::string temp_;
   platform::LifeLock lock_;  // outlives connection_: released only once SQLite has closed the file
-  Connection connection_;
+  platform::Connection connection_;
   bool committed_ = false;
 };
 

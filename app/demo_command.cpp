@@ -7,8 +7,6 @@
 // order of the covering index, so each one is appended at the index's end,
 // which costs less than sorting them all into a new index afterwards
 // (100,000 employees, 16 million movements: 19 s against 28 s).
-#include <sqlite3.h>
-
 #include <iostream>
 
 #include "app/cli.h"
@@ -16,7 +14,7 @@
 #include "app/database.h"
 #include "app/demo_company.h"
 #include "app/reference_data.h"
-#include "platform/schema.h"
+#include "platform/database/schema.h"
 
 namespace app {
 
@@ -31,7 +29,7 @@ int demoCommand(const std::vector<std::string>& words) {
   dataFolder();  // refuse before creating anything when the data is missing
 
   NewDatabase database(path, args.has("--forzar"));
-  sqlite3* db = database.db();
+  platform::Connection& db = database.db();
   platform::createSchema(db);
   execSql(db, "PRAGMA journal_mode = OFF");
   execSql(db, "PRAGMA synchronous = OFF");

@@ -397,42 +397,33 @@ Employee makeEmployee(uint64_t seed, int64_t number, int codeWidth) {
 }
 
 // ---- Writing.
+// One insert of the company, prepared once; a failure ends the demo.
 class Inserter {
  public:
-  Inserter(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-      throw Refused("retefuente demo: database error: " + std::string(sqlite3_errmsg(db)));
+  Inserter(platform::Connection& db, const std::string& sql) {
+    if (const host::Status s = insert_.prepare(db, sql); !s.ok())
+      throw Refused("retefuente demo: database error: " + s.text);
   }
-  ~Inserter() { sqlite3_finalize(stmt_); }
-  Inserter(const Inserter&) = delete;
-  Inserter& operator=(const Inserter&) = delete;
 
   // Binds texts without a copy: they must live until step().
-  Inserter& text(int i, const std::string& s) {
-    sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    return *this;
-  }
-  Inserter& text(int i, const char* s) {
-    sqlite3_bind_text(stmt_, i, s, -1, SQLITE_STATIC);
+  Inserter& text(int i, std::string_view s) {
+    insert_.bindBorrowed(i, s);
     return *this;
   }
   Inserter& real(int i, double v) {
-    sqlite3_bind_double(stmt_, i, v);
+    insert_.bind(i, v);
     return *this;
   }
   Inserter& whole(int i, int64_t v) {
-    sqlite3_bind_int64(stmt_, i, v);
+    insert_.bind(i, v);
     return *this;
   }
   void step() {
-    if (sqlite3_step(stmt_) != SQLITE_DONE)
-      throw Refused("retefuente demo: database error: " + std::string(sqlite3_errmsg(db_)));
-    sqlite3_reset(stmt_);
+    if (const host::Status s = insert_.run(); !s.ok()) throw Refused("retefuente demo: database error: " + s.text);
   }
 
  private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  platform::Statement insert_;
 };
 
 // The pension solidarity fund's rate by salary in minimum wages (Ley 797 de
@@ -461,7 +452,7 @@ double semesterDays(int64_t hireDay, int64_t start, int64_t end) {
 // statement: the per-statement cost is what a bulk load pays most.
 class MovementWriter {
  public:
-  explicit MovementWriter(sqlite3* db) : single_(db, sql(1).c_str()), batch_(db, sql(kBatch).c_str()) {}
+  explicit MovementWriter(platform::Connection& db) : single_(db, sql(1)), batch_(db, sql(kBatch)) {}
 
   // The texts must live until flush().
   void add(const std::string& employee, const char* cpt, const std::string& date, double valor,
@@ -646,11 +637,11 @@ void writeHistory(MovementWriter& w, const Employee& e, const std::vector<Month>
   }
 }
 
-void run(sqlite3* db, const std::string& sql) { execSql(db, sql, "retefuente demo"); }
+void run(platform::Connection& db, const std::string& sql) { execSql(db, sql, "retefuente demo"); }
 
 }  // namespace
 
-DemoCounts fillDemoCompany(sqlite3* db, const DemoSettings& settings) {
+DemoCounts fillDemoCompany(platform::Connection& db, const DemoSettings& settings) {
   DemoCounts counts;
   {
     Inserter cpt(db, "INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES (?1, ?2)");

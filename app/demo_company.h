@@ -9,7 +9,7 @@
 // the employee numbers named in the source).
 #pragma once
 
-#include <sqlite3.h>
+#include "platform/database/sqlite_toolkit.h"
 
 #include <cstdint>
 
@@ -32,6 +32,6 @@ struct DemoCounts {
 // PARAMETROS of concept SRF, AGRUPACIONES, PRF, VSY, TNM, EMP, VARIABLES and
 // MOVIMIENTOS. Runs inside the caller's transaction. Throws Refused on a
 // database error.
-DemoCounts fillDemoCompany(sqlite3* db, const DemoSettings& settings);
+DemoCounts fillDemoCompany(platform::Connection& db, const DemoSettings& settings);
 
 }  // namespace app

@@ -16,17 +16,17 @@ int importCommand(const std::vector<std::string>& words) {
   const std::string& table = args.positional()[1];
   const std::string& file = args.positional()[2];
 
-  Connection database = openPayrollDatabase(path, false);
-  execSql(database.get(), "BEGIN IMMEDIATE");
+  platform::Connection database = openPayrollDatabase(path, false);
+  execSql(database, "BEGIN IMMEDIATE");
   int64_t rows = 0;
   try {
-    rows = loadCsvIntoTable(database.get(), table, file);
-    execSql(database.get(), "COMMIT");
+    rows = loadCsvIntoTable(database, table, file);
+    execSql(database, "COMMIT");
   } catch (...) {
-    sqlite3_exec(database.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    (void)database.exec("ROLLBACK");
     throw;
   }
-  database.close();
+  closeDatabase(database);
   std::cout << "retefuente import: " << rows << " row(s) of " << file << " loaded into " << table << "\n";
   return kDone;
 }

@@ -6,7 +6,7 @@
 #include "app/commands.h"
 #include "app/database.h"
 #include "app/reference_data.h"
-#include "platform/schema.h"
+#include "platform/database/schema.h"
 
 namespace app {
 

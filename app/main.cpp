@@ -9,7 +9,7 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"

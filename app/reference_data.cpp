@@ -31,7 +31,7 @@ std::string dataFolder() {
                 " are neither in " + built.string() + " nor in " + beside.string());
 }
 
-void loadReferenceData(sqlite3* db) {
+void loadReferenceData(platform::Connection& db) {
   const std::filesystem::path folder = dataFolder();
   loadCsvIntoTable(db, "ESSO", (folder / kUvtFile).string(), {"fuente"});
   loadCsvIntoTable(db, "TIM", (folder / kTaxTablesFile).string(), {"fuente"});

@@ -4,9 +4,9 @@
 // data/tax_tables.csv).
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
+
+#include "platform/database/sqlite_toolkit.h"
 
 namespace app {
 
@@ -17,6 +17,6 @@ std::string dataFolder();
 
 // Loads both files into the database (their `fuente` columns are not
 // loaded). Throws Refused naming the file, line and value at fault.
-void loadReferenceData(sqlite3* db);
+void loadReferenceData(platform::Connection& db);
 
 }  // namespace app

@@ -20,7 +20,7 @@
 #include "app/commands.h"
 #include "app/run_options.h"
 #include "host/day_number.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 #include "platform/platform_host.h"
 
 namespace app {
@@ -56,7 +56,7 @@ int runCommand(const std::vector<std::string>& words) {
   // fault of the add-on, reported here rather than taking the process down.
   std::string escaped;
   std::thread caller([&] {
-    platform::bindHost(&host);
+    host::bindHost(&host);
     try {
       SRFSM();
     } catch (const std::exception& e) {
@@ -64,7 +64,7 @@ int runCommand(const std::vector<std::string>& words) {
     } catch (...) {
       escaped = "an unknown exception";
     }
-    platform::bindHost(nullptr);
+    host::bindHost(nullptr);
   });
   caller.join();
 

@@ -12,7 +12,7 @@
 #include "host/fixed_text.h"
 #include "host/globals.h"
 #include "host/utf8_text.h"
-#include "platform/dialogs.h"
+#include "platform/terminal/dialogs.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
+#include "platform/terminal/answers.h"
 
 namespace app {
 

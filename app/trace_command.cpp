@@ -14,21 +14,18 @@ int traceCommand(const std::vector<std::string>& words) {
   // Opened for writing although only read: a read-only connection to a WAL
   // database cannot remove the -wal and -shm files it creates, and would
   // leave them beside the database.
-  Connection database = openPayrollDatabase(args.positional()[0], false);
+  platform::Connection database = openPayrollDatabase(args.positional()[0], false);
 
-  sqlite3_stmt* select = nullptr;
-  if (sqlite3_prepare_v2(database.get(), "SELECT TEXTO FROM RRU ORDER BY ID", -1, &select, nullptr) != SQLITE_OK)
-    throw Refused("retefuente traza: cannot read the trace log: " + std::string(sqlite3_errmsg(database.get())));
-  int rc;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    const void* text = sqlite3_column_blob(select, 0);
-    const int size = sqlite3_column_bytes(select, 0);
-    if (size > 0) std::fwrite(text, 1, static_cast<size_t>(size), stdout);
+  platform::Statement select;
+  if (const host::Status s = select.prepare(database, "SELECT TEXTO FROM RRU ORDER BY ID"); !s.ok())
+    throw Refused("retefuente traza: cannot read the trace log: " + s.text);
+  while (select.next()) {
+    const std::string_view text = select.text(0);
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
   }
-  sqlite3_finalize(select);
-  if (rc != SQLITE_DONE)
-    throw Refused("retefuente traza: cannot read the trace log: " + std::string(sqlite3_errmsg(database.get())));
+  if (const host::Status s = select.status(); !s.ok())
+    throw Refused("retefuente traza: cannot read the trace log: " + s.text);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::cerr << "retefuente traza: the trace could not be written to standard output\n";
     return kProblems;

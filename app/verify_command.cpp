@@ -13,15 +13,15 @@
 // seen only then) and takes some five times as long.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "app/cli.h"
 #include "app/commands.h"
-#include "app/database.h"
+#include "platform/database/payroll_file.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace app {
 
@@ -40,32 +40,29 @@ struct Unreadable {
 
 // One of SQLite's checks of the file; it names what it finds in its own
 // words, one line each.
-Findings sqliteCheck(sqlite3* db, const char* pragma) {
-  sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(db, pragma, -1, &check, nullptr);
+Findings sqliteCheck(platform::Connection& db, const char* pragma) {
+  platform::Statement check;
+  host::Status read = check.prepare(db, pragma);
   Findings found;
-  while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
-    const unsigned char* line = sqlite3_column_text(check, 0);
-    const std::string text = line ? reinterpret_cast<const char*>(line) : "";
+  while (read.ok() && check.next()) {
+    const std::string text(check.text(0));
     if (text != "ok") found.push_back("SQLite: " + text);
-    rc = SQLITE_OK;
   }
-  sqlite3_finalize(check);
-  const int primary = rc & 0xff;
-  if (primary == SQLITE_CORRUPT) found.push_back(std::string("SQLite: ") + sqlite3_errmsg(db));
-  else if (rc != SQLITE_DONE && rc != SQLITE_OK) throw Unreadable{sqlite3_errmsg(db)};
+  if (read.ok()) read = check.status();
+  if (platform::isDamage(read)) found.push_back("SQLite: " + read.text);
+  else if (!read.ok()) throw Unreadable{read.text};
   return found;
 }
 
 // Every page of the file, the cells of every b-tree and the order of the
 // tables' rows, the free pages.
-Findings quickCheck(sqlite3* db) { return sqliteCheck(db, "PRAGMA quick_check"); }
+Findings quickCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA quick_check"); }
 // The same, and every index against its table.
-Findings integrityCheck(sqlite3* db) { return sqliteCheck(db, "PRAGMA integrity_check"); }
+Findings integrityCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA integrity_check"); }
 
 struct Check {
   const char* name;
-  Findings (*run)(sqlite3* db);
+  Findings (*run)(platform::Connection& db);
 };
 
 // The checks in their order; the first one is chosen by --completa.
@@ -87,30 +84,25 @@ int verifyCommand(const std::vector<std::string>& words) {
   if (::stat(path.c_str(), &st) != 0) throw refuse("no existe");
   if (!S_ISREG(st.st_mode)) throw refuse("no es un archivo de base de datos");
 
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  const Connection database(raw);
-  if (rc != SQLITE_OK)
-    throw refuse(std::string("no se puede abrir: ") + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, 5000);
-  {
-    // A file that is not a database is not a damaged one.
-    sqlite3_stmt* probe = nullptr;
-    int step = sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (step == SQLITE_OK) step = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    if ((step & 0xff) == SQLITE_NOTADB) throw refuse("no es una base de datos SQLite");
-    if (step != SQLITE_ROW && (step & 0xff) != SQLITE_CORRUPT)
-      throw refuse(std::string("no se puede leer: ") + sqlite3_errmsg(raw));
-  }
+  platform::Connection database;
+  const host::Status opened =
+      platform::openPayrollFile(database, path, platform::Access::ReadOnly, [&](platform::Connection& db) {
+        db.setBusyTimeout(std::chrono::milliseconds(5000));
+        // A file that is not a database is not a damaged one.
+        platform::Statement probe;
+        host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
+        if (read.ok() && !probe.next()) read = probe.status();
+        if (platform::isNotADatabase(read)) throw refuse("no es una base de datos SQLite");
+        if (!read.ok() && !platform::isDamage(read)) throw refuse("no se puede leer: " + read.text);
+      });
+  if (!opened.ok()) throw refuse("no se puede abrir: " + opened.text);
 
   std::cout << "retefuente verificar " << path << "\n";
   size_t total = 0;
   for (const Check& c : checks(args.has("--completa"))) {
     Findings found;
     try {
-      found = c.run(raw);
+      found = c.run(database);
     } catch (const Unreadable& u) {
       throw refuse(std::string("no se puede leer (") + c.name + "): " + u.why);
     }

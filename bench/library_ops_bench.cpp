@@ -19,7 +19,6 @@
 // employee, a commit every 100). Values written change from run to run:
 // SQLite skips pages whose bytes do not change, and a rerun would time
 // commits that write nothing.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,9 +32,10 @@
 #include "host/day_number.h"
 #include "host/number_text.h"
 #include "host/records.h"
-#include "platform/error.h"
-#include "platform/payroll_data.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/payroll_data.h"
+#include "platform/database/schema.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace {
 
@@ -49,29 +49,25 @@ constexpr int kSumsPerEmployee = 15;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void exec(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::fprintf(stderr, "library_ops_bench: %s in: %s\n", message ? message : sqlite3_errmsg(db), sql);
+void exec(platform::Connection& db, const char* sql) {
+  if (const host::Status s = db.exec(sql); !s.ok()) {
+    std::fprintf(stderr, "library_ops_bench: %s in: %s\n", s.text.c_str(), sql);
     std::exit(1);
   }
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "library_ops_bench: %s in: %s\n", sqlite3_errmsg(db), sql);
+void prepare(platform::Connection& db, platform::Statement& s, const char* sql) {
+  if (const host::Status st = s.prepare(db, sql); !st.ok()) {
+    std::fprintf(stderr, "library_ops_bench: %s in: %s\n", st.text.c_str(), sql);
     std::exit(1);
   }
-  return s;
 }
 
-void stepDone(sqlite3* db, sqlite3_stmt* s) {
-  if (sqlite3_step(s) != SQLITE_DONE) {
-    std::fprintf(stderr, "library_ops_bench: %s\n", sqlite3_errmsg(db));
+void stepDone(platform::Statement& s) {
+  if (const host::Status st = s.run(); !st.ok()) {
+    std::fprintf(stderr, "library_ops_bench: %s\n", st.text.c_str());
     std::exit(1);
   }
-  sqlite3_reset(s);
 }
 
 std::string employeeCode(int i) {
@@ -92,8 +88,8 @@ std::string groupingCode(int g) {
 std::string parameterKey(int p) { return "RetParam" + std::to_string(p); }
 
 void generate(const std::string& path, int employees) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+  platform::Connection db;
+  if (!db.open(path, platform::Access::Create).ok()) {
     std::fprintf(stderr, "library_ops_bench: cannot create %s\n", path.c_str());
     std::exit(1);
   }
@@ -106,57 +102,51 @@ void generate(const std::string& path, int employees) {
            "INSERT INTO PRF VALUES ('A', 40, 25, 25, 12, 13);"
            "INSERT INTO TIM VALUES ('A', 0, 95, 0, 0, 0), ('A', 95, 150, 19, 95, 0),"
            " ('A', 150, 360, 28, 150, 10), ('A', 360, NULL, 33, 360, 69)");
-  sqlite3_stmt* param = prepare(db, "INSERT INTO PARAMETROS VALUES ('SRF', ?1, ?2)");
-  for (int p = 0; p < kParameters; ++p) {
-    const std::string key = parameterKey(p), value = std::to_string(p * 3);
-    sqlite3_bind_text(param, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(param, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-    stepDone(db, param);
-  }
-  sqlite3_finalize(param);
-  // 8 groupings of 3 to 6 concepts each, some concepts in two groupings.
-  sqlite3_stmt* grouping = prepare(db, "INSERT INTO AGRUPACIONES VALUES (?1, ?2)");
-  for (int g = 0; g < kGroupings; ++g)
-    for (int k = 0; k < 3 + g % 4; ++k) {
-      const std::string gc = groupingCode(g), cc = conceptCode((g * 3 + k) % kConcepts);
-      sqlite3_bind_text(grouping, 1, gc.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(grouping, 2, cc.c_str(), -1, SQLITE_TRANSIENT);
-      stepDone(db, grouping);
+  {
+    platform::Statement param;
+    prepare(db, param, "INSERT INTO PARAMETROS VALUES ('SRF', ?1, ?2)");
+    for (int p = 0; p < kParameters; ++p) {
+      param.bind(1, parameterKey(p)).bind(2, std::to_string(p * 3));
+      stepDone(param);
     }
-  sqlite3_finalize(grouping);
+    // 8 groupings of 3 to 6 concepts each, some concepts in two groupings.
+    platform::Statement grouping;
+    prepare(db, grouping, "INSERT INTO AGRUPACIONES VALUES (?1, ?2)");
+    for (int g = 0; g < kGroupings; ++g)
+      for (int k = 0; k < 3 + g % 4; ++k) {
+        grouping.bind(1, groupingCode(g)).bind(2, conceptCode((g * 3 + k) % kConcepts));
+        stepDone(grouping);
+      }
+  }
 
-  sqlite3_stmt* emp = prepare(db,
-                              "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, "
-                              "Procedimto, PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, ESTADO, IND_P_LIQ) "
-                              "VALUES (?1, 'APELLIDO UNO', 'NOMBRE', '2010-01-15', '01', '1', '2', 0, 'CC1', 'B', "
-                              "'', '1')");
-  sqlite3_stmt* mov = prepare(db, "INSERT INTO MOVIMIENTOS VALUES (?1, ?2, ?3, ?4, ?5)");
+  platform::Statement emp, mov;
+  prepare(db, emp,
+          "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, "
+          "Procedimto, PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, ESTADO, IND_P_LIQ) "
+          "VALUES (?1, 'APELLIDO UNO', 'NOMBRE', '2010-01-15', '01', '1', '2', 0, 'CC1', 'B', "
+          "'', '1')");
+  prepare(db, mov, "INSERT INTO MOVIMIENTOS VALUES (?1, ?2, ?3, ?4, ?5)");
   std::vector<std::string> concepts;
   for (int c = 0; c < kConcepts; ++c) concepts.push_back(conceptCode(c));
   unsigned seed = 12345;
   for (int i = 1; i <= employees; ++i) {
     const std::string code = employeeCode(i);
-    sqlite3_bind_text(emp, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-    stepDone(db, emp);
-    sqlite3_bind_text(mov, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+    emp.bind(1, code);
+    stepDone(emp);
+    mov.bind(1, code);
     for (int month = 1; month <= 12; ++month)
       for (int k = 0; k < kMovementsPerMonth; ++k) {
         seed = seed * 1103515245u + 12345u;
         char date[16];
         std::snprintf(date, sizeof date, "2014-%02d-%02d", month, 1 + (k * 27) / kMovementsPerMonth);
-        sqlite3_bind_text(mov, 2, concepts[(k + i) % kConcepts].c_str(), 3, SQLITE_STATIC);
-        sqlite3_bind_text(mov, 3, date, 10, SQLITE_TRANSIENT);
-        sqlite3_bind_double(mov, 4, 10000.0 + (seed >> 8) % 2000000);
-        sqlite3_bind_double(mov, 5, (seed >> 4) % 31);
-        stepDone(db, mov);
+        mov.bindBorrowed(2, concepts[static_cast<size_t>((k + i) % kConcepts)]).bind(3, std::string_view(date, 10));
+        mov.bind(4, 10000.0 + (seed >> 8) % 2000000).bind(5, static_cast<double>((seed >> 4) % 31));
+        stepDone(mov);
       }
   }
-  sqlite3_finalize(emp);
-  sqlite3_finalize(mov);
   exec(db, "COMMIT");
   platform::createIndexes(db);
   exec(db, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
-  sqlite3_close(db);
 }
 
 struct Timer {

@@ -13,7 +13,6 @@
 // at half and at the end of the lines, which stays flat. When the lines come
 // faster than the renderer draws (here, not in a run) the printing waits for
 // it. --conservar keeps the output folder (its name is shown).
-#include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,8 +27,9 @@
 #include "host/day_number.h"
 #include "host/globals.h"
 #include "output/report.h"
+#include "platform/database/schema.h"
+#include "platform/database/sqlite_toolkit.h"
 #include "platform/platform_host.h"
-#include "platform/schema.h"
 #include "run/state.h"
 
 namespace {
@@ -109,17 +109,16 @@ int main(int argc, char** argv) {
   }
   const std::string database = folder + "/nomina.db";
   {
-    sqlite3* db = nullptr;
-    sqlite3_open(database.c_str(), &db);
+    platform::Connection db;
+    (void)db.open(database, platform::Access::Create);
     platform::createSchema(db);
-    sqlite3_exec(db, "INSERT INTO CPT VALUES ('SRF', 'RETENCION SEMESTRAL')", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    (void)db.exec("INSERT INTO CPT VALUES ('SRF', 'RETENCION SEMESTRAL')");
   }
 
   platform::Answers answers;
   answers.imprimir = false;
   platform::PlatformHost host(database, answers);
-  platform::bindHost(&host);
+  host::bindHost(&host);
   srfsm::Run run(host);
   host::GLO.EMPRESA = "EMPRESA DE PRUEBA S.A.";
   host::GLO.TIPO_NOM = "01";
@@ -181,7 +180,7 @@ int main(int argc, char** argv) {
               before, atTenth, atHalf, afterPages, afterPdf);
   for (const std::string& p : host.problems()) std::printf("problem: %s\n", p.c_str());
 
-  platform::bindHost(nullptr);
+  host::bindHost(nullptr);
   if (keep) {
     std::printf("kept: %s\n", folder.c_str());
   } else {

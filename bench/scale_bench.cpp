@@ -11,7 +11,6 @@
 //
 //   scale_bench [--retefuente PATH] [--empleados 10000,30000,100000]
 //               [--repeticiones 3] [--carpeta DIR]
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/database/sqlite_toolkit.h"
 
 namespace {
 
@@ -64,25 +65,23 @@ Timing runCommand(const std::vector<std::string>& args) {
   return t;
 }
 
-void exec(sqlite3* db, const std::string& sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n  in: %s\n", err ? err : "?", sql.c_str());
+void exec(platform::Connection& db, const std::string& sql) {
+  if (const host::Status s = db.exec(sql); !s.ok()) {
+    std::fprintf(stderr, "sqlite: %s\n  in: %s\n", s.text.c_str(), sql.c_str());
     std::exit(1);
   }
 }
 
-double timeQuery(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+double timeQuery(platform::Connection& db, const std::string& sql) {
+  platform::Statement stmt;
+  if (const host::Status s = stmt.prepare(db, sql); !s.ok()) {
+    std::fprintf(stderr, "sqlite: %s\n", s.text.c_str());
     std::exit(1);
   }
   const auto start = Clock::now();
   double sink = 0;
-  while (sqlite3_step(stmt) == SQLITE_ROW) sink += sqlite3_column_double(stmt, 1);
+  while (stmt.next()) sink += stmt.real(1);
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  sqlite3_finalize(stmt);
   if (sink == 1.2345) std::puts("");
   return s;
 }
@@ -125,8 +124,8 @@ int main(int argc, char** argv) {
     runCommand({binary, "demo", db, "--empleados", std::to_string(n)});
     const double genSeconds = std::chrono::duration<double>(Clock::now() - genStart).count();
 
-    sqlite3* conn = nullptr;
-    sqlite3_open(db.c_str(), &conn);
+    platform::Connection conn;
+    (void)conn.open(db, platform::Access::ReadWrite);
     exec(conn, "PRAGMA journal_mode=WAL");
     std::vector<double> floor, groupBy, runs, traced;
     long peak = 0;
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
       prepare("1");
       traced.push_back(runCommand(runArgs).seconds);
     }
-    sqlite3_close(conn);
+    (void)conn.close();
 
     const double f = median(floor), g = median(groupBy), run = median(runs), tr = median(traced);
     std::printf("%9ld %9.3f %9.3f %9.3f %9.3f %10.0f %8.2f %8.2f %8.2f %8.1f %8.1f\n", n, f, g, run, tr, n / run,

@@ -7,7 +7,7 @@
 #include "host/fixed_text.h"
 #include "host/globals.h"
 #include "host/host_facts.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 #include "platform/text_file.h"
 
 namespace platform {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/answers.h"
-#include "platform/dialogs.h"
-#include "platform/page_report.h"
-#include "platform/payroll_data.h"
+#include "platform/database/payroll_data.h"
+#include "platform/report/page_report.h"
+#include "platform/terminal/answers.h"
+#include "platform/terminal/dialogs.h"
 
 namespace platform {
 
@@ -105,7 +105,5 @@ class PlatformHost : public host::Host {
   std::shared_ptr<TextFileFailures> textFileFailures_;
 };
 
-// The binding lives with the Host interface (host/host.h).
-using host::bindHost;
 
 }  // namespace platform

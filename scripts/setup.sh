@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsqlite3-dev sqlite3
   libcairo2-dev fonts-liberation fontconfig
-  libgtest-dev googletest
+  libgtest-dev libgmock-dev googletest
   poppler-utils libwmf-bin faketime
   cups-client
   postgresql libpq-dev

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/database/error.h"
+#include "platform/database/sqlite_toolkit.h"
 
 namespace apptest {
 
@@ -103,43 +105,36 @@ class Folder {
 class Db {
  public:
   explicit Db(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-      ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(db_);
+    if (const host::Status s = db_.open(path, platform::Access::ReadWrite); !s.ok())
+      ADD_FAILURE() << "cannot open " << path << ": " << s.text;
   }
-  ~Db() { sqlite3_close_v2(db_); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  sqlite3* get() const { return db_; }
+  platform::Connection& connection() { return db_; }
 
+  // Every row, each column as text ("NULL" for NULL).
+  platform::Rows rows(const std::string& sql) const {
+    try {
+      return db_.query(sql);
+    } catch (const platform::Error& e) {
+      ADD_FAILURE() << sql << ": " << e.what();
+      return {};
+    }
+  }
   // The first column of every row as text ("NULL" for NULL).
   std::vector<std::string> column(const std::string& sql) const {
-    std::vector<std::string> rows;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
-      return rows;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(s, 0);
-      rows.push_back(t != nullptr ? reinterpret_cast<const char*>(t) : "NULL");
-    }
-    sqlite3_finalize(s);
-    return rows;
+    std::vector<std::string> values;
+    for (std::vector<std::string>& row : rows(sql)) values.push_back(std::move(row.at(0)));
+    return values;
   }
   std::string value(const std::string& sql) const {
-    const auto rows = column(sql);
-    return rows.empty() ? "(no row)" : rows.front();
+    const auto values = column(sql);
+    return values.empty() ? "(no row)" : values.front();
   }
   void exec(const std::string& sql) const {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-      ADD_FAILURE() << sql << ": " << (message != nullptr ? message : "");
-      sqlite3_free(message);
-    }
+    if (const host::Status s = db_.exec(sql); !s.ok()) ADD_FAILURE() << sql << ": " << s.text;
   }
 
  private:
-  sqlite3* db_ = nullptr;
+  mutable platform::Connection db_;  // reading changes nothing a test sees
 };
 
 }  // namespace apptest

@@ -1,6 +1,7 @@
 // `retefuente init`: every table and column the platform fixes, with its
 // type and collation, the reference data, and what an existing file gets.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -54,29 +55,25 @@ TEST(Init, CreatesEveryTableAndColumnOfThePlatform) {
   Db db(f / "nomina.db");
   for (const FixedColumn& c : kFixed) {
     bool found = false;
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &s, nullptr),
-              SQLITE_OK);
-    sqlite3_bind_text(s, 1, c.table, -1, SQLITE_STATIC);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) != c.column) continue;
+    for (const auto& row : db.connection().query("SELECT name, type, pk FROM pragma_table_info(?1)", {c.table})) {
+      if (row[0] != c.column) continue;
       found = true;
-      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+      const std::string& type = row[1];
       EXPECT_EQ(type.substr(0, std::string(c.type).size()), c.type) << c.table << "." << c.column;
       const auto key = kKeys.find(c.table);
-      const int pk = sqlite3_column_int(s, 2);
+      const int pk = std::stoi(row[2]);
       if (key != kKeys.end()) {
         const auto& cols = key->second;
         const auto at = std::find(cols.begin(), cols.end(), std::string(c.column));
         EXPECT_EQ(pk, at == cols.end() ? 0 : static_cast<int>(at - cols.begin()) + 1) << c.table << "." << c.column;
       }
     }
-    sqlite3_finalize(s);
     EXPECT_TRUE(found) << c.table << "." << c.column << " missing";
 
+    // A column's collation is SQLite's metadata, which no query reads.
     const char* collation = nullptr;
-    ASSERT_EQ(sqlite3_table_column_metadata(db.get(), "main", c.table, c.column, nullptr, &collation, nullptr,
-                                            nullptr, nullptr),
+    ASSERT_EQ(sqlite3_table_column_metadata(db.connection().raw(), "main", c.table, c.column, nullptr, &collation,
+                                            nullptr, nullptr, nullptr),
               SQLITE_OK)
         << c.table << "." << c.column;
     if (std::string(c.type) == "TEXT") {

@@ -14,7 +14,7 @@ namespace {
 using cycletest::company;
 using cycletest::day;
 using cycletest::employeeWithSalary;
-using cycletest::Harness;
+using fixture::Session;
 using cycletest::linesStartingWith;
 using cycletest::named;
 
@@ -46,7 +46,7 @@ TEST(DaysWorked, CountedInMonthsOf30DaysFromTheHireDate) {
     fixture::Database db;
     company(db);
     employeeWithSalary(db, named("E1", c.hired));
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.run.LOC.DIASLAB, c.want) << c.hired;
     EXPECT_EQ(h.run.employeeCount, 1) << c.hired;
@@ -56,7 +56,7 @@ TEST(DaysWorked, CountedInMonthsOf30DaysFromTheHireDate) {
 TEST_F(CalculationRun, SetupAndEmployeeTraceLines) {
   db.param("RetDebug", "1");
   employeeWithSalary(db, named("E1"));
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   srfsm::calculationRun(h.run);
   const std::vector<std::string> want = {
       kStartLine,
@@ -143,10 +143,10 @@ TEST(TraceSwitch, FollowsRetDebugAndRetDebugEmp) {
     if (c.RetDebug) db.param("RetDebug", c.RetDebug);
     if (c.RetDebugEmp) db.param("RetDebugEmp", c.RetDebugEmp);
     for (const char* code : {"E1", "E2", "E3"}) employeeWithSalary(db, named(code));
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(progressTags(h.trace()), c.want) << c.name;
-    EXPECT_EQ(h.host.boxes.size(), c.wantQuestions) << c.name;
+    EXPECT_EQ(h.recorded().boxes.size(), c.wantQuestions) << c.name;
     EXPECT_EQ(h.run.employeeCount, 3) << c.name;
   }
 }
@@ -154,14 +154,14 @@ TEST(TraceSwitch, FollowsRetDebugAndRetDebugEmp) {
 TEST_F(CalculationRun, QuestionAnsweredNoEndsTracingForTheRun) {
   db.param("RetDebug", "1");
   for (const char* code : {"E1", "E2", "E3"}) employeeWithSalary(db, named(code));
-  Harness h(db);
-  h.host.sigueAnswer = host::Button::No;
+  Session h(db, fixture::kRecording);
+  h.recorded().sigueAnswer = host::Button::No;
   srfsm::calculationRun(h.run);
-  ASSERT_EQ(h.host.boxes.size(), 1u);
-  EXPECT_EQ(h.host.boxes[0].caption, "Sigue Mostrando?");
-  EXPECT_EQ(h.host.boxes[0].text, "E1 %    0.00");
-  EXPECT_EQ(h.host.boxes[0].icon, host::Icon::Information);
-  EXPECT_EQ(h.host.boxes[0].buttons, host::Buttons::OkNo);
+  ASSERT_EQ(h.recorded().boxes.size(), 1u);
+  EXPECT_EQ(h.recorded().boxes[0].caption, "Sigue Mostrando?");
+  EXPECT_EQ(h.recorded().boxes[0].text, "E1 %    0.00");
+  EXPECT_EQ(h.recorded().boxes[0].icon, host::Icon::Information);
+  EXPECT_EQ(h.recorded().boxes[0].buttons, host::Buttons::OkNo);
   EXPECT_EQ(progressTags(h.trace()), (std::vector<std::string>{"INICIA", "Version", "LOC:F_INI", "FILTRADO",
                                                                 "RetDebugEmp", "RetDebugEmp", "Inicia Debug E1"}));
   // The answer changes tracing only: every employee is still posted.
@@ -200,11 +200,11 @@ TEST_F(CalculationRun, EmployeeQueryWithAndWithoutFilter) {
   db.param("RetDebug", "1");
   for (const Case& c : cases) {
     cycletest::resetGlobals(c.filtro);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(linesStartingWith(h.trace(), " FILTRADO "), std::vector<std::string>{" FILTRADO " + c.wantQuery})
         << c.name;
-    EXPECT_EQ(h.host.selections, std::vector<std::string>{c.wantQuery}) << c.name;
+    EXPECT_EQ(h.recorded().selections, std::vector<std::string>{c.wantQuery}) << c.name;
     EXPECT_EQ(h.run.employeeCount, c.wantCount) << c.name;
     EXPECT_EQ(h.row("E3"), "2 99.99") << c.name;
     EXPECT_EQ(h.row("E4"), "2 99.99") << c.name;
@@ -230,14 +230,14 @@ TEST_F(CalculationRun, RefusedFiltersWriteNothing) {
   employeeWithSalary(db, named("E2"));
   for (const char* filtro : filters) {
     cycletest::resetGlobals(filtro);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     const std::string query = kBaseQuery + " AND (" + filtro + ")";
-    ASSERT_EQ(h.host.stops.size(), 1u) << filtro;
-    const std::string& stop = h.host.stops[0];
+    ASSERT_EQ(h.recorded().stops.size(), 1u) << filtro;
+    const std::string& stop = h.recorded().stops[0];
     EXPECT_GT(stop.size(), query.size() + 2) << filtro;
     EXPECT_EQ(stop.substr(stop.size() - query.size() - 1), " " + query) << filtro;
-    EXPECT_EQ(h.host.clipboard, query) << filtro;
+    EXPECT_EQ(h.recorded().clipboard, query) << filtro;
     EXPECT_EQ(h.trace(), std::vector<std::string>{kNotCalculated}) << filtro;
     EXPECT_EQ(h.run.employeeCount, 0) << filtro;
     EXPECT_EQ(h.query("SELECT EMPLEADO || ' ' || Procedimto || ' ' || PORC_RETENCION FROM EMP ORDER BY 1"),
@@ -260,20 +260,20 @@ TEST_F(CalculationRun, EmployeeQueryLengthLimit) {
       const std::string filtro = "EMP.EMPLEADO <> '" + filler + "'";
       const std::string query = kBaseQuery + " AND (" + filtro + ")";
       cycletest::resetGlobals(filtro);
-      Harness h(db);
+      Session h(db, fixture::kRecording);
       srfsm::calculationRun(h.run);
       if (length == 10039) {
-        EXPECT_EQ(h.host.selections, std::vector<std::string>{query}) << letter;
-        EXPECT_TRUE(h.host.stops.empty()) << letter;
+        EXPECT_EQ(h.recorded().selections, std::vector<std::string>{query}) << letter;
+        EXPECT_TRUE(h.recorded().stops.empty()) << letter;
         EXPECT_EQ(h.run.employeeCount, 1) << letter;
       } else {
-        EXPECT_TRUE(h.host.selections.empty()) << letter;
-        EXPECT_EQ(h.host.stops,
+        EXPECT_TRUE(h.recorded().selections.empty()) << letter;
+        EXPECT_EQ(h.recorded().stops,
                   std::vector<std::string>{"La consulta de empleados tiene 10040 caracteres y el maximo es 10039; no "
                                            "fue enviada a la base de datos " +
                                            query})
             << letter;
-        EXPECT_EQ(h.host.clipboard, query) << letter;
+        EXPECT_EQ(h.recorded().clipboard, query) << letter;
         EXPECT_EQ(h.run.employeeCount, 0) << letter;
         EXPECT_EQ(h.row("E1"), "2 99.99") << letter;
       }
@@ -286,8 +286,8 @@ TEST_F(CalculationRun, EmployeeQueryLengthLimit) {
 TEST_F(CalculationRun, StopMessageAnsweredEndEndsTheApplication) {
   employeeWithSalary(db, named("E1"));
   cycletest::resetGlobals("EMP.EMPLEADO <> '" + std::string(10100, 'x') + "'");
-  Harness h(db);
-  h.host.stopAnswer = host::StopAnswer::End;
+  Session h(db, fixture::kRecording);
+  h.recorded().stopAnswer = host::StopAnswer::End;
   EXPECT_THROW(srfsm::calculationRun(h.run), host::ApplicationEnded);
   EXPECT_EQ(h.row("E1"), "2 99.99");
 }
@@ -314,14 +314,14 @@ TEST(DateCheck, UndefinedPeriodStopsBeforeAnyQuery) {
     company(db);
     if (c.RetDebug) db.param("RetDebug", c.RetDebug);
     employeeWithSalary(db, named("E1"));
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
-    ASSERT_EQ(h.host.boxes.size(), 1u) << c.name;
-    EXPECT_EQ(h.host.boxes[0].caption, "ATENCION proceso no continuado") << c.name;
-    EXPECT_EQ(h.host.boxes[0].text, "Fechas para el recalculo MAL DEFINIDAS ") << c.name;
-    EXPECT_EQ(h.host.boxes[0].icon, host::Icon::Question) << c.name;
+    ASSERT_EQ(h.recorded().boxes.size(), 1u) << c.name;
+    EXPECT_EQ(h.recorded().boxes[0].caption, "ATENCION proceso no continuado") << c.name;
+    EXPECT_EQ(h.recorded().boxes[0].text, "Fechas para el recalculo MAL DEFINIDAS ") << c.name;
+    EXPECT_EQ(h.recorded().boxes[0].icon, host::Icon::Question) << c.name;
     EXPECT_EQ(h.trace(), c.wantTrace) << c.name;
-    EXPECT_TRUE(h.host.selections.empty()) << c.name;
+    EXPECT_TRUE(h.recorded().selections.empty()) << c.name;
     EXPECT_EQ(h.row("E1"), "2 99.99") << c.name;
   }
 }
@@ -330,16 +330,16 @@ TEST_F(CalculationRun, DatesInTheWrongOrderAreNotRefused) {
   host::GLO.F_I = day(2014, 6, 30);
   host::GLO.F_F = day(2014, 1, 1);
   employeeWithSalary(db, named("E1", "2010-01-01"));
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   srfsm::calculationRun(h.run);
-  EXPECT_TRUE(h.host.boxes.empty());
-  EXPECT_EQ(h.host.selections.size(), 1u);
+  EXPECT_TRUE(h.recorded().boxes.empty());
+  EXPECT_EQ(h.recorded().selections.size(), 1u);
 }
 
 TEST_F(CalculationRun, HiredOnTheLastDayIsLeftOutWithoutATrace) {
   db.param("RetDebug", "1");
   employeeWithSalary(db, named("E1", "2014-06-30"));
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   srfsm::calculationRun(h.run);
   EXPECT_EQ(progressTags(h.trace()),
             (std::vector<std::string>{"INICIA", "Version", "LOC:F_INI", "FILTRADO", "RetDebugEmp", "RetDebugEmp"}));
@@ -352,14 +352,14 @@ TEST_F(CalculationRun, EndLineOnlyWhenNobodyReachedTheReport) {
   employeeWithSalary(db, named("E1"));
   db.employee(named("E2"));  // no income: ERR# 1
   {
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.run.employeeCount, 1);
     EXPECT_TRUE(linesStartingWith(h.trace(), kNotCalculated).empty());
   }
   db.exec("DELETE FROM RRU");
   db.exec("DELETE FROM EMP WHERE EMPLEADO = 'E1'");
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   srfsm::calculationRun(h.run);
   EXPECT_EQ(h.run.employeeCount, 0);
   EXPECT_EQ(h.trace().back(), kNotCalculated);
@@ -382,7 +382,7 @@ TEST_F(CalculationRun, MinimumService) {
     db.exec("DELETE FROM EMP");
     db.exec("DELETE FROM RRU");
     employeeWithSalary(db, named("E1", c.hired));
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.run.employeeCount, c.wantCount) << c.hired;
     std::vector<std::string> m8;
@@ -398,7 +398,7 @@ TEST_F(CalculationRun, MinimumServiceKeepsTheWindowAtThePeriod) {
   db.param("RteTopDias", "10");
   db.employee(named("E1", "2013-01-01"));
   db.movement("E1", "SUELDO", "2013-12-31", 3000000);
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   srfsm::calculationRun(h.run);
   EXPECT_EQ(h.run.employeeCount, 0);
   EXPECT_EQ(linesStartingWith(h.trace(), "Empleado sin acumulado E1").size(), 1u);
@@ -422,7 +422,7 @@ TEST(UvtValue, MissingEndsTheRunAtTheFirstEmployeeThatNeedsIt) {
     employeeWithSalary(db, named("E1", "2010-01-01", "1"));  // left out before the UVT read
     employeeWithSalary(db, named("E2"));
     employeeWithSalary(db, named("E3"));
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.trace(), (std::vector<std::string>{" Empleado E1 RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N",
                                                    "Tabla ESSO ValorUVT No encontrado , para el AÑO SYF:ANO 2014"}))
@@ -430,7 +430,7 @@ TEST(UvtValue, MissingEndsTheRunAtTheFirstEmployeeThatNeedsIt) {
     EXPECT_EQ(h.run.employeeCount, 0) << c.name;
     EXPECT_EQ(h.row("E2"), "2 99.99") << c.name;
     EXPECT_EQ(h.row("E3"), "2 99.99") << c.name;
-    EXPECT_TRUE(h.host.progressTexts.empty()) << c.name;
+    EXPECT_TRUE(h.recorded().progressTexts.empty()) << c.name;
   }
 }
 
@@ -452,10 +452,10 @@ TEST_F(CalculationRun, NameOnTheProgressWindowAndReport) {
     e.apellidos = c.apellidos;
     e.nombres = c.nombres;
     employeeWithSalary(db, e);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.run.LOC.APENMB.trimmed(), c.want) << c.apellidos;
-    EXPECT_EQ(h.host.progressTexts, std::vector<std::string>{c.want}) << c.apellidos;
+    EXPECT_EQ(h.recorded().progressTexts, std::vector<std::string>{c.want}) << c.apellidos;
   }
 }
 

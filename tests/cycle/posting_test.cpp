@@ -18,7 +18,7 @@ namespace {
 
 using cycletest::company;
 using cycletest::employeeWithSalary;
-using cycletest::Harness;
+using fixture::Session;
 using cycletest::linesStartingWith;
 using cycletest::named;
 
@@ -32,7 +32,7 @@ struct Handed {
   double percentage;
 };
 
-void handOver(Harness& h, const Handed& in) {
+void handOver(Session& h, const Handed& in) {
   h.loadEmployee("E1");
   h.run.LOC.PROCEDIMTO = h.run.EMP.Procedimto;
   h.run.LOC.PROCEDIMTO2 = h.run.EMP.Procedimto;
@@ -68,7 +68,7 @@ TEST(postResult, RulesForProcedureOneAfterTheCalculation) {
     fixture::Database db;
     fixture::Employee e = named("E1", "2010-01-01", c.in.procedimto);
     db.employee(e);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     handOver(h, c.in);
     srfsm::postResult(h.run);
     EXPECT_EQ(h.run.RPT.RFTE_ACT.text(), c.wantPercentage) << c.name;
@@ -84,7 +84,7 @@ TEST(postResult, ErrorCodeKeepsTheEmployeeOffEverything) {
   cycletest::resetGlobals();
   fixture::Database db;
   db.employee(named("E1"));
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   handOver(h, {"2", "N", "N", "N", 2.10});
   h.run.ERR = 1;
   srfsm::postResult(h.run);
@@ -92,7 +92,7 @@ TEST(postResult, ErrorCodeKeepsTheEmployeeOffEverything) {
                            " ERR# Despues de politica 1 PrfSinActEMP N % Ret Actual    2.10 Procedimiento anterior 2"});
   EXPECT_EQ(h.run.employeeCount, 0);
   EXPECT_EQ(h.row("E1"), "2 99.99");
-  EXPECT_TRUE(h.host.boxes.empty());
+  EXPECT_TRUE(h.recorded().boxes.empty());
 }
 
 TEST(postResult, TraceLinesAndTheQuestion) {
@@ -100,7 +100,7 @@ TEST(postResult, TraceLinesAndTheQuestion) {
   fixture::Database db;
   db.employee(named("E1", "2010-01-01", "1"));
   db.employee(named("E2"));
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   h.run.traceSwitch = 1;
   handOver(h, {"1", "A", "N", "S", 2.10});
   srfsm::postResult(h.run);
@@ -110,20 +110,20 @@ TEST(postResult, TraceLinesAndTheQuestion) {
                 " PrfSinActEMP N",
                 " PARA ACTUALIZAR EMP PrfSinActEMP S PrfSinActEMPOrg S    RPT:RFTE_ACT    2.10 LOC:PROCEDIMTO2 1",
             }));
-  EXPECT_TRUE(h.host.boxes.empty());  // not updated: no question
+  EXPECT_TRUE(h.recorded().boxes.empty());  // not updated: no question
 
-  h.host.sigueAnswer = host::Button::No;
+  h.recorded().sigueAnswer = host::Button::No;
   h.loadEmployee("E2");
   h.run.LOC.PROCEDIMTO2 = h.run.EMP.Procedimto;
   h.run.PrfPm1Ps4 = "N";
   h.run.PrfSinActEMP = "N";
   h.run.RPT.RFTE_ACT = 12.345;
   srfsm::postResult(h.run);
-  ASSERT_EQ(h.host.boxes.size(), 1u);
-  EXPECT_EQ(h.host.boxes[0].caption, "Sigue Mostrando?");
-  EXPECT_EQ(h.host.boxes[0].text, "E2 %   12.35");
-  EXPECT_EQ(h.host.boxes[0].icon, host::Icon::Information);
-  EXPECT_EQ(h.host.boxes[0].buttons, host::Buttons::OkNo);
+  ASSERT_EQ(h.recorded().boxes.size(), 1u);
+  EXPECT_EQ(h.recorded().boxes[0].caption, "Sigue Mostrando?");
+  EXPECT_EQ(h.recorded().boxes[0].text, "E2 %   12.35");
+  EXPECT_EQ(h.recorded().boxes[0].icon, host::Icon::Information);
+  EXPECT_EQ(h.recorded().boxes[0].buttons, host::Buttons::OkNo);
   EXPECT_EQ(h.run.traceSwitch, 0);
   EXPECT_EQ(h.row("E2"), "2 12.35");  // the percentage as shown, 2 decimals
 }
@@ -162,7 +162,7 @@ TEST(ProcedureOne, RulesThroughTheWholeCycle) {
     if (c.RetSemPm1Ps4) db.param("RetSemPm1Ps4", c.RetSemPm1Ps4);
     if (c.RetSinActEMP) db.param("RetSinActEMP", c.RetSinActEMP);
     employeeWithSalary(db, named("E1", c.hired, c.procedimto));
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     srfsm::calculationRun(h.run);
     EXPECT_EQ(h.run.employeeCount, c.wantCount) << c.name;
     EXPECT_EQ(h.row("E1"), c.wantRow) << c.name;
@@ -181,7 +181,7 @@ TEST(ProcedureOne, UnusableDivisorPostsNothing) {
   db.uvt("2014", 27485);
   db.grouping("AG", "SUELDO");
   employeeWithSalary(db, named("E1"));
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   srfsm::calculationRun(h.run);
   EXPECT_EQ(h.run.employeeCount, 0);
   EXPECT_EQ(h.row("E1"), "2 99.99");
@@ -199,7 +199,7 @@ TEST(postResult, ExportLineForArchivo) {
     fixture::Database db;
     db.employee(named("E1"));
     {
-      Harness h(db);
+      Session h(db, fixture::kRecording);
       h.run.textFile = h.host.newTextFile();
       srfsm::openExportFile(h.run);
       handOver(h, {"2", "N", "N", "N", 2.10});

@@ -265,9 +265,9 @@ TEST(EndToEnd, FixtureCompanyThroughEveryStage) {
     answers.sigueMostrando = true;
     platform::PlatformHost host(db.path(), answers);
     host.data().beginRun();
-    platform::bindHost(&host);
+    host::bindHost(&host);
     SRFSM();
-    platform::bindHost(nullptr);
+    host::bindHost(nullptr);
     host.data().finishRun();
     EXPECT_FALSE(host.databaseFailed());
     EXPECT_TRUE(host.problems().empty());

@@ -12,7 +12,6 @@
 //   one row per record after the header.
 // Each load runs inside a transaction that is rolled back, so every input
 // meets the same empty tables.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,8 +24,9 @@
 #include "app/cli.h"
 #include "app/csv.h"
 #include "app/csv_table.h"
-#include "platform/error.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/schema.h"
+#include "platform/database/sqlite_toolkit.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -35,18 +35,15 @@ const char* const kTables[] = {"EMP", "PRF",          "VSY",         "TNM",     
                                "TIM", "AGRUPACIONES", "MOVIMIENTOS", "VARIABLES", "EMV", "RRU"};
 
 struct Scratch {
-  sqlite3* db = nullptr;
+  platform::Connection db;
   std::string file;
   Scratch() {
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK) std::abort();
+    if (!db.open(":memory:", platform::Access::Create).ok()) std::abort();
     platform::createSchema(db);
     const char* tmp = std::getenv("TMPDIR");
     file = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_csv_" + std::to_string(::getpid()) + ".csv";
   }
-  ~Scratch() {
-    std::remove(file.c_str());
-    sqlite3_close(db);
-  }
+  ~Scratch() { std::remove(file.c_str()); }
 };
 
 Scratch& scratch() {
@@ -100,19 +97,15 @@ bool plainUtf8(std::string_view t) {
   return true;
 }
 
-int64_t rowCount(sqlite3* db, const std::string& table) {
-  sqlite3_stmt* s = nullptr;
-  int64_t n = -1;
-  if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW)
-    n = sqlite3_column_int64(s, 0);
-  sqlite3_finalize(s);
-  return n;
+int64_t rowCount(platform::Connection& db, const std::string& table) {
+  platform::Statement s;
+  if (!s.prepare(db, "SELECT count(*) FROM " + table).ok() || !s.next()) return -1;
+  return s.integer(0);
 }
 
-void exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+void exec(platform::Connection& db, const char* sql) {
+  if (const host::Status s = db.exec(sql); !s.ok()) {
+    std::fprintf(stderr, "%s: %s\n", sql, s.text.c_str());
     std::abort();
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wmf_reader.h"
+#include "platform/report/wmf_reader.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

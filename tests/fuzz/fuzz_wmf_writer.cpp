@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/wmf_reader.h"
-#include "platform/wmf_writer.h"
+#include "platform/report/wmf_reader.h"
+#include "platform/report/wmf_writer.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // company: which files each one leaves, read back with pdftotext and
 // wmf2svg, and printing through a print service that is there, fails or is
 // missing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include "tests/output/readers.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
@@ -51,23 +54,21 @@ struct Destinations : ::testing::Test {
 };
 readers::TempDir* Destinations::database = nullptr;
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 TEST_F(Destinations, PantallaLeavesThePreviewOnly) {
   run("--destino Pantalla --imprimir", "PATH=/nonexistent");
   EXPECT_EQ(std::vector<std::string>{"rep.pdf"}, files());
   const std::string text = readers::pdfText(out / "rep.pdf");
-  EXPECT_TRUE(contains(text, "Cálculo Semestral de Retención en la Fuente")) << text;
-  EXPECT_TRUE(contains(text, "E000001"));
+  EXPECT_THAT(text, HasSubstr("Cálculo Semestral de Retención en la Fuente"));
+  EXPECT_THAT(text, HasSubstr("E000001"));
   // Printing found no print service: said so, and the preview stays.
-  EXPECT_TRUE(contains(err, "the print service is not available")) << err;
+  EXPECT_THAT(err, HasSubstr("the print service is not available"));
 }
 
 TEST_F(Destinations, DiscoPrintsIntoTheOutputFile) {
   ASSERT_EQ(0, run("--destino Disco --imprimir"));
   EXPECT_EQ((std::vector<std::string>{"rep", "rep.pdf"}), files());
   const std::string text = readers::pdfText(out / "rep");
-  EXPECT_TRUE(contains(text, "E000001")) << text;
+  EXPECT_THAT(text, HasSubstr("E000001"));
   EXPECT_EQ(readers::fileBytes(out / "rep.pdf"), readers::fileBytes(out / "rep"));
 }
 
@@ -81,7 +82,7 @@ TEST_F(Destinations, ArchivoInAnyCapitalsWritesTheExportFile) {
   EXPECT_EQ((std::vector<std::string>{"rep.pdf", "rep.syt"}), files());
   const std::string syt = readers::fileBytes(out / "rep.syt");
   EXPECT_EQ(0u, syt.find("EMPLEADO,NOMBRE,PROCEDIMIENTO ANTERIOR,")) << syt;
-  EXPECT_TRUE(contains(syt, "\r\nE000001,")) << syt;
+  EXPECT_THAT(syt, HasSubstr("\r\nE000001,"));
   EXPECT_EQ("\r\n", syt.substr(syt.size() - 2));
 }
 
@@ -93,7 +94,7 @@ TEST_F(Destinations, MetaFileKeepsNumberedPageImagesAndTheirIndex) {
   int status = -1;
   const std::string svg = readers::wmfSvg(out / "rep001.wmf", &status);
   ASSERT_EQ(0, status);
-  EXPECT_TRUE(contains(svg, "E000001")) << svg;
+  EXPECT_THAT(svg, HasSubstr("E000001"));
 }
 
 TEST_F(Destinations, ImpresoraSendsThePreviewToThePrintService) {

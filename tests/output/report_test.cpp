@@ -3,6 +3,7 @@
 // preview (pdftotext).
 #include "output/report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +12,14 @@
 #include <regex>
 
 #include "host/day_number.h"
-#include "platform/wmf_reader.h"
+#include "platform/report/wmf_reader.h"
 #include "tests/output/readers.h"
 #include "tests/support/fixture.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 
 
@@ -188,8 +192,6 @@ std::vector<std::string> pdfPages(const std::string& pdf) {
   return out;
 }
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // The detail lines of a page of the preview: lines holding an employee's name.
 int detailLines(const std::string& page) {
   int n = 0;
@@ -228,15 +230,15 @@ TEST_F(ReportTest, AReportOfSeveralPages) {
   EXPECT_EQ(44, detailLines(pages[1]));
   EXPECT_EQ(12, detailLines(pages[2]));
   for (const std::string& p : pages) {
-    EXPECT_TRUE(contains(p, "Cálculo Semestral de Retención en la Fuente")) << p;
-    EXPECT_TRUE(contains(p, "Deducción Pensiones y AFC"));
+    EXPECT_THAT(p, HasSubstr("Cálculo Semestral de Retención en la Fuente"));
+    EXPECT_THAT(p, HasSubstr("Deducción Pensiones y AFC"));
     EXPECT_TRUE(matches(p, "Apellidos +Nombre"));
   }
   EXPECT_TRUE(matches(pages[0], "Valor UVT : +27,485.00")) << pages[0];
   EXPECT_TRUE(matches(pages[1], "Valor UVT : +28,279.00")) << pages[1];
   EXPECT_TRUE(matches(pages[2], "Página +3")) << pages[2];
-  EXPECT_TRUE(contains(pages[1], "EMP045")) << "page 2 starts with the 45th line";
-  EXPECT_TRUE(contains(pages[2], "100,000,000"));
+  EXPECT_THAT(pages[1], HasSubstr("EMP045")) << "page 2 starts with the 45th line";
+  EXPECT_THAT(pages[2], HasSubstr("100,000,000"));
   report.close();
   report.emptyPageQueue();
 }
@@ -250,7 +252,7 @@ TEST_F(ReportTest, AReportWithoutLinesIsOnePageWithItsHeader) {
   const std::vector<std::string> pages = pdfPages(dir / "rep.pdf");
   ASSERT_EQ(1u, pages.size());
   EXPECT_TRUE(matches(pages[0], "Página +1"));
-  EXPECT_TRUE(contains(pages[0], "Antiguedad"));
+  EXPECT_THAT(pages[0], HasSubstr("Antiguedad"));
   EXPECT_EQ(0, detailLines(pages[0]));
   report.close();
   report.emptyPageQueue();
@@ -282,8 +284,8 @@ TEST_F(ReportTest, TheUserFontIsAppliedToEveryText) {
   for (const std::string& f : fonts.all) EXPECT_EQ("Times New Roman -125", f);
   report.preview();
   const std::string pdffonts = readers::run("pdffonts " + readers::quote(dir / "rep.pdf"));
-  EXPECT_TRUE(contains(pdffonts, "LiberationSerif")) << pdffonts;
-  EXPECT_FALSE(contains(pdffonts, "LiberationSans")) << pdffonts;
+  EXPECT_THAT(pdffonts, HasSubstr("LiberationSerif"));
+  EXPECT_THAT(pdffonts, Not(HasSubstr("LiberationSans")));
   report.close();
   report.emptyPageQueue();
 }
@@ -300,8 +302,8 @@ TEST_F(ReportTest, LandscapeKeepsThePageAndItsLinesPerPage) {
   EXPECT_EQ(2u, report.pageQueue().size());  // a body of 6490 still holds 44 lines of 146
   report.preview();
   const std::string info = readers::run("pdfinfo " + readers::quote(dir / "rep.pdf"));
-  EXPECT_TRUE(contains(info, "792 x 612 pts")) << info;
-  EXPECT_TRUE(contains(info, "Cálculo Semestral de Retención en la Fuente")) << info;  // the report's title
+  EXPECT_THAT(info, HasSubstr("792 x 612 pts"));
+  EXPECT_THAT(info, HasSubstr("Cálculo Semestral de Retención en la Fuente"));  // the report's title
   report.close();
   report.emptyPageQueue();
 }

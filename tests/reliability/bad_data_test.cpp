@@ -95,8 +95,9 @@ std::vector<Case> corpus() {
   add("EMV row of NULLs", "INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', NULL, NULL); "
       "INSERT INTO EMV VALUES (NULL, NULL, NULL, NULL)", "", Ends::Posted, true);
   add("TNM and CPT names NULL", "UPDATE TNM SET NOMBRE = NULL; UPDATE CPT SET NOMBRE = NULL", "", Ends::Either, false);
-  // Keys that are NULL find nothing: no payroll type (line A1), no parameter
-  // (defaults), no UVT value (line E2, the run ends).
+  // Keys that are NULL find nothing: no payroll type (the trace line
+  // "Empleado sin Nomina Definida"), no parameter (defaults), no UVT value
+  // (the trace line "Tabla ESSO ValorUVT No encontrado", the run ends).
   add("TNM key NULL", "UPDATE TNM SET TIPO_NOM = NULL WHERE TIPO_NOM = '01'", "", Ends::Posted, false);
   add("PARAMETROS keys NULL", "UPDATE PARAMETROS SET CLAVE = NULL WHERE CLAVE LIKE 'RetTop%'", "", Ends::Either,
       false);
@@ -104,7 +105,8 @@ std::vector<Case> corpus() {
   add("ESSO keys NULL", "UPDATE ESSO SET NOMBRE = NULL WHERE ANO = '2014'", "", Ends::Untouched, false);
 
   // Texts longer than their fields: cut, as the host's records cut them;
-  // a payroll type cut to 4 characters is not found (line A1).
+  // a payroll type cut to 4 characters is not found ("Empleado sin Nomina
+  // Definida").
   add("long texts", "UPDATE EMP SET APELLIDOS = '" + kLong + "', NOMBRES = '" + kLong + "', TIPO_NOM = '01XXXX', "
       "CLASE_NOM = '" + kLong + "', Procedimto = '22', CENTRO_COSTO = '" + kLong + "', TIPO_SALARIO = '" + kLong +
       "'" + kOne + "; INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', '" + kLong + kLong + kLong + "', '" + kLong + "')",
@@ -234,7 +236,8 @@ std::vector<Case> corpus() {
   add("tax table bounds enormous", "UPDATE TIM SET HASTA = 1e308 WHERE HASTA IS NULL; "
       "UPDATE TIM SET DESDE = -1e308 WHERE DESDE = 0", "", Ends::Either, false);
   // A UVT value of 1e-300 would make every base in UVT infinite: it is a
-  // residue, read as 0, so the year has no UVT value (line E2).
+  // residue, read as 0, so the year has no UVT value ("Tabla ESSO ValorUVT No
+  // encontrado").
   add("UVT value 1e-300", "UPDATE ESSO SET VALOR = 1e-300 WHERE ANO = '2014'", "", Ends::Untouched, false);
   add("UVT value 1e-14", "UPDATE ESSO SET VALOR = 1e-14 WHERE ANO = '2014'", "", Ends::Either, false);
   add("UVT value not a number", "UPDATE ESSO SET VALOR = 'veinte' WHERE ANO = '2014'",

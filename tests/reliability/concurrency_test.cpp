@@ -26,7 +26,7 @@
 
 #include "host/day_number.h"
 #include "host/globals.h"
-#include "platform/error.h"
+#include "platform/database/error.h"
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
 #include "tests/support/fixture.h"
@@ -203,9 +203,9 @@ void callProcedure(const std::string& db, const std::string& salida) {
   answers.sigueMostrando = true;
   platform::PlatformHost host(db, answers);
   host.data().beginRun();
-  platform::bindHost(&host);
+  host::bindHost(&host);
   SRFSM();
-  platform::bindHost(nullptr);
+  host::bindHost(nullptr);
   host.data().finishRun();
   EXPECT_FALSE(host.databaseFailed());
   EXPECT_FALSE(host.applicationEnded());

@@ -11,7 +11,6 @@
 // select as written. A filter holding NUL bytes, which a command line
 // cannot carry, goes in through GLO:FILTRADO in the process.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -21,6 +20,7 @@
 #include "host/globals.h"
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
+#include "tests/support/recording_host.h"
 
 extern "C" void SRFSM(void);
 
@@ -42,10 +42,11 @@ std::string visible(const std::string& s) {
 // in the main file: checkpointed, the write-ahead log truncated and, with
 // the last connection closed, removed.
 std::string settledBytes(const std::string& path) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << path;
-  EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK) << path;
-  sqlite3_close_v2(db);
+  {
+    platform::Connection db;
+    EXPECT_TRUE(db.open(path, platform::Access::ReadWrite).ok()) << path;
+    EXPECT_TRUE(db.exec("PRAGMA wal_checkpoint(TRUNCATE)").ok()) << path;
+  }
   std::error_code ec;
   EXPECT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal", ec) > 0) << "a write-ahead log is left";
   return apptest::readFile(path);
@@ -62,21 +63,19 @@ std::string dump(const std::string& path, const std::string& except) {
     if (t != except) tables.push_back(t);
   for (const std::string& t : tables) {
     out += "== " + t + "\n";
-    sqlite3_stmt* s = nullptr;
+    platform::Statement s;
     const std::string sql = "SELECT * FROM \"" + t + "\" ORDER BY rowid";
-    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db.get());
+    if (const host::Status prepared = s.prepare(db.connection(), sql); !prepared.ok()) {
+      ADD_FAILURE() << sql << ": " << prepared.text;
       continue;
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        const unsigned char* v = sqlite3_column_text(s, c);
-        out += sqlite3_column_type(s, c) == SQLITE_NULL ? "NULL" : "'" + std::string(reinterpret_cast<const char*>(v)) + "'";
+    while (s.next()) {
+      for (int c = 0; c < s.columnCount(); ++c) {
+        out += s.isNull(c) ? "NULL" : "'" + std::string(s.text(c)) + "'";
         out += '|';
       }
       out += '\n';
     }
-    sqlite3_finalize(s);
   }
   return out;
 }
@@ -340,17 +339,6 @@ TEST_F(HostileFilter, AnOrdinaryFilterStillSelects) {
             std::vector<std::string>{" Empleado E000001 "});
 }
 
-// A host that keeps the stop messages it shows.
-class StopRecordingHost : public platform::PlatformHost {
- public:
-  using PlatformHost::PlatformHost;
-  std::vector<std::string> stops;
-  host::StopAnswer stopMessage(std::string_view text) override {
-    stops.emplace_back(text);
-    return PlatformHost::stopMessage(text);
-  }
-};
-
 TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
   using namespace std::string_literals;
   const std::string before = apptest::readFile(*made_ / "quiet.db");
@@ -372,7 +360,7 @@ TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
       answers.destino = "Pantalla";
       answers.salida = folder_ / "salida";
       answers.imprimir = false;
-      StopRecordingHost h(db, answers);
+      fixture::RecordingHost h(db, answers, fixture::RecordingHost::Answering::ByDialogs);
       host::GLO = host::GloValues{};
       host::SYF = host::SyfValues{};
       host::GLO.F_I = static_cast<int32_t>(host::dayNumber(2013, 12, 1));
@@ -382,9 +370,9 @@ TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
       host::SYF.ANO = "2014";
       host::SYF.CNFOPCION = "retefuente 1.0";
       h.data().beginRun();
-      platform::bindHost(&h);
+      host::bindHost(&h);
       SRFSM();
-      platform::bindHost(nullptr);
+      host::bindHost(nullptr);
       h.data().finishRun();
       const std::string shown = kBaseQuery + " AND (" + filtro + ")";
       ASSERT_EQ(h.stops.size(), 1u) << visible(filtro);

@@ -6,7 +6,6 @@
 // Quick in `make test`; RETEFUENTE_LONG_TESTS=1 (tests/long_tests.sh) raises
 // the number of kill points.
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,44 +21,33 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/database/error.h"
+#include "platform/database/sqlite_toolkit.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Rows = std::vector<std::vector<std::string>>;
+using platform::Rows;
 
 Rows query(const fs::path& db, const std::string& sql) {
-  sqlite3* conn = nullptr;
-  Rows rows;
-  if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  platform::Connection conn;
+  if (!conn.open(db, platform::Access::ReadWrite).ok()) {
     ADD_FAILURE() << "cannot open " << db;
-    sqlite3_close(conn);
-    return rows;
+    return {};
   }
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(conn) << " in " << sql;
-  } else {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const unsigned char* t = sqlite3_column_text(stmt, i);
-        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "NULL");
-      }
-      rows.push_back(std::move(row));
-    }
+  try {
+    return conn.query(sql);
+  } catch (const platform::Error& e) {
+    ADD_FAILURE() << e.what() << " in " << sql;
+    return {};
   }
-  sqlite3_finalize(stmt);
-  sqlite3_close(conn);
-  return rows;
 }
 
 void exec(const fs::path& db, const std::string& sql) {
-  sqlite3* conn = nullptr;
-  sqlite3_open(db.c_str(), &conn);
-  char* err = nullptr;
-  if (sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) ADD_FAILURE() << err << " in " << sql;
-  sqlite3_free(err);
-  sqlite3_close(conn);
+  platform::Connection conn;
+  host::Status s = conn.open(db, platform::Access::Create);
+  if (s.ok()) s = conn.exec(sql);
+  if (!s.ok()) ADD_FAILURE() << s.text << " in " << sql;
 }
 
 void copyDatabase(const fs::path& from, const fs::path& to) {
@@ -104,7 +92,7 @@ Outcome outcome(const fs::path& db) {
   return o;
 }
 
-// The employee whose block of trace lines starts at `line` (its H3 line), by
+// The employee whose block of trace lines starts at `from` (its line " RetDebugEmp "), by
 // the code in the block's " Empleado " line; empty for a skipped employee.
 std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {

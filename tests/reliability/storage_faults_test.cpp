@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/day_number.h"
@@ -36,33 +37,25 @@
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
 #include "tests/support/faulty_vfs.h"
+#include "tests/support/recording_host.h"
 
 extern "C" void SRFSM(void);
 
 namespace {
 
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Value;
+
 using apptest::Db;
 using apptest::Folder;
 namespace fs = std::filesystem;
 
-// A host that keeps the stop messages it shows; `onStop` runs before the
-// answer and `onNextEmployee` before each fetch (a test heals the storage
-// there: a disk that someone cleared).
-class RecordingHost : public platform::PlatformHost {
- public:
-  using PlatformHost::PlatformHost;
-  host::StopAnswer stopMessage(std::string_view text) override {
-    stops.emplace_back(text);
-    if (onStop) onStop(*this);
-    return PlatformHost::stopMessage(text);
-  }
-  bool nextEmployee() override {
-    if (onNextEmployee) onNextEmployee(*this);
-    return PlatformHost::nextEmployee();
-  }
-  std::vector<std::string> stops;
-  std::function<void(RecordingHost&)> onStop, onNextEmployee;
-};
+// The host keeps the stop messages it shows, answered by the platform's own
+// dialogs; `onStop` runs before the answer and `onNextEmployee` before each
+// fetch (a test heals the storage there: a disk that someone cleared).
+using fixture::RecordingHost;
 
 struct Ran {
   int status = -1;  // as retefuente run would exit
@@ -70,8 +63,7 @@ struct Ran {
 };
 
 void pragma(platform::PlatformHost& h, const std::string& sql) {
-  ASSERT_EQ(sqlite3_exec(h.data().connection(), ("PRAGMA " + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-      << sql;
+  ASSERT_TRUE(h.data().connection().exec("PRAGMA " + sql).ok()) << sql;
 }
 
 // One call of SRFSM as the application makes it, inside the run's frame.
@@ -86,7 +78,7 @@ Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
   answers.imprimir = false;
   answers.sigueMostrando = true;
   answers.alDetenerSeguir = goOn;
-  RecordingHost host(db, answers);
+  RecordingHost host(db, answers, RecordingHost::Answering::ByDialogs);
   if (prepare) prepare(host);
   host::GLO.F_I = *host::parseIsoDate("2013-12-01");
   host::GLO.F_F = *host::parseIsoDate("2014-11-30");
@@ -94,9 +86,9 @@ Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
   host::SYF.ANO = "2014";
   host::SYF.CNFOPCION = "retefuente prueba";
   host.data().beginRun();
-  platform::bindHost(&host);
+  host::bindHost(&host);
   SRFSM();
-  platform::bindHost(nullptr);
+  host::bindHost(nullptr);
   host.data().finishRun();
   Ran r;
   r.status = host.applicationEnded() ? 1 : host.databaseFailed() ? 3 : 0;
@@ -130,7 +122,7 @@ std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, 
 }
 
 // The trace cut into its blocks: what comes before the first employee, then
-// one block per employee, each starting at its line H3 (" RetDebugEmp ").
+// one block per employee, each starting at its line " RetDebugEmp ".
 std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& trace) {
   std::vector<std::vector<std::string>> b(1);
   for (const std::string& line : trace) {
@@ -138,10 +130,6 @@ std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& tra
     b.back().push_back(line);
   }
   return b;
-}
-
-bool mentions(const std::vector<std::string>& lines, const std::string& piece) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
 }
 
 class StorageFaults : public ::testing::Test {
@@ -193,7 +181,7 @@ class StorageFaults : public ::testing::Test {
     std::set<std::string> traced;
     for (size_t b = 1; b < gotBlocks.size(); ++b) {
       const std::string code = employeeOfBlock(gotBlocks[b], 0, gotBlocks[b].size());
-      if (code.empty()) continue;  // left out before the calculation: a line H3 alone
+      if (code.empty()) continue;  // left out before the calculation: a line " RetDebugEmp " alone
       const auto ref = referenceBlock_.find(code);
       if (ref == referenceBlock_.end()) {
         ADD_FAILURE() << what << ": a block of " << code << " that the faultless run has not";
@@ -217,9 +205,10 @@ class StorageFaults : public ::testing::Test {
       } else {
         EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
         const bool postedByReference = row != before_->employees.at(code);
-        if (postedByReference && ran.status == 3 && !mentions(ran.problems, "the run ends as when the year has none")) {
-          EXPECT_TRUE(mentions(ran.problems, " " + code + ",") || mentions(ran.problems, " " + code + " (") ||
-                      mentions(ran.problems, code + " is not calculated"))
+        if (postedByReference && ran.status == 3 &&
+            !Value(ran.problems, Contains(HasSubstr("the run ends as when the year has none")))) {
+          EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
+                                                   HasSubstr(code + " is not calculated"))))
               << what << ": " << code << " was not stored and is not named";
         }
       }
@@ -307,7 +296,7 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
         };
         if (c.heal) h.onStop = [](RecordingHost& host) { pragma(host, "max_page_count = 1000000"); };
       });
-      failures = mentions(ran.problems, "trace line(s) could not be written to RRU") ? 1 : 0;
+      failures = Value(ran.problems, Contains(HasSubstr("trace line(s) could not be written to RRU"))) ? 1 : 0;
     }
     ++injected;
 
@@ -322,10 +311,10 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
         EXPECT_EQ(ran.stops.front(), " RRU database or disk is full");
       }
     }
-    EXPECT_TRUE(mentions(ran.problems, "the database undid the work since the last commit") ||
-                mentions(ran.problems, "is not stored: could not read"))
-        << (ran.problems.empty() ? "nothing named" : ran.problems.front());
-    readFailureNamed = readFailureNamed || mentions(ran.problems, " is not stored: could not read MOVIMIENTOS of ");
+    EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr("the database undid the work since the last commit"),
+                                             HasSubstr("is not stored: could not read"))));
+    readFailureNamed = readFailureNamed ||
+                       Value(ran.problems, Contains(HasSubstr(" is not stored: could not read MOVIMIENTOS of ")));
     const size_t posted = expectWholeEmployees(db, ran, c.name);
     if (c.heal) {
       EXPECT_GT(posted, 0u) << "once the fault ended the run stored the employees that followed";

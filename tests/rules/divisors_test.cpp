@@ -9,7 +9,7 @@
 namespace {
 
 using cycletest::day;
-using cycletest::Harness;
+using fixture::Session;
 
 struct ProrationCase {
   const char* name;
@@ -34,7 +34,7 @@ TEST(PROPDENO, BothCalendarsAndBothSettings) {
   fixture::Database db;
   cycletest::resetGlobals();
   for (const ProrationCase& c : cases) {
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     h.run.Prf_TipCld = c.TipCld;
     h.run.PrfDen1Prop = c.Den1Prop;
     h.run.f_I = c.from;
@@ -48,7 +48,7 @@ TEST(PROPDENO, BothCalendarsAndBothSettings) {
 
 // The employee E1 of the fixture, period 2014, divisors as the policy gives
 // them; no cut day unless a case sets one.
-void setUpEmployee(Harness& h, const char* code, int denomina1, int denomina2) {
+void setUpEmployee(Session& h, const char* code, int denomina1, int denomina2) {
   h.loadEmployee(code);
   h.run.LOC.F_INI = day(2014, 1, 1);
   h.run.LOC.F_FIN = day(2014, 12, 31);
@@ -86,7 +86,7 @@ TEST(calculaDenominadores, ProrationFromTheHireDate) {
     fixture::Employee e;
     e.hired = c.hired;
     db.employee(e);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     setUpEmployee(h, "E1", c.denomina1, c.denomina2);
     srfsm::calculaDenominadores(h.run);
     EXPECT_DOUBLE_EQ(h.run.Denom_1, c.wantDenom1) << c.name;
@@ -136,7 +136,7 @@ TEST(calculaDenominadores, SegmentsOfTheCutDay) {
     fixture::Employee e;
     e.hired = c.hired;
     db.employee(e);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     setUpEmployee(h, "E1", 12, c.denomina2);
     h.run.LOC.F_FIN = c.end;
     h.run.PrfFechaCorte = c.cut;
@@ -154,7 +154,7 @@ TEST(calculaDenominadores, SegmentsOfTheCutDay) {
 TEST(calculaDenominadores, WithoutCutDayTheSegmentsKeepThePreviousValues) {
   fixture::Database db;
   db.employee({});
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   setUpEmployee(h, "E1", 12, 0);
   h.run.Denom11 = 1.5;
   h.run.Denom22 = 2.5;
@@ -168,7 +168,7 @@ TEST(calculaDenominadores, WithoutCutDayTheSegmentsKeepThePreviousValues) {
 TEST(calculaDenominadores, TraceLines) {
   fixture::Database db;
   db.employee({.hired = "2014-03-01"});
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   setUpEmployee(h, "E1", 12, 0);
   h.run.PrfFechaCorte = day(2014, 6, 30);
   h.run.traceSwitch = 1;
@@ -217,7 +217,7 @@ TEST(calculaAusencias, ReductionAndPayrollType) {
     db.employee({.tipoNom = c.tipoNom});
     db.grouping("AUS", "LICENCIA");
     db.movement("E1", "LICENCIA", "2014-03-10", 0, c.days);
-    Harness h(db);
+    Session h(db, fixture::kRecording);
     setUpEmployee(h, "E1", 12, 0);
     h.run.RetSemPm1Ps3 = c.Ps3;
     h.run.RteAgrup_Cpt_Au = "AUS";
@@ -229,7 +229,7 @@ TEST(calculaAusencias, ReductionAndPayrollType) {
     EXPECT_NEAR(h.run.Denom_1, c.wantDenom1, 1e-12) << c.name;
     EXPECT_NEAR(h.run.DENOM_2, c.wantDenom1, 1e-12) << c.name;
     EXPECT_NEAR(h.run.Denom_3, c.wantDenom1 - 6, 1e-12) << c.name;
-    EXPECT_EQ(h.host.absenceTypes.size(), c.wantRevapeCalls) << c.name;
+    EXPECT_EQ(h.recorded().absenceTypes.size(), c.wantRevapeCalls) << c.name;
     const std::vector<std::string> wantTrace =
         c.wantA1 ? std::vector<std::string>{"Empleado sin Nomina Definida E1"} : std::vector<std::string>{};
     EXPECT_EQ(h.trace(), wantTrace) << c.name;
@@ -239,12 +239,12 @@ TEST(calculaAusencias, ReductionAndPayrollType) {
 TEST(calculaAusencias, BlankTypeOfAbsenceIsM) {
   fixture::Database db;
   db.employee({});
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   setUpEmployee(h, "E1", 12, 0);
   h.run.RetSemPm1Ps3 = "A";
   h.run.RetTipAu = "";
   srfsm::calculaAusencias(h.run);
-  EXPECT_EQ(h.host.absenceTypes, std::vector<std::string>{"M   "});
+  EXPECT_EQ(h.recorded().absenceTypes, std::vector<std::string>{"M   "});
   EXPECT_EQ(h.run.RetTipAu.full(), "M   ");
 }
 
@@ -253,7 +253,7 @@ TEST(calculaAusencias, ReportShowsDivisorOneBeforeTheAbsences) {
   db.employee({});
   db.grouping("AG", "LICENCIA");
   db.movement("E1", "LICENCIA", "2014-03-10", 0, 15);
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   setUpEmployee(h, "E1", 12, 0);
   h.run.RetSemPm1Ps3 = "A";
   h.run.RteAgrup_Cpt_Au = "AG";
@@ -270,14 +270,14 @@ TEST(calculaAusencias, FailedPayrollTypeIsLookedUpAgain) {
   db.employee({.code = "E2", .tipoNom = "99"});
   db.employee({.code = "E3", .tipoNom = "01"});
   db.employee({.code = "E4", .tipoNom = "01"});
-  Harness h(db);
+  Session h(db, fixture::kRecording);
   for (const char* code : {"E1", "E2", "E3", "E4"}) {
     setUpEmployee(h, code, 12, 0);
     h.run.RetSemPm1Ps3 = "A";
     srfsm::calculaAusencias(h.run);
   }
   EXPECT_EQ(h.trace(), (std::vector<std::string>{"Empleado sin Nomina Definida E1", "Empleado sin Nomina Definida E2"}));
-  EXPECT_EQ(h.host.absenceTypes.size(), 2u);  // E3 and E4
+  EXPECT_EQ(h.recorded().absenceTypes.size(), 2u);  // E3 and E4
   EXPECT_EQ(h.run.TNM.TIPO_NOM.full(), "01  ");
 }
 

@@ -3,65 +3,44 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
+#include <filesystem>
 
-#include "platform/error.h"
-#include "platform/payroll_data.h"
-#include "platform/schema.h"
+#include "platform/database/error.h"
+#include "platform/database/payroll_data.h"
+#include "platform/database/schema.h"
 
 namespace fixture {
 namespace {
 
-using Value = std::variant<std::nullptr_t, std::string, double, int64_t>;
-
 // A connection of its own, for the database without a Session.
-struct Connection {
-  sqlite3* db = nullptr;
-  explicit Connection(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-      ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(db);
-    sqlite3_busy_timeout(db, 5000);
+struct Own {
+  platform::Connection db;
+  explicit Own(const std::string& path) {
+    const host::Status opened = db.open(path, platform::Access::ReadWrite);
+    if (!opened.ok()) ADD_FAILURE() << "cannot open " << path << ": " << opened.text;
+    db.setBusyTimeout(std::chrono::milliseconds(5000));
   }
-  ~Connection() { sqlite3_close_v2(db); }
 };
 
-void runBound(sqlite3* db, const std::string& sql, const std::vector<Value>& values) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << " in: " << sql;
-    return;
+// Runs `sql` with `values` bound; a failure fails the test.
+void runBound(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& values) {
+  try {
+    (void)db.query(sql, values);
+  } catch (const platform::Error& e) {
+    ADD_FAILURE() << e.what() << " in: " << sql;
   }
-  for (size_t i = 0; i < values.size(); ++i) {
-    const int at = static_cast<int>(i + 1);
-    if (const auto* t = std::get_if<std::string>(&values[i]))
-      sqlite3_bind_text(stmt, at, t->c_str(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-    else if (const auto* d = std::get_if<double>(&values[i]))
-      sqlite3_bind_double(stmt, at, *d);
-    else if (const auto* n = std::get_if<int64_t>(&values[i]))
-      sqlite3_bind_int64(stmt, at, *n);
-    else
-      sqlite3_bind_null(stmt, at);
-  }
-  if (sqlite3_step(stmt) != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db) << " in: " << sql;
-  sqlite3_finalize(stmt);
 }
 
-std::vector<std::string> readColumn(sqlite3* db, const std::string& sql) {
+std::vector<std::string> readColumn(platform::Connection& db, const std::string& sql) {
   std::vector<std::string> out;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << " in: " << sql;
-    return out;
+  try {
+    for (std::vector<std::string>& row : db.query(sql)) out.push_back(std::move(row.at(0)));
+  } catch (const platform::Error& e) {
+    ADD_FAILURE() << e.what() << " in: " << sql;
   }
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const unsigned char* t = sqlite3_column_text(stmt, 0);
-    out.emplace_back(t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt, 0)) : "NULL");
-  }
-  if (rc != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db) << " in: " << sql;
-  sqlite3_finalize(stmt);
   return out;
 }
 
@@ -79,6 +58,11 @@ std::string temporaryPath() {
   return buf.data();
 }
 
+std::unique_ptr<platform::PlatformHost> makeHost(const std::string& path, HostKind kind, platform::Answers answers) {
+  if (kind == HostKind::Recording) return std::make_unique<RecordingHost>(path, std::move(answers));
+  return std::make_unique<platform::PlatformHost>(path, std::move(answers));
+}
+
 }  // namespace
 
 std::string openingError(const std::string& path) {
@@ -90,8 +74,20 @@ std::string openingError(const std::string& path) {
   return "(opened)";
 }
 
+void leaveForeignLog(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string other = path + ".otra";
+  {
+    platform::Connection db;
+    ASSERT_TRUE(db.open(other, platform::Access::Create).ok()) << other;
+    ASSERT_TRUE(db.exec("PRAGMA journal_mode = WAL; CREATE TABLE otra (x); INSERT INTO otra VALUES (1)").ok());
+    fs::copy_file(other + "-wal", path + "-wal", fs::copy_options::overwrite_existing);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(other + suffix);
+}
+
 Database::Database() : path_(temporaryPath()) {
-  Connection c(path_);
+  Own c(path_);
   try {
     platform::createSchema(c.db);
   } catch (const std::exception& e) {
@@ -105,33 +101,31 @@ Database::~Database() {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((path_ + suffix).c_str());
 }
 
-sqlite3* Database::liveConnection() const {
+platform::Connection* Database::liveConnection() const {
   if (sessions_.empty()) return nullptr;
   sessions_.back()->host.data().forgetReads();
   (void)sessions_.back()->host.data().writePendingTraceLines();  // what a reader of RRU sees
-  return sessions_.back()->host.data().connection();
+  return &sessions_.back()->host.data().connection();
 }
 
 void Database::exec(const std::string& sql) {
-  auto run = [&](sqlite3* db) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
-      ADD_FAILURE() << (message ? message : sqlite3_errmsg(db)) << " in: " << sql;
-    sqlite3_free(message);
+  auto run = [&](platform::Connection& db) {
+    if (const host::Status s = db.exec(sql); !s.ok()) ADD_FAILURE() << s.text << " in: " << sql;
   };
-  if (sqlite3* live = liveConnection()) return run(live);
-  Connection c(path_);
+  if (platform::Connection* live = liveConnection()) return run(*live);
+  Own c(path_);
   run(c.db);
 }
 
 namespace {
-void write(const Database& d, sqlite3* live, const std::string& sql, const std::vector<Value>& values) {
-  if (live) return runBound(live, sql, values);
-  Connection c(d.path());
+void write(const Database& d, platform::Connection* live, const std::string& sql,
+           const std::vector<platform::Value>& values) {
+  if (live) return runBound(*live, sql, values);
+  Own c(d.path());
   runBound(c.db, sql, values);
 }
-Value text(std::string_view s) { return std::string(s); }
-Value dateOrNull(std::string_view s) { return s.empty() ? Value(nullptr) : Value(std::string(s)); }
+platform::Value text(std::string_view s) { return s; }
+platform::Value dateOrNull(std::string_view s) { return s.empty() ? platform::Value(nullptr) : platform::Value(s); }
 }  // namespace
 
 void Database::param(std::string_view key, std::string_view value, std::string_view conceptCode) {
@@ -173,7 +167,7 @@ void Database::uvt(std::string_view year, double valor) {
 
 void Database::policy(std::string_view claseTImp, double prcDedObl, double prcRentaExn, double prcExn, int varSalud,
                       int varVivienda) {
-  sqlite3* live = liveConnection();
+  platform::Connection* live = liveConnection();
   write(*this, live, "DELETE FROM PRF", {});
   write(*this, live,
         "INSERT INTO PRF (Clase_TImp, Prc_DedObl, Prc_RentaExn, Prc_Exn, VAR_SALUD, VAR_VIVIENDA) "
@@ -184,7 +178,7 @@ void Database::policy(std::string_view claseTImp, double prcDedObl, double prcRe
 
 void Database::systemValues(double salMinConv, double salMinLega, double salMinEmpr, std::string_view tipoSalInt,
                             double prcPrestacional, double topeBase, double porcMaximo) {
-  sqlite3* live = liveConnection();
+  platform::Connection* live = liveConnection();
   write(*this, live, "DELETE FROM VSY", {});
   write(*this, live,
         "INSERT INTO VSY (SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, TIPO_SAL_INT, PRC_PRESTACIONAL, TOPE_BASE, "
@@ -196,15 +190,12 @@ void Database::taxRow(std::string_view clase, double desde, std::optional<double
                       double var3) {
   write(*this, liveConnection(),
         "INSERT INTO TIM (CLASE, DESDE, HASTA, VAR1, VAR2, VAR3) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-        {text(clase), desde, hasta ? Value(*hasta) : Value(nullptr), var1, var2, var3});
+        {text(clase), desde, hasta ? platform::Value(*hasta) : platform::Value(nullptr), var1, var2, var3});
 }
 
 std::vector<std::string> Database::column(const std::string& sql) const {
-  if (!sessions_.empty()) {
-    (void)sessions_.back()->host.data().writePendingTraceLines();  // what a reader of RRU sees
-    return readColumn(sessions_.back()->host.data().connection(), sql);
-  }
-  Connection c(path_);
+  if (!sessions_.empty()) return sessions_.back()->query(sql);
+  Own c(path_);
   return readColumn(c.db, sql);
 }
 
@@ -217,12 +208,11 @@ std::string Database::value(const std::string& sql) const {
   return rows.front();
 }
 
-Session::Session(Database& database, platform::Answers answers)
-    : db(database),
-      hostPtr(std::make_unique<platform::PlatformHost>(database.path(), std::move(answers))),
-      host(*hostPtr),
-      run(host) {
-  platform::bindHost(&host);
+Session::Session(Database& database, platform::Answers answers) : Session(database, HostKind::Plain, answers) {}
+
+Session::Session(Database& database, HostKind kind, platform::Answers answers)
+    : db(database), hostPtr(makeHost(database.path(), kind, std::move(answers))), host(*hostPtr), run(host) {
+  host::bindHost(&host);
   host.data().beginRun();
   db.sessions_.push_back(this);
 }
@@ -230,13 +220,14 @@ Session::Session(Database& database, platform::Answers answers)
 Session::~Session() {
   std::erase(db.sessions_, this);
   host.data().finishRun();
-  platform::bindHost(nullptr);
+  host::bindHost(nullptr);
 }
 
 void Session::loadEmployee(std::string_view code) {
   const host::Status s = host.selectEmployees("SELECT * FROM EMP WHERE EMPLEADO = " + platform::sqlLiteral(code));
   ASSERT_TRUE(s.ok()) << s.text << " / " << s.driverText;
   ASSERT_TRUE(host.nextEmployee()) << "employee " << code << " is not in EMP";
+  if (auto* recording = dynamic_cast<RecordingHost*>(&host)) recording->selections.clear();
 }
 
 std::vector<std::string> Session::trace() { return query("SELECT TEXTO FROM RRU ORDER BY ID"); }
@@ -244,6 +235,23 @@ std::vector<std::string> Session::trace() { return query("SELECT TEXTO FROM RRU 
 std::vector<std::string> Session::query(const std::string& sql) {
   (void)host.data().writePendingTraceLines();  // what a reader of RRU sees
   return readColumn(host.data().connection(), sql);
+}
+
+void Session::exec(const std::string& sql) { db.exec(sql); }
+
+std::string Session::row(std::string_view code) {
+  const std::vector<std::string> r =
+      query("SELECT Procedimto || ' ' || PORC_RETENCION FROM EMP WHERE EMPLEADO = " + platform::sqlLiteral(code));
+  return r.empty() ? "no row" : r.front();
+}
+
+RecordingHost& Session::recorded() {
+  auto* recording = dynamic_cast<RecordingHost*>(&host);
+  if (!recording) {
+    ADD_FAILURE() << "the Session was not made with kRecording";
+    std::abort();
+  }
+  return *recording;
 }
 
 }  // namespace fixture

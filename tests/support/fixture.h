@@ -9,6 +9,8 @@
 //   s.loadEmployee("E1");                   // EMP filled as the cycle fetches it
 //   s.run.f_I = ...; calculaBase(s.run);
 //   EXPECT_EQ(s.trace(), ...);             // the trace lines written so far
+//   fixture::Session r(db, fixture::kRecording);  // over a RecordingHost (recording_host.h)
+//   ... r.recorded().boxes ...             // the message boxes the run showed
 //
 // A Session runs inside the run's frame (beginRun .. finishRun), so its
 // writes are committed when it ends (or every 100 employees). Rows added
@@ -22,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include <sqlite3.h>
-
-#include "platform/answers.h"
+#include "platform/database/sqlite_toolkit.h"
 #include "platform/platform_host.h"
+#include "platform/terminal/answers.h"
 #include "run/state.h"
+#include "tests/support/recording_host.h"
 
 namespace fixture {
 
@@ -51,6 +53,11 @@ class Session;
 // The message with which the payroll database at `path` is refused when
 // opened (platform::Error), or "(opened)".
 std::string openingError(const std::string& path);
+
+// Leaves beside the database file at `path` the write-ahead log of another
+// database (its tables are not the payroll's), as a copy or a restore of the
+// wrong files would: SQLite cannot tell that the log is not the file's own.
+void leaveForeignLog(const std::string& path);
 
 class Database {
  public:
@@ -78,14 +85,15 @@ class Database {
   void taxRow(std::string_view clase, double desde, std::optional<double> hasta, double var1, double var2,
               double var3);
 
-  // The first column of every row, as text (NULL as "NULL").
+  // The first column of every row, as text (NULL as "NULL"); a failure
+  // fails the test with the error.
   std::vector<std::string> column(const std::string& sql) const;
   std::string value(const std::string& sql) const;
   std::vector<std::string> trace() const { return column("SELECT TEXTO FROM RRU ORDER BY ID"); }
 
  private:
   friend class Session;
-  sqlite3* liveConnection() const;
+  platform::Connection* liveConnection() const;
   std::string path_;
   // While a Session is open on this database, exec() and the row helpers
   // write through its connection (inside its run, so that nothing waits for
@@ -94,19 +102,37 @@ class Database {
   std::vector<Session*> sessions_;
 };
 
+// Which host a Session makes: the platform's own, or one that records what
+// the run shows and asks (recording_host.h), answering its questions itself.
+enum class HostKind { Plain, Recording };
+inline constexpr HostKind kRecording = HostKind::Recording;
+
 // A PlatformHost over a fixture database, bound to the calling thread, with
-// a fresh calculation state; for running the routines one at a time. Its
-// writes are visible through trace() and query() at once.
+// a fresh calculation state, inside the run's frame; for running the
+// routines one at a time. Its writes are visible through trace() and query()
+// at once. While it lives, read and change the database through it (or
+// through the Database, which then uses its connection).
 class Session {
  public:
   explicit Session(Database& db, platform::Answers answers = {});
+  Session(Database& db, HostKind kind, platform::Answers answers = {});
   ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // Fills EMP with the employee's row, as the employee cycle fetches it.
   void loadEmployee(std::string_view code);
   // The trace lines written so far, in order.
   std::vector<std::string> trace();
+  // The first column of every row, read through the run's own connection
+  // (so that writes not yet committed are seen).
   std::vector<std::string> query(const std::string& sql);
+  // Runs SQL through the run's own connection.
+  void exec(const std::string& sql);
+  // Procedimto and PORC_RETENCION of an employee's row, as "2 99.99".
+  std::string row(std::string_view code);
+  // The recording host. REQUIRES: the Session was made with kRecording.
+  RecordingHost& recorded();
 
   Database& db;
   std::unique_ptr<platform::PlatformHost> hostPtr;

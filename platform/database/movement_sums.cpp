@@ -1,0 +1,120 @@
+#include "platform/database/movement_sums.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "host/fixed_text.h"
+
+namespace platform {
+
+MovementSums::MovementSums(Connection& db, std::string path, ProblemLog& problems, WriteFrame& frame,
+                           PayrollTables& tables)
+    : db_(db), path_(std::move(path)), problems_(problems), frame_(frame), tables_(tables), reader_(db) {
+  sqlite3_update_hook(
+      db_.raw(),
+      [](void* self, int, const char*, const char* table, sqlite3_int64) {
+        if (sqlite3_stricmp(table, "MOVIMIENTOS") != 0) return;
+        static_cast<MovementSums*>(self)->movementsWritten_ = true;
+        static_cast<MovementSums*>(self)->readAheadStale_ = true;
+      },
+      this);
+  sqlite3_commit_hook(
+      db_.raw(),
+      [](void* self) {
+        static_cast<MovementSums*>(self)->movementsWritten_ = false;
+        return 0;
+      },
+      this);
+  sqlite3_rollback_hook(
+      db_.raw(), [](void* self) { static_cast<MovementSums*>(self)->movementsWritten_ = false; }, this);
+}
+
+MovementSums::~MovementSums() {
+  sqlite3_update_hook(db_.raw(), nullptr, nullptr);
+  sqlite3_commit_hook(db_.raw(), nullptr, nullptr);
+  sqlite3_rollback_hook(db_.raw(), nullptr, nullptr);
+}
+
+void MovementSums::selectionChanged() {
+  prefetch_.reset();
+  loaded_ = false;
+}
+
+void MovementSums::readAhead(std::vector<std::string> codes) {
+  if (codes.size() <= 1 || !readAheadAllowed_ || movementsWritten_) return;
+  prefetch_ = MovementPrefetch::start(path_, std::move(codes));
+  readAheadStale_ = false;
+}
+
+void MovementSums::employeeChanged(size_t position) {
+  position_ = position;
+  loaded_ = false;  // the next employee's sums read the movements afresh
+}
+
+void MovementSums::forget() {
+  loaded_ = false;
+  prefetch_.reset();  // what it read may be out of date now
+  current_ = {};
+  membersOfGrouping_.clear();
+}
+
+void MovementSums::load(std::string_view empleado) {
+  const std::string_view code = host::rtrim(empleado);
+  if (loaded_ && current_.code == code) return;
+  loaded_ = true;
+  membersOfGrouping_.clear();
+  if (readAheadStale_) prefetch_.reset();
+  if (prefetch_ && prefetch_->take(position_, code, current_)) {
+    ++readAheadCount_;
+  } else {
+    reader_.read(code, current_);
+  }
+  const std::string& of = current_.code;
+  if (current_.rc != SQLITE_DONE) frame_.readFailed("MOVIMIENTOS of " + of);
+  if (current_.undated > 0)
+    problems_.add("MOVIMIENTOS of " + of + ": " + std::to_string(current_.undated) +
+                  " movement(s) without a valid FECHA are left out of every sum");
+  for (const auto& [column, bad] :
+       {std::pair<const char*, const EmployeeMovements::Damaged&>{"VALOR", current_.badValor},
+        {"CANTIDAD", current_.badCantidad}})
+    if (bad.count > 0)
+      problems_.add("MOVIMIENTOS." + std::string(column) + " of " + of + ": " + std::to_string(bad.count) +
+                    " value(s) that are not numbers, not finite or beyond the 15 digits of the payroll's figures "
+                    "read as 0 (first: " + bad.first + ")");
+}
+
+const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {
+  std::string key(host::rtrim(grouping));
+  auto it = membersOfGrouping_.find(key);
+  if (it != membersOfGrouping_.end()) return it->second;
+  const std::unordered_set<std::string>* concepts = tables_.conceptsOf(key);
+  std::vector<uint32_t>& list = membersOfGrouping_[key];
+  if (concepts)
+    for (uint32_t i = 0; i < current_.concepts.size(); ++i)
+      if (concepts->count(current_.concepts[i])) list.push_back(i);
+  return list;
+}
+
+double MovementSums::sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end,
+                         bool cantidad) {
+  load(empleado);
+  double total = 0;
+  if (start > end) return 0;
+  for (uint32_t c : members(grouping)) {
+    auto first = current_.movements.begin() + static_cast<std::ptrdiff_t>(current_.conceptStart[c]);
+    auto last = current_.movements.begin() + static_cast<std::ptrdiff_t>(current_.conceptStart[c + 1]);
+    auto from = std::lower_bound(first, last, start, [](const Movement& m, int32_t d) { return m.day < d; });
+    for (auto m = from; m != last && m->day <= end; ++m) total += cantidad ? m->cantidad : m->valor;
+  }
+  if (!std::isfinite(total)) {
+    problems_.add("the sum of grouping " + std::string(host::rtrim(grouping)) + " for " + current_.code +
+                  " is too large: read as 0");
+    return 0;
+  }
+  return total;
+}
+
+}  // namespace platform

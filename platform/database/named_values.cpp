@@ -1,0 +1,83 @@
+#include "platform/database/named_values.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "host/day_number.h"
+#include "host/fixed_text.h"
+#include "host/utf8_text.h"
+#include "platform/database/column_values.h"
+
+namespace platform {
+namespace {
+
+std::string damageText(Damage d, const std::string& value) {
+  switch (d) {
+    case Damage::NotANumber: return "holds " + value + ", not a number";
+    case Damage::NotFinite: return "holds a number that is not finite";
+    case Damage::TooLarge: return "holds " + value + ", beyond the 15 digits of the payroll's figures";
+    case Damage::None: break;
+  }
+  return {};
+}
+
+// "TABLE.COLUMN" or "TABLE.COLUMN of KEY".
+std::string place(const char* table, const char* column, std::string_view key) {
+  std::string p = std::string(table) + "." + column;
+  if (!key.empty()) p += " of " + std::string(key);
+  return p;
+}
+
+}  // namespace
+
+double realOf(ProblemLog& problems, const Statement& s, int col, const char* table, const char* column,
+              std::string_view key, bool onlyCompared) {
+  const Number n = numberOf(s, col, onlyCompared);
+  if (n.damage != Damage::None)
+    problems.add(place(table, column, host::rtrim(key)) + " " + damageText(n.damage, shown(s, col)) + ": read as 0");
+  return n.value;
+}
+
+int32_t dateOf(ProblemLog& problems, const Statement& s, int col, const char* table, const char* column,
+               std::string_view key) {
+  const std::string_view t = s.isNull(col) ? std::string_view() : host::rtrim(s.text(col));
+  if (t.empty()) {
+    problems.add(place(table, column, host::rtrim(key)) + " is empty: no date (day 0)");
+    return 0;
+  }
+  if (std::optional<int32_t> d = host::parseIsoDate(t)) return *d;
+  problems.add(std::string(table) + "." + column + " of " + std::string(host::rtrim(key)) + " is not a date (" +
+               std::string(host::utf8::cut(t, 40)) + "): read as no date");
+  return 0;
+}
+
+uint8_t byteOf(ProblemLog& problems, const Statement& s, int col, const char* table, const char* column) {
+  if (s.isNull(col)) return 0;
+  const int type = sqlite3_column_type(s.raw(), col);
+  bool whole = type == SQLITE_INTEGER;
+  int64_t v = s.integer(col);
+  if (type == SQLITE_FLOAT) {
+    const double d = s.real(col);
+    whole = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e18;
+    v = whole ? static_cast<int64_t>(d) : 0;
+  } else if (type == SQLITE_TEXT) {
+    const std::string_view t = host::rtrim(host::ltrim(s.text(col)));
+    whole = !t.empty() && t.size() < 19 &&
+            std::all_of(t.begin() + (t[0] == '-' || t[0] == '+' ? 1 : 0), t.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }) &&
+            t != "-" && t != "+";
+    v = whole ? std::stoll(std::string(t)) : 0;
+  } else if (type == SQLITE_BLOB) {
+    whole = false;
+  }
+  if (whole && v >= 0 && v <= 255) return static_cast<uint8_t>(v);
+  problems.add(std::string(table) + "." + column + " is " + std::string(host::utf8::cut(s.text(col), 40)) +
+               ", not a number from 0 to 255: read as 0");
+  return 0;
+}
+
+}  // namespace platform

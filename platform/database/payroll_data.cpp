@@ -1,0 +1,282 @@
+// The front of the payroll database: it opens the file for the run, makes
+// its parts, and hands each call of the host's libraries to the part that
+// does it, in the order the run's frame needs (an employee's writes are
+// closed before the next one is fetched).
+//
+// Why it is built this way (measured on payroll databases of this layout):
+// - every statement is prepared once, when the database is opened, and
+//   rebound for each call; preparing per call triples the run time;
+// - the concept's parameters and the other tables are read once and served
+//   from memory: they do not change during a run;
+// - an employee's movements are read once, in one pass over the covering
+//   index MOVIMIENTOS(EMPLEADO, CONCEPTO, FECHA, ...), and every
+//   accumulation of that employee is summed from memory; the movements of
+//   the selection's employees are read a few employees ahead of the run, on
+//   read-only connections and threads of their own (movement_reader.h),
+//   which halves the time of a run on a large company;
+// - the run is one transaction, committed every 100 employees, with a
+//   savepoint around each employee, so that a run cut short leaves every
+//   employee whole or untouched (write_frame.h);
+// - the employee selection is stepped to its end first and its codes kept
+//   in memory (employee_selection.h);
+// - damaged values are caught where they are read, so that no stage of the
+//   program has to guard against them (named_values.h).
+#include "platform/database/payroll_data.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "host/day_number.h"
+#include "platform/database/employee_selection.h"
+#include "platform/database/error.h"
+#include "platform/database/movement_sums.h"
+#include "platform/database/payroll_file.h"
+#include "platform/database/payroll_records.h"
+#include "platform/database/payroll_tables.h"
+#include "platform/database/problem_log.h"
+#include "platform/database/schema.h"
+#include "platform/database/trace_batch.h"
+#include "platform/database/write_frame.h"
+
+namespace platform {
+namespace {
+
+// How long the run waits for another run on the same file and for SQLite's
+// locks, and how long the employee selection may run.
+constexpr std::chrono::milliseconds kDefaultRunLockWait{30'000};
+constexpr std::chrono::milliseconds kDefaultSelectionTimeLimit{300'000};
+
+// SQLite keeps count of the memory it uses behind one lock for the whole
+// process; the run's connections (its own and the readers of movements)
+// would queue on it at every allocation. Nothing here reads the count.
+// Set when the library is loaded, before any connection is opened.
+[[maybe_unused]] const bool kMemoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+const char* const kRemedy = " (create one with `retefuente init DB`)";
+
+// The file at `path` as the run may use it: there, not a folder, one name.
+struct stat runFile(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    throw Error("the payroll database " + path + " does not exist" + kRemedy);
+  if (S_ISDIR(st.st_mode)) throw Error(path + " is a folder, not a payroll database" + kRemedy);
+  if (st.st_nlink > 1)
+    throw Error("la base de datos de nómina " + path + " tiene " + std::to_string(st.st_nlink) +
+                " nombres (enlaces duros) en el disco: SQLite no puede mantener consistente un archivo así, porque "
+                "guarda su registro de escritura (-wal) al lado de cada nombre, y dos corridas por dos nombres lo "
+                "dañarían. Deje un solo nombre (borre los enlaces que sobran) o trabaje sobre una copia; no se "
+                "escribió nada");
+  return st;
+}
+
+// The run's checks of the file once it is open: an SQLite database (a full
+// disk said as such) with the payroll layout.
+void checkRunFile(Connection& db, const std::string& path) {
+  // A file that is not a database says so at its first read.
+  Statement probe;
+  host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
+  if (read.ok() && !probe.next()) read = probe.status();
+  if (isNotADatabase(read)) throw Error(path + " is not an SQLite database" + kRemedy);
+  if (!read.ok()) {
+    // SQLite says "disk I/O error" when the disk is full while it makes
+    // the files of the write-ahead log; the system's error tells.
+    const int system = sqlite3_system_errno(db.raw());
+    if (isDiskFull(read) || system == ENOSPC || system == EDQUOT)
+      throw Error(std::string(system == EDQUOT ? "se agotó la cuota de disco" : "no queda espacio en el disco") +
+                  " para abrir la base de datos de nómina " + path + " (SQLite: " + db.errorText() +
+                  "); libere espacio y vuelva a intentarlo: la base no se modificó");
+    throw Error("the payroll database " + path + " cannot be read: " + db.errorText());
+  }
+  checkSchema(db, path);
+}
+
+// The run's connection to the payroll database at `path` (the file `st`).
+Connection openForTheRun(const std::string& path, std::chrono::milliseconds lockWait) {
+  Connection db;
+  host::Status opened = openPayrollFile(db, path, Access::ReadWrite, [&](Connection& c) {
+    c.setBusyTimeout(lockWait);
+    checkRunFile(c, path);
+  });
+  if (!opened.ok()) throw Error("the payroll database " + path + " cannot be opened: " + opened.text);
+  if (sqlite3_db_readonly(db.raw(), "main") == 1)
+    throw Error("the payroll database " + path + " is read-only: the run writes its results into it");
+  // WAL: readers and the run do not block each other, and a commit is cheap.
+  // One run can write millions of trace lines: journal_size_limit shrinks
+  // the log back after each checkpoint. The sorts of a large selection go to
+  // temporary files, so that memory stays flat for any selection.
+  // A page cache of 32 MB keeps the employee and variable pages that every
+  // employee touches from being pushed out by the movements read once.
+  (void)db.exec(
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 67108864;"
+      "PRAGMA temp_store = FILE; PRAGMA cache_size = -32768;");
+  return db;
+}
+
+}  // namespace
+
+// The parts, in the order they are made; the connection outlives them all.
+struct PayrollData::Parts {
+  Parts(const std::string& p, const struct stat& st)
+      : path(p),
+        db(openForTheRun(path, kDefaultRunLockWait)),
+        lock(path, st.st_dev, st.st_ino),
+        frame(db, path, problems),
+        trace(db, path, frame),
+        records(db, path, problems, frame),
+        tables(db, path, problems, frame),
+        movements(db, path, problems, frame, tables),
+        selection(db, path, problems, frame) {}
+
+  std::string path;
+  Connection db;
+  RunLock lock;
+  ProblemLog problems;
+  WriteFrame frame;
+  TraceBatch trace;
+  PayrollRecords records;
+  PayrollTables tables;
+  MovementSums movements;
+  EmployeeSelection selection;
+  std::chrono::milliseconds lockWait = kDefaultRunLockWait;
+  std::chrono::milliseconds selectionLimit = kDefaultSelectionTimeLimit;
+};
+
+PayrollData::PayrollData(const std::string& path) : parts_(std::make_unique<Parts>(path, runFile(path))) {}
+
+PayrollData::~PayrollData() {
+  // A run left without finishRun (an exception unwinding) keeps what is
+  // complete, as a stop message answered "end" does.
+  if (parts_ && parts_->frame.inRun()) keepCompleteWork();
+  if (parts_) parts_->lock.release();
+}
+
+Connection& PayrollData::connection() { return parts_->db; }
+
+bool PayrollData::selectConcept(std::string_view code, host::CptRecord& cpt) {
+  return parts_->records.selectConcept(code, cpt);
+}
+void PayrollData::loadSystemValues(host::VsyRecord& vsy) { parts_->records.loadSystemValues(vsy); }
+
+// ---- The run's transaction frame.
+
+void PayrollData::beginRun() {
+  Parts& p = *parts_;
+  if (p.frame.inRun()) return;
+  p.lock.take(p.lockWait);
+  try {
+    p.frame.begin();
+  } catch (const Error&) {
+    p.lock.release();
+    throw;
+  }
+}
+
+void PayrollData::finishRun() {
+  parts_->frame.finish();
+  parts_->lock.release();
+}
+
+void PayrollData::keepCompleteWork() { parts_->frame.keepCompleteWork(); }
+void PayrollData::commitComplete() { parts_->frame.commitComplete(); }
+
+std::chrono::milliseconds PayrollData::runLockWait() const { return parts_->lockWait; }
+void PayrollData::setRunLockWait(std::chrono::milliseconds wait) {
+  parts_->lockWait = wait;
+  parts_->frame.setLockWait(wait);
+  parts_->db.setBusyTimeout(wait);
+}
+std::string PayrollData::runLockPath() const { return parts_->lock.file(); }
+std::chrono::milliseconds PayrollData::selectionTimeLimit() const { return parts_->selectionLimit; }
+void PayrollData::setSelectionTimeLimit(std::chrono::milliseconds limit) { parts_->selectionLimit = limit; }
+
+// ---- Host data library.
+
+host::Status PayrollData::selectEmployees(std::string_view sql) {
+  Parts& p = *parts_;
+  // A new selection: the previous employee's work is complete.
+  p.frame.closeEmployee();
+  p.movements.selectionChanged();
+  host::Status status = p.selection.select(sql, p.selectionLimit);
+  if (status.ok()) p.movements.readAhead(p.selection.codes());
+  return status;
+}
+
+bool PayrollData::nextEmployee(host::EmpRecord& emp) {
+  Parts& p = *parts_;
+  p.frame.closeEmployee();
+  const bool found = p.selection.next(emp);
+  p.movements.employeeChanged(p.selection.position());
+  if (found) p.frame.openEmployee(p.selection.code());
+  return found;
+}
+
+host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) { return parts_->selection.update(emp); }
+host::Status PayrollData::selectPolicy(std::string_view sql) { return parts_->records.selectPolicy(sql); }
+bool PayrollData::nextPolicy(host::PrfRecord& prf) { return parts_->records.nextPolicy(prf); }
+host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
+  return parts_->records.getEmployeeVariable(emv);
+}
+host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
+  return parts_->records.addEmployeeVariable(emv);
+}
+host::Status PayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
+  return parts_->records.putEmployeeVariable(emv);
+}
+host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) { return parts_->records.getPayrollType(tnm); }
+host::Status PayrollData::addTraceLine(std::string_view text) { return parts_->trace.add(text); }
+host::Status PayrollData::writePendingTraceLines() { return parts_->trace.writePending(); }
+
+// ---- Payroll function library.
+
+std::string PayrollData::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code) {
+  return parts_->tables.VARCPTGEN(key, deflt, code);
+}
+double PayrollData::O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) {
+  return parts_->movements.sum(empleado, grouping, host::truncateDay(start), end, false);
+}
+double PayrollData::O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start,
+                             int32_t end) {
+  return parts_->movements.sum(current.EMPLEADO.full(), grouping, start, end, true);
+}
+double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
+  return parts_->tables.LEERESSO_P(name, year);
+}
+double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
+  return parts_->tables.LEERVRBTRB(current, number);
+}
+uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
+  return parts_->tables.O_TABIMP(clase, base, tim);
+}
+
+// ---- The end of the run.
+
+int64_t PayrollData::failedEmployeeUpdates() const { return parts_->frame.failedEmployeeUpdates(); }
+int64_t PayrollData::failedWrites() const { return parts_->frame.failedWrites(); }
+int64_t PayrollData::failedReads() const { return parts_->frame.failedReads(); }
+
+std::vector<std::string> PayrollData::problems() const {
+  std::vector<std::string> all;
+  parts_->problems.appendTo(all);
+  parts_->frame.appendFailures(all);
+  return all;
+}
+
+void PayrollData::forgetReads() {
+  parts_->tables.forget();
+  parts_->movements.forget();
+}
+void PayrollData::setReadAhead(bool on) { parts_->movements.setReadAhead(on); }
+int64_t PayrollData::employeesReadAhead() const { return parts_->movements.employeesReadAhead(); }
+
+std::string sqlLiteral(std::string_view value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// The tables behind the payroll functions that a run reads once and serves
+// from memory: the parameters of each concept (VARCPTGEN), the groupings of
+// concepts, the tax tables (O_TABIMP) and the yearly values (LEERESSO_P);
+// none of them changes during a run. The work variables (LEERVRBTRB) are
+// read for each call: an employee asks for each only once.
+//
+// A read that fails is told to the frame (WriteFrame::readFailed) and read
+// again the next time; damaged values read as 0 and are named.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "host/records.h"
+#include "platform/database/problem_log.h"
+#include "platform/database/sqlite_toolkit.h"
+#include "platform/database/write_frame.h"
+
+namespace platform {
+
+class PayrollTables {
+ public:
+  // Prepares the reads on `db`; throws Error when one cannot be prepared.
+  PayrollTables(Connection& db, const std::string& path, ProblemLog& problems, WriteFrame& frame);
+  PayrollTables(const PayrollTables&) = delete;
+  PayrollTables& operator=(const PayrollTables&) = delete;
+
+  std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code);
+  double LEERESSO_P(std::string_view name, std::string_view year);
+  // The work variable `number` of the employee `current`.
+  double LEERVRBTRB(const host::EmpRecord& current, uint8_t number);
+  uint8_t O_TABIMP(std::string_view clase, double base, host::TimRecord& tim);
+
+  // The concepts of a grouping (without trailing blanks); nullptr when the
+  // grouping has none.
+  const std::unordered_set<std::string>* conceptsOf(const std::string& grouping);
+
+  // Forgets everything read (a database changed while it is open).
+  void forget();
+
+ private:
+  struct TimRow {
+    std::string clase;
+    bool desdeNull = false;
+    double desde = 0;
+    bool hastaNull = false;
+    double hasta = 0;
+    double var1 = 0, var2 = 0, var3 = 0;
+  };
+  using Parameters = std::unordered_map<std::string, std::optional<std::string>>;
+
+  const Parameters& parametersOf(std::string_view code);
+  void loadGroupings();
+  const std::vector<TimRow>& taxTable(std::string_view clase);
+
+  ProblemLog& problems_;
+  WriteFrame& frame_;
+  Statement paramsOfConcept_, groupingsAll_, essoGet_, variableGet_, timOfClass_;
+  std::unordered_map<std::string, Parameters> parameters_;
+  bool groupingsLoaded_ = false;
+  std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
+  std::unordered_map<std::string, std::vector<TimRow>> taxTables_;
+  // Yearly values (ESSO) already read: the UVT value is asked for once per
+  // employee and does not change during a run.
+  std::unordered_map<std::string, double> yearlyValues_;
+};
+
+}  // namespace platform

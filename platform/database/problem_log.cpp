@@ -1,0 +1,23 @@
+#include "platform/database/problem_log.h"
+
+#include <cstddef>
+
+namespace platform {
+namespace {
+// Bad-data messages kept; the rest are only counted.
+constexpr size_t kMaxProblems = 50;
+}  // namespace
+
+void ProblemLog::add(std::string text) {
+  if (kept_.size() < kMaxProblems)
+    kept_.push_back(std::move(text));
+  else
+    ++notKept_;
+}
+
+void ProblemLog::appendTo(std::vector<std::string>& out) const {
+  out.insert(out.end(), kept_.begin(), kept_.end());
+  if (notKept_ > 0) out.push_back("... and " + std::to_string(notKept_) + " more problem(s) of the same kinds");
+}
+
+}  // namespace platform

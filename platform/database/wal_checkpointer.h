@@ -1,0 +1,53 @@
+// Copies the write-ahead log of a payroll database back into the database
+// on a connection and a thread of its own while a run writes, in place of
+// the copies SQLite would make inside the run's commits: a traced run
+// writes some 5 kB of trace an employee, and the copy of it (read back from
+// the log, written into the database, both flushed to disk) then no longer
+// holds up the calculation.
+//
+// The copy is SQLite's passive checkpoint: it never waits for the run nor
+// blocks it, and it copies only what is committed; what it leaves, the next
+// checkpoint (or the last connection that closes the database) copies.
+// Nothing is lost when it fails: the log keeps every committed page.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/database/sqlite_toolkit.h"
+
+namespace platform {
+
+class WalCheckpointer {
+ public:
+  // Takes over the checkpoints of `run` (a connection to the database at
+  // `path` in write-ahead-log mode, through the system's own file layer);
+  // nullptr when that cannot be done, and SQLite goes on checkpointing at
+  // commit as before.
+  static std::unique_ptr<WalCheckpointer> start(Connection& run, const std::string& path);
+  // Waits for a checkpoint under way, and gives the checkpoints back to the
+  // run's connection.
+  ~WalCheckpointer();
+  WalCheckpointer(const WalCheckpointer&) = delete;
+  WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+ private:
+  WalCheckpointer(Connection& run, Connection own);
+  static int walGrew(void* self, sqlite3* db, const char*, int frames);
+  void checkpoints();
+
+  Connection& run_;
+  Connection own_;
+  std::mutex mutex_;
+  std::condition_variable due_;
+  bool checkpointDue_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace platform

@@ -1,0 +1,288 @@
+#include "platform/database/write_frame.h"
+
+#include <sqlite3.h>
+
+#include "platform/database/error.h"
+#include "platform/database/kept_statements.h"
+#include "platform/database/run_lock.h"
+
+namespace platform {
+namespace {
+
+// Employees whose work is committed together; a commit per employee costs
+// more than the rest of an untraced employee.
+constexpr int kEmployeesPerCommit = 100;
+// Employees named in a message about undone work (every one of a normal
+// transaction, so that the user knows whom to run again); the rest are
+// counted.
+constexpr size_t kMaxNamedEmployees = 1000;
+
+}  // namespace
+
+std::string writerHoldsTheDatabase(const std::string& path, std::chrono::milliseconds waited) {
+  return "otro proceso tiene abierta una transacción de escritura en la base de datos de nómina " + path +
+         " y no la terminó en " + durationText(waited) +
+         " de espera (RETEFUENTE_ESPERA); intente de nuevo cuando termine";
+}
+
+WriteFrame::WriteFrame(Connection& db, std::string path, ProblemLog& problems)
+    : db_(db), path_(std::move(path)), problems_(problems) {
+  prepareKept(db_, path_,
+              {{begin_, "BEGIN"},
+               {beginImmediate_, "BEGIN IMMEDIATE"},
+               {commit_, "COMMIT"},
+               {rollback_, "ROLLBACK"},
+               {savepoint_, "SAVEPOINT srfsm_empleado"},
+               {release_, "RELEASE srfsm_empleado"},
+               {rollbackTo_, "ROLLBACK TO srfsm_empleado"}});
+}
+
+WriteFrame::~WriteFrame() = default;
+
+bool WriteFrame::noTransaction() const { return sqlite3_get_autocommit(db_.raw()) != 0; }
+
+// ---- The frame.
+
+void WriteFrame::begin() {
+  if (inRun_) return;
+  employeeSavepoint_ = false;
+  employeeUndone_ = false;
+  employeesSinceCommit_ = 0;
+  uncommitted_.clear();
+  currentCode_.clear();
+  if (!noTransaction()) {
+    inRun_ = true;  // already inside a transaction of the caller's
+    return;
+  }
+  // The run writes: taking the write lock at once spares a failed upgrade
+  // later. Another process that holds a write transaction longer than the
+  // wait would make every write of the run fail (a transaction that has
+  // read does not wait for the lock): the run does not start. Any other
+  // failure leaves a deferred transaction, whose writes say what fails.
+  const int rc = run(beginImmediate_);
+  if ((rc & 0xff) == SQLITE_BUSY) throw Error(writerHoldsTheDatabase(path_, lockWait_));
+  if (rc == SQLITE_OK || frame(begin_, "begin a transaction in")) inRun_ = true;
+  if (inRun_) checkpointer_ = WalCheckpointer::start(db_, path_);
+}
+
+void WriteFrame::finish() {
+  if (!inRun_) return;
+  endEmployeeSavepoint();
+  currentCode_.clear();
+  endFrame();
+}
+
+void WriteFrame::keepCompleteWork() {
+  if (!inRun_) return;
+  if (employeeSavepoint_) {
+    if (held_) held_->drop();  // the current employee's held work goes with the rest of it
+    employeeSavepoint_ = false;
+    employeeUndone_ = false;
+    frame(rollbackTo_, "undo the current employee's work in");
+    frame(release_, "undo the current employee's work in");
+  }
+  currentCode_.clear();
+  endFrame();
+}
+
+void WriteFrame::commitComplete() {
+  if (!inRun_) return;
+  if (employeeSavepoint_) keepOrDropHeld();
+  const bool hadEmployee = employeeSavepoint_;
+  const bool undone = employeeUndone_;
+  if (employeeSavepoint_) {
+    employeeSavepoint_ = false;
+    // An employee whose first writes the database undid stays untouched.
+    if (undone) frame(rollbackTo_, "undo an employee's work in");
+    frame(release_, "keep an employee's work in");
+  }
+  employeesSinceCommit_ = 0;
+  // A deferred BEGIN: no lock is held while the user answers.
+  commitAndBegin(begin_);
+  if (hadEmployee && inRun_) {
+    openEmployee(currentCode_);
+    employeeUndone_ = undone;
+  }
+}
+
+void WriteFrame::openEmployee(std::string_view code) {
+  if (code.data() != currentCode_.data()) currentCode_.assign(code);
+  if (inRun_ && !employeeSavepoint_) employeeSavepoint_ = frame(savepoint_, "open an employee's savepoint in");
+  if (runSettingsUnread_) employeeUndone_ = true;
+}
+
+void WriteFrame::closeEmployee() {
+  if (!inRun_) return;
+  endEmployeeSavepoint();
+  currentCode_.clear();
+  if (employeesSinceCommit_ >= kEmployeesPerCommit) {
+    employeesSinceCommit_ = 0;
+    commitAndBegin(beginImmediate_);
+  }
+}
+
+// Before the current employee's work is kept, its held work is written;
+// that of an employee already undone goes with its work.
+void WriteFrame::keepOrDropHeld() {
+  if (!held_) return;
+  if (employeeUndone_) held_->drop();
+  else held_->keep();
+}
+
+// Ends the current employee's savepoint: kept when its work is whole,
+// undone when the database undid part of it.
+void WriteFrame::endEmployeeSavepoint() {
+  if (!employeeSavepoint_) return;
+  keepOrDropHeld();
+  employeeSavepoint_ = false;
+  if (employeeUndone_) {
+    frame(rollbackTo_, "undo an employee's work in");
+    frame(release_, "undo an employee's work in");
+  } else if (frame(release_, "keep an employee's work in")) {
+    ++employeesSinceCommit_;
+    if (!currentCode_.empty()) uncommitted_.push_back(currentCode_);
+  }
+  employeeUndone_ = false;
+}
+
+// Commits the frame's last work and leaves no transaction open; a commit
+// that fails gives the work up, and what it held is named.
+void WriteFrame::endFrame() {
+  if (!noTransaction() && !frame(commit_, "commit the work in")) {
+    const std::string why = db_.errorText();
+    if (!noTransaction()) run(rollback_);
+    noteUndone(why);
+  }
+  uncommitted_.clear();
+  employeesSinceCommit_ = 0;
+  inRun_ = false;
+  checkpointer_.reset();
+}
+
+int WriteFrame::run(Statement& s) {
+  s.rewind();
+  const int rc = s.step();
+  s.rewind();
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+// Runs a statement of the frame; a failure is counted and kept.
+bool WriteFrame::frame(Statement& s, const char* what) {
+  const int rc = run(s);
+  if (rc == SQLITE_OK) return true;
+  ++failedWrites_;
+  failedFrame_.add(std::string("could not ") + what + " the payroll database " + path_ + ": " + db_.errorText());
+  return false;
+}
+
+// Commits; true when the work is stored.
+bool WriteFrame::commitWork() {
+  if (!frame(commit_, "commit the work in")) {
+    // A commit that failed without undoing the transaction leaves it open:
+    // the work stays pending and the next commit tries again.
+    if (noTransaction()) checkFrame(db_.errorText());
+    return false;
+  }
+  uncommitted_.clear();
+  return true;
+}
+
+void WriteFrame::commitAndBegin(Statement& next) {
+  if (!commitWork()) return;
+  const int rc = run(next);
+  // Another process took the write lock between two commits and kept it:
+  // the writes that follow fail, and this says why.
+  if ((rc & 0xff) == SQLITE_BUSY) problems_.add(writerHoldsTheDatabase(path_, lockWait_));
+  if (rc != SQLITE_OK && !frame(begin_, "begin a transaction in")) inRun_ = false;
+}
+
+// ---- Failures.
+
+WriteFrame::Failed& WriteFrame::failedOf(WriteKind kind) {
+  switch (kind) {
+    case WriteKind::EmployeeRow: return failedEmp_;
+    case WriteKind::EmployeeVariable: return failedEmv_;
+    case WriteKind::TraceLine: return failedRru_;
+    case WriteKind::Frame: break;
+  }
+  return failedFrame_;
+}
+
+// A write failed: count it by kind, and find out whether SQLite undid the
+// whole transaction (it does so on a full disk, an I/O error and a few
+// more).
+host::Status WriteFrame::writeFailed(host::Status failure, WriteKind kind, const std::string& what) {
+  if (kind == WriteKind::EmployeeRow) ++failedUpdates_;
+  ++failedWrites_;
+  failedOf(kind).add(what + ": " + failure.text);
+  checkFrame(failure.text);
+  return failure;
+}
+
+void WriteFrame::writeRefused(WriteKind kind, const std::string& what) {
+  if (kind == WriteKind::EmployeeRow) ++failedUpdates_;
+  ++failedWrites_;
+  failedOf(kind).add(what);
+}
+
+// When SQLite undid the open transaction, the employees complete since the
+// last commit are lost (named at the end of the run); the frame is opened
+// again, and the current employee's remaining writes are undone when it
+// closes, so that it is left untouched rather than half written.
+void WriteFrame::checkFrame(const std::string& why) {
+  if (!inRun_ || !noTransaction()) return;
+  noteUndone(why);
+  const bool hadEmployee = employeeSavepoint_;
+  employeeSavepoint_ = false;
+  employeesSinceCommit_ = 0;
+  if (run(begin_) != SQLITE_OK) inRun_ = false;
+  else if (hadEmployee && run(savepoint_) == SQLITE_OK) employeeSavepoint_ = true;
+}
+
+// The open transaction is gone: names what it held.
+void WriteFrame::noteUndone(const std::string& why) {
+  ++failedWrites_;
+  std::vector<std::string> lost = std::move(uncommitted_);
+  uncommitted_.clear();
+  if (employeeSavepoint_ && !currentCode_.empty()) {
+    lost.push_back(currentCode_);
+    employeeUndone_ = true;
+  }
+  std::string line = "the database undid the work since the last commit after an error (" + why +
+                     "): the employees written since then are not stored";
+  if (!lost.empty()) {
+    line += ":";
+    for (size_t i = 0; i < lost.size() && i < kMaxNamedEmployees; ++i) line += (i ? ", " : " ") + lost[i];
+    if (lost.size() > kMaxNamedEmployees) line += " and " + std::to_string(lost.size() - kMaxNamedEmployees) + " more";
+    line += " (" + std::to_string(lost.size()) + " employee(s))";
+  }
+  undoneWork_.push_back(std::move(line));
+}
+
+void WriteFrame::readFailed(const std::string& what, bool settings) {
+  const std::string why = db_.errorText();
+  ++failedReads_;
+  problems_.add("could not read " + what + ": " + why);
+  if (inRun_ && employeeSavepoint_ && !currentCode_.empty()) {
+    if (!employeeUndone_)
+      undoneWork_.push_back(currentCode_ + " is not stored: could not read " + what + " (" + why + ")");
+    employeeUndone_ = true;
+  } else if (inRun_ && settings && !runSettingsUnread_) {
+    runSettingsUnread_ = true;
+    undoneWork_.push_back("no employee is stored from here on: could not read " + what + " (" + why + ")");
+  }
+  checkFrame(why);
+}
+
+void WriteFrame::appendFailures(std::vector<std::string>& out) const {
+  auto failed = [&](const Failed& f, const std::string& what) {
+    if (f.count > 0) out.push_back(std::to_string(f.count) + " " + what + " (first: " + f.first + ")");
+  };
+  failed(failedEmp_, "employee record(s) could not be updated in EMP");
+  failed(failedEmv_, "employee variable(s) could not be written to EMV");
+  failed(failedRru_, "trace line(s) could not be written to RRU");
+  failed(failedFrame_, "step(s) of the run's transaction failed");
+  for (const std::string& u : undoneWork_) out.push_back(u);
+}
+
+}  // namespace platform

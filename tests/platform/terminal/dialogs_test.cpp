@@ -1,0 +1,268 @@
+// The windows on a terminal: the destination dialog's settings, the answers
+// given in advance, asked on the terminal or taken by default.
+#include "platform/terminal/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "platform/platform_host.h"
+
+namespace {
+
+using platform::Answers;
+using platform::Dialogs;
+
+struct Screen {
+  std::istringstream in;
+  std::ostringstream out;
+  explicit Screen(std::string typed = {}) : in(std::move(typed)) {}
+};
+
+Answers onTerminal() {
+  Answers a;
+  a.terminal = true;
+  return a;
+}
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host::SYF = {}; }
+};
+
+TEST_F(DialogsTest, DestinationDialogSetsEveryOutputGlobal) {
+  Answers a;
+  a.destino = "archivo";
+  a.salida = "/tmp/retencion-dic";
+  a.impresora = "Oficina";
+  a.copias = 3;
+  a.fuente = host::Font{"Courier New", 9, 0x0000FF, 700};
+  a.horizontal = true;
+  Screen s;
+  Dialogs d(a, s.in, s.out);
+  uint8_t response = 7;
+  d.O_GETDEV(response, "HP-Planta");
+  EXPECT_EQ(response, 1);
+  EXPECT_EQ(host::SYF.DESTINO.str(), "archivo") << "kept as written";
+  EXPECT_EQ(host::SYF.TMPFILE.str(), "/tmp/retencion-dic");
+  EXPECT_EQ(host::SYF.GENPRINT.str(), "Oficina");
+  EXPECT_EQ(host::SYF.SAVPRINTER.str(), "HP-Planta");
+  EXPECT_EQ(host::SYF.NCOPIAS, 3);
+  EXPECT_EQ(host::SYF.SLCFONT, 1);
+  EXPECT_EQ(host::SYF.TYPEFACE.str(), "Courier New");
+  EXPECT_EQ(host::SYF.FONTSIZE, 9);
+  EXPECT_EQ(host::SYF.FONTCOLOR, 0x0000FF);
+  EXPECT_EQ(host::SYF.FONTSTYLE, 700);
+  EXPECT_EQ(host::SYF.LANDSCAPE, 1);
+  EXPECT_EQ(s.out.str(), "") << "nothing is asked";
+}
+
+TEST_F(DialogsTest, WithoutAnswersTheDefaultsAreTaken) {
+  Screen s;
+  Dialogs d(Answers{}, s.in, s.out);
+  uint8_t response = 0;
+  d.O_GETDEV(response, "HP-Planta");
+  EXPECT_EQ(response, 1);
+  EXPECT_EQ(host::SYF.DESTINO.str(), "Pantalla");
+  EXPECT_EQ(host::SYF.TMPFILE.str(), "retencion");
+  EXPECT_EQ(host::SYF.GENPRINT.str(), "HP-Planta") << "the default printer";
+  EXPECT_EQ(host::SYF.NCOPIAS, 1);
+  EXPECT_EQ(host::SYF.SLCFONT, 0);
+  EXPECT_EQ(host::SYF.LANDSCAPE, 0);
+}
+
+TEST_F(DialogsTest, ACancelledDialogChangesNothing) {
+  host::SYF.DESTINO = "Disco";
+  host::SYF.TMPFILE = "before";
+  Answers a;
+  a.cancel = true;
+  a.destino = "Archivo";
+  Screen s;
+  Dialogs d(a, s.in, s.out);
+  uint8_t response = 1;
+  d.O_GETDEV(response, "HP");
+  EXPECT_EQ(response, 0);
+  EXPECT_EQ(host::SYF.DESTINO.str(), "Disco");
+  EXPECT_EQ(host::SYF.TMPFILE.str(), "before");
+}
+
+TEST_F(DialogsTest, DestinationAskedOnTheTerminal) {
+  struct Case {
+    const char* typed;
+    const char* want;  // nullptr = cancelled
+  };
+  const Case cases[] = {
+      {"\n", "Pantalla"},          {"3\n", "Disco"},     {"METAFILE\n", "METAFILE"},
+      {"9\ndisco\n", "disco"},  // 9 is not understood: asked again; a name is kept as typed
+      {"c\n", nullptr},            {"", nullptr},        {"cancelar\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    host::SYF = {};
+    Screen s(c.typed);
+    Dialogs d(onTerminal(), s.in, s.out);
+    uint8_t response = 9;
+    d.O_GETDEV(response, "HP");
+    EXPECT_EQ(response, c.want ? 1 : 0) << c.typed;
+    EXPECT_EQ(host::SYF.DESTINO.str(), c.want ? c.want : "") << c.typed;
+    EXPECT_NE(s.out.str().find("5 MetaFile"), std::string::npos) << "the five are listed";
+  }
+}
+
+TEST_F(DialogsTest, SigueMostrandoTakesTheAnswerGivenOrAskedOrOk) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::optional<bool> given;
+    const char* typed;
+    host::Button want;
+  };
+  const Case cases[] = {
+      {"no terminal, no answer: OK", false, std::nullopt, "", host::Button::Ok},
+      {"answered no", false, false, "", host::Button::No},
+      {"answered no wins over the terminal", true, false, "si\n", host::Button::No},
+      {"typed no", true, std::nullopt, "no\n", host::Button::No},
+      {"typed Enter", true, std::nullopt, "\n", host::Button::Ok},
+      {"typed gibberish then n", true, std::nullopt, "quizas\nn\n", host::Button::No},
+      {"end of input", true, std::nullopt, "", host::Button::Ok},
+  };
+  for (const Case& c : cases) {
+    Answers a;
+    a.terminal = c.terminal;
+    a.sigueMostrando = c.given;
+    Screen s(c.typed);
+    Dialogs d(a, s.in, s.out);
+    EXPECT_EQ(d.messageBox(host::kSigueMostrando, "E1 %    6.97", host::Icon::Information, host::Buttons::OkNo),
+              c.want)
+        << c.name;
+    if (c.given)
+      EXPECT_EQ(s.out.str(), "") << c.name << ": answered in advance, neither asked nor shown";
+    else
+      EXPECT_EQ(s.out.str().rfind("[Sigue Mostrando?] E1 %    6.97\n", 0), 0u) << c.name;
+  }
+}
+
+TEST_F(DialogsTest, TheAnswerToSigueMostrandoIsOnlyForThatQuestion) {
+  Answers a;
+  a.sigueMostrando = false;
+  Screen s;
+  Dialogs d(a, s.in, s.out);
+  EXPECT_EQ(d.messageBox("Otra pregunta?", "x", host::Icon::Question, host::Buttons::OkNo), host::Button::Ok);
+  EXPECT_EQ(d.messageBox("ATENCION proceso no continuado", "Fechas para el recalculo MAL DEFINIDAS ",
+                         host::Icon::Question, host::Buttons::Ok),
+            host::Button::Ok);
+  EXPECT_NE(s.out.str().find("[ATENCION proceso no continuado] Fechas para el recalculo MAL DEFINIDAS \n"),
+            std::string::npos);
+}
+
+TEST_F(DialogsTest, StopMessageAnswers) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::optional<bool> seguir;
+    const char* typed;
+    host::StopAnswer want;
+  };
+  const Case cases[] = {
+      {"default ends", false, std::nullopt, "", host::StopAnswer::End},
+      {"--al-detener seguir", false, true, "", host::StopAnswer::Continue},
+      {"--al-detener terminar", true, false, "seguir\n", host::StopAnswer::End},
+      {"typed seguir", true, std::nullopt, "seguir\n", host::StopAnswer::Continue},
+      {"typed Enter", true, std::nullopt, "\n", host::StopAnswer::End},
+      {"end of input", true, std::nullopt, "", host::StopAnswer::End},
+  };
+  for (const Case& c : cases) {
+    Answers a;
+    a.terminal = c.terminal;
+    a.alDetenerSeguir = c.seguir;
+    Screen s(c.typed);
+    Dialogs d(a, s.in, s.out);
+    EXPECT_EQ(d.stopMessage("no such table: EMPX "), c.want) << c.name;
+    EXPECT_EQ(s.out.str().rfind("[Detenido] no such table: EMPX \n", 0), 0u) << c.name;
+  }
+}
+
+TEST_F(DialogsTest, TheClipboardIsShownWithTheNextStopMessageOnly) {
+  Answers a;
+  a.alDetenerSeguir = true;
+  Screen s;
+  Dialogs d(a, s.in, s.out);
+  d.setClipboard("SELECT * FROM EMP WHERE X");
+  (void)d.stopMessage("syntax error");
+  (void)d.stopMessage("another");
+  EXPECT_EQ(s.out.str(),
+            "[Detenido] syntax error\n"
+            "  Consulta (copiada al portapapeles): SELECT * FROM EMP WHERE X\n"
+            "[Detenido] another\n");
+  EXPECT_EQ(d.clipboard(), "SELECT * FROM EMP WHERE X");
+}
+
+TEST_F(DialogsTest, ProgressIsOneStatusLineOnlyOnATerminal) {
+  {
+    Screen s;
+    Dialogs d(onTerminal(), s.in, s.out);
+    d.progressOpen("Generando Reporte");
+    d.progressUserText("PEREZ GOMEZ ANA");
+    d.progressUserText("RUIZ LUIS");
+    d.progressClose();
+    EXPECT_EQ(s.out.str(),
+              "\rGenerando Reporte: "
+              "\rGenerando Reporte: PEREZ GOMEZ ANA"
+              "\rGenerando Reporte: RUIZ LUIS      "
+              "\r" + std::string(28, ' ') + "\r");
+  }
+  {
+    Screen s;
+    Dialogs d(Answers{}, s.in, s.out);
+    d.progressOpen("Generando Reporte");
+    d.progressUserText("PEREZ GOMEZ ANA");
+    d.progressClose();
+    EXPECT_EQ(s.out.str(), "");
+  }
+}
+
+TEST_F(DialogsTest, AMessageClearsTheStatusLineFirst) {
+  Screen s;
+  Dialogs d(onTerminal(), s.in, s.out);
+  d.progressOpen("T");
+  d.progressUserText("AB");
+  d.notice("El reporte quedo en retencion.pdf");
+  EXPECT_EQ(s.out.str(), "\rT: \rT: AB\r     \rEl reporte quedo en retencion.pdf\n");
+}
+
+TEST_F(DialogsTest, PrintQuestion) {
+  struct Case {
+    bool terminal;
+    std::optional<bool> given;
+    const char* typed;
+    bool want;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, "", false}, {false, true, "", true},      {true, false, "si\n", false},
+      {true, std::nullopt, "si\n", true}, {true, std::nullopt, "\n", false}, {true, std::nullopt, "", false},
+  };
+  for (const Case& c : cases) {
+    Answers a;
+    a.terminal = c.terminal;
+    a.imprimir = c.given;
+    Screen s(c.typed);
+    Dialogs d(a, s.in, s.out);
+    EXPECT_EQ(d.askPrint("retencion.pdf"), c.want) << c.typed;
+  }
+}
+
+TEST_F(DialogsTest, DestinationGivenIsKeptAsWritten) {
+  for (const char* given : {"disco", "ARCHIVO", "Nube"}) {
+    host::SYF = {};
+    Answers a;
+    a.destino = given;
+    Screen s("");
+    Dialogs d(a, s.in, s.out);
+    uint8_t response = 9;
+    d.O_GETDEV(response, "HP");
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(host::SYF.DESTINO.str(), given);
+  }
+}
+
+}  // namespace
