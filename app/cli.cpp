@@ -79,8 +79,7 @@ int64_t wholeOption(std::string_view command, std::string_view option, std::stri
   const bool digitsOnly = !s.empty() && s.find_first_not_of("0123456789-+") == std::string::npos;
   if (s.empty() || !digitsOnly || end != s.c_str() + s.size() || errno == ERANGE || v < min || v > max)
     throw Refused("retefuente " + std::string(command) + ": " + std::string(option) + " '" + s +
-                  "' is not a whole number from " +
-                  std::to_string(min) + " to " + std::to_string(max));
+                  "' is not a whole number from " + std::to_string(min) + " to " + std::to_string(max));
   return v;
 }
 

@@ -52,8 +52,7 @@ class Arguments {
 
 // Number conversions for option values; throw Refused naming the command,
 // the option and the value.
-int64_t wholeOption(std::string_view command, std::string_view option, std::string_view text, int64_t min,
-                    int64_t max);
+int64_t wholeOption(std::string_view command, std::string_view option, std::string_view text, int64_t min, int64_t max);
 uint64_t unsignedOption(std::string_view command, std::string_view option, std::string_view text);
 
 // The folder of the running executable.

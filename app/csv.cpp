@@ -110,8 +110,9 @@ void CsvReader::take() {
   const unsigned char b = static_cast<unsigned char>(buffer_[at_++]);
   checked_ = false;
   if (++lineBytes_ > kMaxLineBytes)
-    refuseAt(recordLine_, 0, "una línea de más de " + std::to_string(kMaxLineBytes) +
-                           " bytes (el límite de una línea, con los saltos de línea de sus campos entre comillas)");
+    refuseAt(recordLine_, 0,
+             "una línea de más de " + std::to_string(kMaxLineBytes) +
+                 " bytes (el límite de una línea, con los saltos de línea de sus campos entre comillas)");
   if (b == '\n') {
     ++line_;
     column_ = 0;

@@ -49,7 +49,7 @@ class CsvReader {
   bool next(CsvRecord& record);
 
  private:
-  int peek();  // the next byte, checked; -1 at the end of the text
+  int peek();   // the next byte, checked; -1 at the end of the text
   void take();  // past the byte peek() gave
   void append(std::string& field, int byte);
   bool endsLine(int byte);
@@ -70,8 +70,8 @@ class CsvReader {
   bool ended_ = false;    // the stream has no more bytes
   bool started_ = false;  // the byte-order mark and the comments are behind
   int64_t line_ = 1;
-  int64_t column_ = 0;     // characters of the line before the byte at at_
-  size_t lineBytes_ = 0;   // bytes of the current line (record or comment) so far
+  int64_t column_ = 0;      // characters of the line before the byte at at_
+  size_t lineBytes_ = 0;    // bytes of the current line (record or comment) so far
   int64_t recordLine_ = 1;  // where that line starts
   int64_t fieldLine_ = 0, fieldColumn_ = 0;
   // The UTF-8 sequence being checked: the bytes still wanted, the range of

@@ -137,8 +137,7 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
   const bool big = fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kBigFile && !ec;
   CsvReader reader(in, file);
   CsvRecord header;
-  if (!reader.next(header))
-    throw Refused("retefuente: " + file + " is empty; its first line must name the columns");
+  if (!reader.next(header)) throw Refused("retefuente: " + file + " is empty; its first line must name the columns");
 
   // The header: each name once, each a column of the table (or skipped).
   std::vector<int> target(header.fields.size(), -1);  // index into columns, -1 = skipped

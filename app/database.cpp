@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,8 +82,8 @@ void removeUnfinishedDatabases(const fs::path& path, const fs::path& folder) {
   for (const pid_t pid : makers) {
     const std::string database = (folder / (prefix + std::to_string(pid))).string();
     const fs::file_status st = fs::symlink_status(database, ec);
-    if (fs::exists(st) && !(fs::is_regular_file(st) && unfinishedDatabase(database) &&
-                            platform::leftByDeadProcess(database, pid)))
+    if (fs::exists(st) &&
+        !(fs::is_regular_file(st) && unfinishedDatabase(database) && platform::leftByDeadProcess(database, pid)))
       continue;
     for (const char* journal : {"", kJournals[0], kJournals[1], kJournals[2]}) {
       const std::string file = database + journal;

@@ -42,8 +42,8 @@ int demoCommand(const std::vector<std::string>& words) {
   execSql(db, "PRAGMA analysis_limit = 1000");
   execSql(db, "ANALYZE");
   database.commit();
-  std::cout << "retefuente demo: created " << path << " with " << counts.employees << " employees, "
-            << counts.movements << " movements and " << counts.workVariables
+  std::cout << "retefuente demo: created " << path << " with " << counts.employees << " employees, " << counts.movements
+            << " movements and " << counts.workVariables
             << " work variables (2013-12-01 to 2014-11-30; run it with --desde 2013-12-01 --hasta 2014-11-30"
                " --ano 2014)\n";
   return kDone;

@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,11 +33,11 @@ namespace app {
 
 namespace {
 
-constexpr double kSmmlv = 616000;         // salario minimo legal 2014 (Decreto 3068 de 2013)
-constexpr double kTransport = 72000;      // auxilio de transporte 2014 (Decreto 3069 de 2013)
-constexpr double kUvt2014 = 27485;        // the UVT of 2014 (data/uvt.csv)
-constexpr double kIntegralMinimum = 13;   // an integral salary is at least 13 minimum wages
-constexpr int kMonths = 12;               // December 2013 .. November 2014
+constexpr double kSmmlv = 616000;        // salario minimo legal 2014 (Decreto 3068 de 2013)
+constexpr double kTransport = 72000;     // auxilio de transporte 2014 (Decreto 3069 de 2013)
+constexpr double kUvt2014 = 27485;       // the UVT of 2014 (data/uvt.csv)
+constexpr double kIntegralMinimum = 13;  // an integral salary is at least 13 minimum wages
+constexpr int kMonths = 12;              // December 2013 .. November 2014
 
 // ---- A small deterministic generator (splitmix64): the same on every
 // machine, unlike the standard distributions.
@@ -52,7 +52,9 @@ class Random {
   }
   double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
   double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-  int64_t whole(int64_t lo, int64_t hi) { return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1)); }
+  int64_t whole(int64_t lo, int64_t hi) {
+    return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+  }
   bool chance(double p) { return uniform() < p; }
   template <typename T, size_t N>
   const T& pick(const std::array<T, N>& items) {
@@ -73,20 +75,18 @@ double thousands(double v) { return std::round(v / 1000) * 1000; }
 
 // ---- Names, ASCII only (the host's texts are cut by bytes).
 constexpr std::array<const char*, 50> kSurnames = {
-    "GARCIA",   "RODRIGUEZ", "MARTINEZ", "LOPEZ",    "GONZALEZ", "HERNANDEZ", "PEREZ",   "SANCHEZ", "RAMIREZ",
-    "TORRES",   "FLOREZ",    "DIAZ",     "GOMEZ",    "MORALES",  "VARGAS",    "ROJAS",   "CASTRO",  "ORTIZ",
-    "RUIZ",     "JIMENEZ",   "MORENO",   "SUAREZ",   "HERRERA",  "MEDINA",    "AGUILAR", "CARDENAS", "OSORIO",
-    "RIOS",     "MEJIA",     "CASTANO",  "ZAPATA",   "RESTREPO", "OSPINA",    "SALAZAR", "GUTIERREZ", "PARRA",
-    "CORTES",   "VALENCIA",  "QUINTERO", "ARIAS",    "BETANCUR", "GIRALDO",   "MUNOZ",   "PINEDA",  "MONTOYA",
-    "ACOSTA",   "CABRERA",   "PATINO",   "ESCOBAR",  "CARDONA"};
-constexpr std::array<const char*, 20> kWomen = {"ANA",     "MARIA",    "LUISA",    "CAROLINA", "PAOLA",
-                                                "ANDREA",  "DIANA",    "SANDRA",   "CLAUDIA",  "MONICA",
-                                                "NATALIA", "LAURA",    "JULIANA",  "VALENTINA", "CATALINA",
-                                                "ADRIANA", "GLORIA",   "MARTHA",   "PATRICIA", "LILIANA"};
-constexpr std::array<const char*, 20> kMen = {"JUAN",    "CARLOS",   "JOSE",      "LUIS",   "JORGE",
-                                              "ANDRES",  "FELIPE",   "DAVID",     "CAMILO", "SANTIAGO",
-                                              "DIEGO",   "MAURICIO", "OSCAR",     "FERNANDO", "RICARDO",
-                                              "JAIME",   "ALEJANDRO", "SEBASTIAN", "HERNAN", "WILLIAM"};
+    "GARCIA", "RODRIGUEZ", "MARTINEZ", "LOPEZ",   "GONZALEZ", "HERNANDEZ", "PEREZ",   "SANCHEZ",   "RAMIREZ",
+    "TORRES", "FLOREZ",    "DIAZ",     "GOMEZ",   "MORALES",  "VARGAS",    "ROJAS",   "CASTRO",    "ORTIZ",
+    "RUIZ",   "JIMENEZ",   "MORENO",   "SUAREZ",  "HERRERA",  "MEDINA",    "AGUILAR", "CARDENAS",  "OSORIO",
+    "RIOS",   "MEJIA",     "CASTANO",  "ZAPATA",  "RESTREPO", "OSPINA",    "SALAZAR", "GUTIERREZ", "PARRA",
+    "CORTES", "VALENCIA",  "QUINTERO", "ARIAS",   "BETANCUR", "GIRALDO",   "MUNOZ",   "PINEDA",    "MONTOYA",
+    "ACOSTA", "CABRERA",   "PATINO",   "ESCOBAR", "CARDONA"};
+constexpr std::array<const char*, 20> kWomen = {
+    "ANA",     "MARIA", "LUISA",   "CAROLINA",  "PAOLA",    "ANDREA",  "DIANA",  "SANDRA", "CLAUDIA",  "MONICA",
+    "NATALIA", "LAURA", "JULIANA", "VALENTINA", "CATALINA", "ADRIANA", "GLORIA", "MARTHA", "PATRICIA", "LILIANA"};
+constexpr std::array<const char*, 20> kMen = {
+    "JUAN",  "CARLOS",   "JOSE",  "LUIS",     "JORGE",   "ANDRES", "FELIPE",    "DAVID",     "CAMILO", "SANTIAGO",
+    "DIEGO", "MAURICIO", "OSCAR", "FERNANDO", "RICARDO", "JAIME",  "ALEJANDRO", "SEBASTIAN", "HERNAN", "WILLIAM"};
 
 // ---- The payroll concepts and their groupings.
 struct Concept {
@@ -167,8 +167,8 @@ std::vector<Parameter> parameters(bool trace) {
       {"RetSemDenS", "12"},
       {"RetTipAu", "M"},
       {"RteAgrup_Cpt_Au", "AUSE"},
-      {"RteTopDias", "30"},  // less than a month of service: not calculated
-      {"RetSemNPorc", "B"},  // exempt income with its cap
+      {"RteTopDias", "30"},       // less than a month of service: not calculated
+      {"RetSemNPorc", "B"},       // exempt income with its cap
       {"RetTopeExn", "6596400"},  // 240 UVT of 2014 a month (E.T. art. 206 num. 10)
       {"RetTopeDedObl", "S"},
       {"PrfAgr_Ded_Sl", "DSAL"},
@@ -180,13 +180,13 @@ std::vector<Parameter> parameters(bool trace) {
       {"RetNSalTopeTik", "1.83"},  // 41 UVT of 2014 a month in minimum wages (E.T. art. 387-1)
       {"PrfAgrup_Cpt_Sl", "SDED"},
       {"Prf:VaribSldObl", "DEDSALUD"},
-      {"RetNroOtrVar", "3"},          // dependants
-      {"RetTopOtrVar", "879520"},     // 32 UVT of 2014 a month (Decreto 0099 de 2013)
+      {"RetNroOtrVar", "3"},       // dependants
+      {"RetTopOtrVar", "879520"},  // 32 UVT of 2014 a month (Decreto 0099 de 2013)
       {"RetMnjTopViv", "S"},
-      {"RetTopViv", "2748500"},       // 100 UVT of 2014 a month (E.T. art. 119)
-      {"RetAgrupBaseViv", ""},        // housing from the work variable
+      {"RetTopViv", "2748500"},  // 100 UVT of 2014 a month (E.T. art. 119)
+      {"RetAgrupBaseViv", ""},   // housing from the work variable
       {"RetTipoTopeSalud", "P"},
-      {"RetPorcSalud", "100"},        // read as 1: 1 % of the window's earnings
+      {"RetPorcSalud", "100"},  // read as 1: 1 % of the window's earnings
       {"RetBaseMaxSld", "A"},
   };
 }
@@ -252,20 +252,23 @@ struct Employee {
 double percentageFor(double base) {
   const double b = base / kUvt2014;
   double tax = 0;
-  if (b > 360) tax = (b - 360) * 0.33 + 69;
-  else if (b > 150) tax = (b - 150) * 0.28 + 10;
-  else if (b > 95) tax = (b - 95) * 0.19;
+  if (b > 360)
+    tax = (b - 360) * 0.33 + 69;
+  else if (b > 150)
+    tax = (b - 150) * 0.28 + 10;
+  else if (b > 95)
+    tax = (b - 95) * 0.19;
   return b > 0 ? std::round(tax / b * 10000) / 100 : 0;
 }
 
 // The employees who show a case the calculation treats apart, by number.
-constexpr int64_t kProcedure1New = 3;     // procedure 1, hired 2014-03-01: fewer than 360 days, not updated
-constexpr int64_t kProcedure1Old = 5;     // procedure 1 with years of service: updated to procedure 2
-constexpr int64_t kWithoutIncome = 7;     // unpaid leave all year: "Empleado sin acumulado"
-constexpr int64_t kTwentyDays = 11;       // hired 2014-11-10: below the minimum days (RteTopDias)
-constexpr int64_t kNoPayrollType = 13;    // payroll type 09, not in TNM: "Empleado sin Nomina Definida"
-constexpr int64_t kHighEarner = 17;       // caps of AFC, housing and dependants reached
-constexpr int64_t kHiredLastDay = 21;     // hired on the last day of the period: left out
+constexpr int64_t kProcedure1New = 3;       // procedure 1, hired 2014-03-01: fewer than 360 days, not updated
+constexpr int64_t kProcedure1Old = 5;       // procedure 1 with years of service: updated to procedure 2
+constexpr int64_t kWithoutIncome = 7;       // unpaid leave all year: "Empleado sin acumulado"
+constexpr int64_t kTwentyDays = 11;         // hired 2014-11-10: below the minimum days (RteTopDias)
+constexpr int64_t kNoPayrollType = 13;      // payroll type 09, not in TNM: "Empleado sin Nomina Definida"
+constexpr int64_t kHighEarner = 17;         // caps of AFC, housing and dependants reached
+constexpr int64_t kHiredLastDay = 21;       // hired on the last day of the period: left out
 constexpr int64_t kIntegralOwnFactor = 29;  // integral salary with a benefit factor of its own (25 %)
 
 Employee makeEmployee(uint64_t seed, int64_t number, int codeWidth) {
@@ -281,11 +284,16 @@ Employee makeEmployee(uint64_t seed, int64_t number, int codeWidth) {
 
   const double roll = r.uniform();
   double lo, hi;
-  if (roll < 0.40) e.role = Role::Plant, lo = 1.0, hi = 2.2;
-  else if (roll < 0.58) e.role = Role::Sales, lo = 1.2, hi = 4.0;
-  else if (roll < 0.80) e.role = Role::Office, lo = 1.3, hi = 7.0;
-  else if (roll < 0.94) e.role = Role::Technical, lo = 2.5, hi = 12.0;
-  else e.role = Role::Management, lo = 10.0, hi = 30.0;
+  if (roll < 0.40)
+    e.role = Role::Plant, lo = 1.0, hi = 2.2;
+  else if (roll < 0.58)
+    e.role = Role::Sales, lo = 1.2, hi = 4.0;
+  else if (roll < 0.80)
+    e.role = Role::Office, lo = 1.3, hi = 7.0;
+  else if (roll < 0.94)
+    e.role = Role::Technical, lo = 2.5, hi = 12.0;
+  else
+    e.role = Role::Management, lo = 10.0, hi = 30.0;
   double multiple = std::exp(r.between(std::log(lo), std::log(hi)));
   if (e.role == Role::Plant && r.chance(0.25)) multiple = 1.0;
   e.salary = multiple <= 1.0 ? kSmmlv : thousands(multiple * kSmmlv);
@@ -455,8 +463,7 @@ class MovementWriter {
   explicit MovementWriter(platform::Connection& db) : single_(db, sql(1)), batch_(db, sql(kBatch)) {}
 
   // The texts must live until flush().
-  void add(const std::string& employee, const char* cpt, const std::string& date, double valor,
-           double cantidad = 0) {
+  void add(const std::string& employee, const char* cpt, const std::string& date, double valor, double cantidad = 0) {
     rows_.push_back({&employee, cpt, &date, valor, cantidad});
   }
   void flush() {

@@ -66,19 +66,18 @@ std::string runHelp() {
     if (*o.deflt != '\0') what += ". Default: " + std::string(o.deflt) + ".";
     h += wrap(what, 6, 92);
   }
-  h +=
-      "\n"
-      "Outputs, named from SYF:TMPFILE (--salida): the report previewed as one PDF, TMPFILE.pdf;\n"
-      "with Archivo the export file TMPFILE.syt; with MetaFile the page images TMPFILE001.wmf,\n"
-      "TMPFILE002.wmf, ... and their index TMPFILE.wsy; with Disco and printing, the printer's\n"
-      "output in TMPFILE itself. Printing sends the PDF to the print service (lp). The\n"
-      "employees' new percentages, the employee variable and the trace go into DB\n"
-      "(read the trace with retefuente traza DB).\n"
-      "\n"
-      "Example, the December 2014 calculation of the demo company:\n"
-      "  retefuente run empresa.db --desde 2013-12-01 --hasta 2014-11-30 --ano 2014 \\\n"
-      "      --destino Archivo --salida out/retencion --no-imprimir\n"
-      "\n";
+  h += "\n"
+       "Outputs, named from SYF:TMPFILE (--salida): the report previewed as one PDF, TMPFILE.pdf;\n"
+       "with Archivo the export file TMPFILE.syt; with MetaFile the page images TMPFILE001.wmf,\n"
+       "TMPFILE002.wmf, ... and their index TMPFILE.wsy; with Disco and printing, the printer's\n"
+       "output in TMPFILE itself. Printing sends the PDF to the print service (lp). The\n"
+       "employees' new percentages, the employee variable and the trace go into DB\n"
+       "(read the trace with retefuente traza DB).\n"
+       "\n"
+       "Example, the December 2014 calculation of the demo company:\n"
+       "  retefuente run empresa.db --desde 2013-12-01 --hasta 2014-11-30 --ano 2014 \\\n"
+       "      --destino Archivo --salida out/retencion --no-imprimir\n"
+       "\n";
   return h + kExitStatuses;
 }
 

@@ -25,8 +25,8 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"init", app::initCommand},   {"demo", app::demoCommand},  {"import", app::importCommand},
-    {"run", app::runCommand},     {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
+    {"init", app::initCommand}, {"demo", app::demoCommand},   {"import", app::importCommand},
+    {"run", app::runCommand},   {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
 };
 
 int dispatch(const std::vector<std::string>& words) {

@@ -28,8 +28,8 @@ namespace {
 std::string fitting(const std::string& option, const std::string& value, size_t width, const char* what) {
   const size_t length = host::utf8::characterCount(value);
   if (length > width)
-    throw Refused("retefuente run: " + option + " '" + value + "' is " + std::to_string(length) +
-                  " characters long; " + what + " holds at most " + std::to_string(width));
+    throw Refused("retefuente run: " + option + " '" + value + "' is " + std::to_string(length) + " characters long; " +
+                  what + " holds at most " + std::to_string(width));
   return value;
 }
 
@@ -44,12 +44,12 @@ int32_t isoDateOption(const std::string& option, const std::string& text) {
 std::string digitsOption(const std::string& option, const std::string& text, int min, int max, int width) {
   if (text.empty() || text.size() > static_cast<size_t>(width) ||
       text.find_first_not_of("0123456789") != std::string::npos)
-    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) +
-                  " to " + std::to_string(max));
+    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) + " to " +
+                  std::to_string(max));
   const int v = std::atoi(text.c_str());
   if (v < min || v > max)
-    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) +
-                  " to " + std::to_string(max));
+    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) + " to " +
+                  std::to_string(max));
   std::string out = std::to_string(v);
   return std::string(static_cast<size_t>(width) - out.size(), '0') + out;
 }
@@ -61,12 +61,18 @@ int32_t fontStyle(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     const size_t plus = text.find('+', start);
-    const std::string word = host::upper(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
-    if (word == "NORMAL") weight = 400;
-    else if (word == "NEGRITA" || word == "BOLD") weight = 700;
-    else if (word == "CURSIVA" || word == "ITALIC") flags |= host::kFontItalic;
-    else if (word == "SUBRAYADO" || word == "UNDERLINE") flags |= host::kFontUnderline;
-    else if (word == "TACHADO" || word == "STRIKEOUT") flags |= host::kFontStrikeout;
+    const std::string word =
+        host::upper(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    if (word == "NORMAL")
+      weight = 400;
+    else if (word == "NEGRITA" || word == "BOLD")
+      weight = 700;
+    else if (word == "CURSIVA" || word == "ITALIC")
+      flags |= host::kFontItalic;
+    else if (word == "SUBRAYADO" || word == "UNDERLINE")
+      flags |= host::kFontUnderline;
+    else if (word == "TACHADO" || word == "STRIKEOUT")
+      flags |= host::kFontStrikeout;
     else
       throw Refused("retefuente run: --fuente style '" + text +
                     "' is neither a number (weight plus flags) nor words such as negrita+cursiva "
@@ -214,8 +220,9 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
                     "' must name a file without extension (not a folder, no trailing blank), such as out/retencion");
     // The page-image index (.wsy) lists the file names one per line.
     if (path.find_first_of("\r\n") != std::string::npos)
-      throw Refused("retefuente run: --salida must not hold a line break: the page-image index lists file names one "
-                    "per line");
+      throw Refused(
+          "retefuente run: --salida must not hold a line break: the page-image index lists file names one "
+          "per line");
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
@@ -235,15 +242,21 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
   if (args.has("--no-imprimir")) a.imprimir = false;
   if (auto v = args.value("--sigue-mostrando")) {
     const std::string w = host::upper(*v);
-    if (w == "SI" || w == "S") a.sigueMostrando = true;
-    else if (w == "NO" || w == "N") a.sigueMostrando = false;
-    else throw Refused("retefuente run: --sigue-mostrando '" + *v + "' is neither si nor no");
+    if (w == "SI" || w == "S")
+      a.sigueMostrando = true;
+    else if (w == "NO" || w == "N")
+      a.sigueMostrando = false;
+    else
+      throw Refused("retefuente run: --sigue-mostrando '" + *v + "' is neither si nor no");
   }
   if (auto v = args.value("--al-detener")) {
     const std::string w = host::upper(*v);
-    if (w == "TERMINAR") a.alDetenerSeguir = false;
-    else if (w == "SEGUIR") a.alDetenerSeguir = true;
-    else throw Refused("retefuente run: --al-detener '" + *v + "' is neither terminar nor seguir");
+    if (w == "TERMINAR")
+      a.alDetenerSeguir = false;
+    else if (w == "SEGUIR")
+      a.alDetenerSeguir = true;
+    else
+      throw Refused("retefuente run: --al-detener '" + *v + "' is neither terminar nor seguir");
   }
   if (auto v = args.value("--limite-filtro")) o.limiteFiltro = secondsValue("--limite-filtro", *v, 1, 86'400);
   // Unset or empty, the database layer's own wait.

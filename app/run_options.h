@@ -21,8 +21,8 @@ struct RunOptions {
   std::string mes, periodo;             // 2 digits each, or empty
   std::string concepto;                 // empty = the first row of CPT
   std::string filtro, empresa, tipoNomina, claseNomina;
-  std::optional<std::string> usuario;   // nullopt = the login name
-  platform::Answers answers;            // the dialogs' answers given in advance
+  std::optional<std::string> usuario;  // nullopt = the login name
+  platform::Answers answers;           // the dialogs' answers given in advance
   // The waits of the database layer: for another run and another process's
   // write transaction (RETEFUENTE_ESPERA), and the employee selection's time
   // limit (--limite-filtro); nullopt = the layer's own default.

@@ -49,8 +49,10 @@ Findings sqliteCheck(platform::Connection& db, const char* pragma) {
     if (text != "ok") found.push_back("SQLite: " + text);
   }
   if (read.ok()) read = check.status();
-  if (platform::isDamage(read)) found.push_back("SQLite: " + read.text);
-  else if (!read.ok()) throw Unreadable{read.text};
+  if (platform::isDamage(read))
+    found.push_back("SQLite: " + read.text);
+  else if (!read.ok())
+    throw Unreadable{read.text};
   return found;
 }
 
@@ -77,9 +79,7 @@ int verifyCommand(const std::vector<std::string>& words) {
   const Arguments args("verificar", words, {}, {"--completa"});
   args.expectPositional({"DB"});
   const std::string& path = args.positional()[0];
-  auto refuse = [&](const std::string& why) {
-    return Refused("retefuente verificar: " + path + " " + why);
-  };
+  auto refuse = [&](const std::string& why) { return Refused("retefuente verificar: " + path + " " + why); };
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) throw refuse("no existe");
   if (!S_ISREG(st.st_mode)) throw refuse("no es un archivo de base de datos");

@@ -12,8 +12,14 @@ namespace {
 // " LOC:BASEVLR ... W_VLR11$ ... W_VLR12$": written after the segments and
 // again after the integral-salary reduction, with the same pieces.
 void traceIncomeAndSegments(Run& run) {
-  TraceLine(run).text(" LOC:BASEVLR ").real(run.LOC.BASEVLR).text(" W_VLR11$ ").real(run.W_VLR11)
-      .text(" W_VLR12$ ").real(run.W_VLR12).write();
+  TraceLine(run)
+      .text(" LOC:BASEVLR ")
+      .real(run.LOC.BASEVLR)
+      .text(" W_VLR11$ ")
+      .real(run.W_VLR11)
+      .text(" W_VLR12$ ")
+      .real(run.W_VLR12)
+      .write();
 }
 
 }  // namespace
@@ -27,24 +33,47 @@ void calculaBase(Run& run) {
   run.RPT.BASEDEV = run.LOC.BASEVLR;
   run.totalEarnings = run.LOC.BASEVLR;
   if (run.tracing())
-    TraceLine(run).text("Calcula Base Acumulada LOC:BASEVLR ").real(run.LOC.BASEVLR).text(" de Agrupacion ")
-        .raw(run.RetSemBas).text(" entre el ").date(run.f_I).text(" y el ").date(run.LOC.F_FIN)
-        .text(" DENOM_1$ ").real(run.Denom_1).write();
+    TraceLine(run)
+        .text("Calcula Base Acumulada LOC:BASEVLR ")
+        .real(run.LOC.BASEVLR)
+        .text(" de Agrupacion ")
+        .raw(run.RetSemBas)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .text(" DENOM_1$ ")
+        .real(run.Denom_1)
+        .write();
   if (!(run.LOC.BASEVLR > 0)) {
     run.LOC.BASEVLR = 0;
     return;
   }
 
   if (run.tracing())
-    TraceLine(run).text(" ANTES Base Acumulada ").real(run.LOC.BASEVLR).text(" divisor ").real(run.Denom_1)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text(" ANTES Base Acumulada ")
+        .real(run.LOC.BASEVLR)
+        .text(" divisor ")
+        .real(run.Denom_1)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
   calculaBase2(run);
 
   const bool S = modeS(run);
   if (!S && usableDivisor(run, run.Denom_1, "DENOM_1$")) run.LOC.BASEVLR = run.LOC.BASEVLR / run.Denom_1;
   if (run.tracing())
-    TraceLine(run).text(" DESPUES Base Acumulada ").real(run.LOC.BASEVLR).text(" divisor ").real(run.Denom_1)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).text(" W_VLRAG2$ ").real(run.W_VLRAG2).write();
+    TraceLine(run)
+        .text(" DESPUES Base Acumulada ")
+        .real(run.LOC.BASEVLR)
+        .text(" divisor ")
+        .real(run.Denom_1)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .text(" W_VLRAG2$ ")
+        .real(run.W_VLRAG2)
+        .write();
 
   run.LOC.BASEVLR = run.LOC.BASEVLR + run.W_VLRAG2;
   if (run.tracing()) TraceLine(run).text(" Base Total Acumulada ").real(run.LOC.BASEVLR).write();
@@ -61,15 +90,18 @@ void calculaBase(Run& run) {
 
   // Only a capital "E" selects the employee's own benefit factor.
   run.PrcPrestacional = run.VSY.PRC_PRESTACIONAL;
-  if (run.RetSemPm1Ps2.isExactly("E") && run.EMP.PRC_PRESTACIONAL > 0)
-    run.PrcPrestacional = run.EMP.PRC_PRESTACIONAL;
+  if (run.RetSemPm1Ps2.isExactly("E") && run.EMP.PRC_PRESTACIONAL > 0) run.PrcPrestacional = run.EMP.PRC_PRESTACIONAL;
 
   // The second grouping is inside LOC:BASEVLR and is reduced with it; it is
   // not part of the segment values.
   run.LOC.BASEVLR = (1 - run.PrcPrestacional / 100) * run.LOC.BASEVLR;
   if (run.tracing())
-    TraceLine(run).text(" Base Acumulada ").real(run.LOC.BASEVLR).text(" % Prestacional Integral ")
-        .real(run.PrcPrestacional).write();
+    TraceLine(run)
+        .text(" Base Acumulada ")
+        .real(run.LOC.BASEVLR)
+        .text(" % Prestacional Integral ")
+        .real(run.PrcPrestacional)
+        .write();
   run.W_VLR11 = run.W_VLR11 * (1 - run.PrcPrestacional / 100);
   run.W_VLR12 = run.W_VLR12 * (1 - run.PrcPrestacional / 100);
   if (run.tracing()) traceIncomeAndSegments(run);
@@ -81,9 +113,18 @@ void calculaBase2(Run& run) {
 
   run.W_VLRAG2 = accumulate(run, run.RetAgrupa_2, run.f_I, run.LOC.F_FIN);
   if (run.tracing())
-    TraceLine(run).text("Calcula Base 2 Acumulada W_VLRAG2$ ").real(run.W_VLRAG2).text(" de Agrupacion ")
-        .raw(run.RetAgrupa_2).text(" entre el ").date(run.f_I).text(" y el ").date(run.LOC.F_FIN)
-        .text(" LOC:DIASLAB ").whole(run.LOC.DIASLAB).write();
+    TraceLine(run)
+        .text("Calcula Base 2 Acumulada W_VLRAG2$ ")
+        .real(run.W_VLRAG2)
+        .text(" de Agrupacion ")
+        .raw(run.RetAgrupa_2)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .text(" LOC:DIASLAB ")
+        .whole(run.LOC.DIASLAB)
+        .write();
   if (!(run.W_VLRAG2 > 0)) {
     run.W_VLRAG2 = 0;
     return;
@@ -94,8 +135,16 @@ void calculaBase2(Run& run) {
   if (!modeS(run) && run.LOC.DIASLAB > 30 && usableDivisor(run, run.Denom_1, "DENOM_1$"))
     run.W_VLRAG2 = run.W_VLRAG2 / run.Denom_1;
   if (run.tracing())
-    TraceLine(run).text(" RteBaseMes ").raw(run.RteBaseMes).text(" LOC:DIASLAB ").whole(run.LOC.DIASLAB)
-        .text(" W_VLRAG2$ ").real(run.W_VLRAG2).text(" DENOM_1$ ").real(run.Denom_1).write();
+    TraceLine(run)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .text(" LOC:DIASLAB ")
+        .whole(run.LOC.DIASLAB)
+        .text(" W_VLRAG2$ ")
+        .real(run.W_VLRAG2)
+        .text(" DENOM_1$ ")
+        .real(run.Denom_1)
+        .write();
 }
 
 }  // namespace srfsm

@@ -30,16 +30,34 @@ double minimumWages(const Run& run, const FixedText<20>& word, double count) {
 
 // Lines 2 and 4.
 void traceBase(Run& run) {
-  TraceLine(run).text(" Base Tiket ").real(run.wBaseTIK).text(" divisor ").real(run.Denom_1).text(" RetDivTik ")
-      .real(run.RetDivTik).text(" DivisorTiket$ ").real(run.DivisorTiket).write();
+  TraceLine(run)
+      .text(" Base Tiket ")
+      .real(run.wBaseTIK)
+      .text(" divisor ")
+      .real(run.Denom_1)
+      .text(" RetDivTik ")
+      .real(run.RetDivTik)
+      .text(" DivisorTiket$ ")
+      .real(run.DivisorTiket)
+      .write();
 }
 
 // The common end of lines 5 and 6, from " Vsy:SAL_MIN_CONV ".
 TraceLine& wagesAndFigures(TraceLine& line, const Run& run) {
-  return line.text(" Vsy:SAL_MIN_CONV ").real(run.VSY.SAL_MIN_CONV).text(" Vsy:SAL_MIN_LEGA ")
-      .real(run.VSY.SAL_MIN_LEGA).text(" Vsy:SAL_MIN_EMPR ").real(run.VSY.SAL_MIN_EMPR).text(" wBaseTIK$ ")
-      .real(run.wBaseTIK).text(" TopBase$ ").real(run.TopBase).text(" wDedTIK$ ").real(run.wDedTIK)
-      .text(" RetTopTik ").real(run.RetTopTik);
+  return line.text(" Vsy:SAL_MIN_CONV ")
+      .real(run.VSY.SAL_MIN_CONV)
+      .text(" Vsy:SAL_MIN_LEGA ")
+      .real(run.VSY.SAL_MIN_LEGA)
+      .text(" Vsy:SAL_MIN_EMPR ")
+      .real(run.VSY.SAL_MIN_EMPR)
+      .text(" wBaseTIK$ ")
+      .real(run.wBaseTIK)
+      .text(" TopBase$ ")
+      .real(run.TopBase)
+      .text(" wDedTIK$ ")
+      .real(run.wDedTIK)
+      .text(" RetTopTik ")
+      .real(run.RetTopTik);
 }
 
 }  // namespace
@@ -54,8 +72,16 @@ void calculaDeducTik(Run& run) {
   if (run.RetDivTik > 0) run.DivisorTiket = run.RetDivTik;
 
   if (run.tracing())
-    TraceLine(run).text(" Tiket ").real(run.wDedTIK).text(" de Agrupacion ").raw(run.RetAgTik).text(" entre el ")
-        .date(run.f_I).text(" y el ").date(run.LOC.F_FIN).write();
+    TraceLine(run)
+        .text(" Tiket ")
+        .real(run.wDedTIK)
+        .text(" de Agrupacion ")
+        .raw(run.RetAgTik)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .write();
   if (usableDivisor(run, run.DivisorTiket, "DivisorTiket$")) run.wDedTIK = run.wDedTIK / run.DivisorTiket;
   // Line 2 shows wBaseTIK$ as the previous employee left it.
   if (run.tracing()) traceBase(run);
@@ -70,8 +96,16 @@ void calculaDeducTik(Run& run) {
   if (run.RetAgBaseTik.blank()) return;
   run.wBaseTIK = accumulate(run, run.RetAgBaseTik, run.f_I, run.LOC.F_FIN);
   if (run.tracing())
-    TraceLine(run).text(" Base Tiket wBaseTIK$ ").real(run.wBaseTIK).text(" de Agrupacion ").raw(run.RetAgBaseTik)
-        .text(" entre el ").date(run.f_I).text(" y el ").date(run.LOC.F_FIN).write();
+    TraceLine(run)
+        .text(" Base Tiket wBaseTIK$ ")
+        .real(run.wBaseTIK)
+        .text(" de Agrupacion ")
+        .raw(run.RetAgBaseTik)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .write();
   if (usableDivisor(run, run.DivisorTiket, "DivisorTiket$")) run.wBaseTIK = run.wBaseTIK / run.DivisorTiket;
   if (run.tracing()) traceBase(run);
   if (!(run.wBaseTIK > 0)) {
@@ -90,8 +124,12 @@ void calculaDeducTik(Run& run) {
   run.TopBase = minimumWages(run, run.RetSalTopeBas, run.RetNSalTopeBas);
   if (run.tracing()) {
     TraceLine line(run);
-    line.text(" RetSalTopeBas ").raw(run.RetSalTopeBas).text(" RetNSalTopeBas ").real(run.RetNSalTopeBas)
-        .text(" TopBase$ ").real(run.TopBase);
+    line.text(" RetSalTopeBas ")
+        .raw(run.RetSalTopeBas)
+        .text(" RetNSalTopeBas ")
+        .real(run.RetNSalTopeBas)
+        .text(" TopBase$ ")
+        .real(run.TopBase);
     wagesAndFigures(line, run).write();
   }
   if (run.TopBase < run.wBaseTIK) {
@@ -108,13 +146,16 @@ void calculaDeducTik(Run& run) {
   run.TopTik = minimumWages(run, run.RetSalTopeTik, run.RetNSalTopeTik);
   if (run.tracing()) {
     TraceLine line(run);
-    line.text(" RetSalTopeTik ").raw(run.RetSalTopeTik).text(" RetNSalTopeTik ").real(run.RetNSalTopeTik)
-        .text(" TopTik$ ").real(run.TopTik);
+    line.text(" RetSalTopeTik ")
+        .raw(run.RetSalTopeTik)
+        .text(" RetNSalTopeTik ")
+        .real(run.RetNSalTopeTik)
+        .text(" TopTik$ ")
+        .real(run.TopTik);
     wagesAndFigures(line, run).write();
   }
   run.wDedTIK = applyCap(run.wDedTIK, run.TopTik);
-  if (run.tracing())
-    TraceLine(run).text(" wDedTIK$ ").real(run.wDedTIK).text(" TopTik$ ").real(run.TopTik).write();
+  if (run.tracing()) TraceLine(run).text(" wDedTIK$ ").real(run.wDedTIK).text(" TopTik$ ").real(run.TopTik).write();
 }
 
 }  // namespace srfsm

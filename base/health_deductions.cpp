@@ -13,8 +13,14 @@ void calculaDeduc(Run& run) {
   // "No" (which normally has no concepts).
   readParameter(run, P::PrfAgr_Ded_Sl);
   if (run.tracing())
-    TraceLine(run).text(" PrfAgr_Ded_SL ").raw(run.PrfAgr_Ded_Sl).text(" entre el ").date(run.f_I).text(" y el ")
-        .date(run.LOC.F_FIN).write();
+    TraceLine(run)
+        .text(" PrfAgr_Ded_SL ")
+        .raw(run.PrfAgr_Ded_Sl)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .write();
 
   run.wDed = 0;
   run.wDed11 = 0;
@@ -23,8 +29,16 @@ void calculaDeduc(Run& run) {
 
   run.wDed = accumulate(run, run.PrfAgr_Ded_Sl, run.f_I, run.LOC.F_FIN);
   if (run.tracing())
-    TraceLine(run).text(" calculaDeduc Deduciones Salud ").real(run.wDed).text(" de Agrupacion ")
-        .raw(run.PrfAgr_Ded_Sl).text(" entre el ").date(run.f_I).text(" y el ").date(run.LOC.F_FIN).write();
+    TraceLine(run)
+        .text(" calculaDeduc Deduciones Salud ")
+        .real(run.wDed)
+        .text(" de Agrupacion ")
+        .raw(run.PrfAgr_Ded_Sl)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .write();
   if (!(run.wDed > 0)) {
     run.wDed = 0;
     return;
@@ -32,12 +46,24 @@ void calculaDeduc(Run& run) {
 
   const bool S = modeS(run);
   if (run.tracing())
-    TraceLine(run).text(" Antes Deduciones Salud ").real(run.wDed).text(" divisor ").real(run.DENOM_2)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text(" Antes Deduciones Salud ")
+        .real(run.wDed)
+        .text(" divisor ")
+        .real(run.DENOM_2)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
   if (!S && usableDivisor(run, run.DENOM_2, "DENOM_2$")) run.wDed = run.wDed / run.DENOM_2;
   if (run.tracing())
-    TraceLine(run).text(" Despues Deduciones Salud ").real(run.wDed).text(" divisor ").real(run.DENOM_2)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text(" Despues Deduciones Salud ")
+        .real(run.wDed)
+        .text(" divisor ")
+        .real(run.DENOM_2)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
 
   if (!(run.PrfFechaCorte > 0)) return;
   accumulateSegments(run, run.PrfAgr_Ded_Sl, {{run.Denom21, run.Denom22}, run.DENOM_2, "DENOM_2$"},

@@ -18,8 +18,16 @@ void calculaDeducObl(Run& run) {
   run.wDedObl = accumulate(run, run.RetSemPen, run.f_I, run.LOC.F_FIN);
   run.RPT.BASEDED = run.wDedObl;
   if (run.tracing())
-    TraceLine(run).text("calculaDeducObl Deduciones Obligatorias ").real(run.wDedObl).text(" de Agrupacion ")
-        .raw(run.RetSemPen).text(" entre el ").date(run.f_I).text(" y el ").date(run.LOC.F_FIN).write();
+    TraceLine(run)
+        .text("calculaDeducObl Deduciones Obligatorias ")
+        .real(run.wDedObl)
+        .text(" de Agrupacion ")
+        .raw(run.RetSemPen)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .write();
   if (!(run.wDedObl > 0)) {
     run.wDedObl = 0;
     return;
@@ -27,12 +35,24 @@ void calculaDeducObl(Run& run) {
 
   const bool S = modeS(run);
   if (run.tracing())
-    TraceLine(run).text(" ANTES Deduciones Obligatorias ").real(run.wDedObl).text(" divisor ").real(run.DENOM_2)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text(" ANTES Deduciones Obligatorias ")
+        .real(run.wDedObl)
+        .text(" divisor ")
+        .real(run.DENOM_2)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
   if (!S && usableDivisor(run, run.DENOM_2, "DENOM_2$")) run.wDedObl = run.wDedObl / run.DENOM_2;
   if (run.tracing())
-    TraceLine(run).text(" DESPUES Deduciones Obligatorias ").real(run.wDedObl).text(" divisor ").real(run.DENOM_2)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text(" DESPUES Deduciones Obligatorias ")
+        .real(run.wDedObl)
+        .text(" divisor ")
+        .real(run.DENOM_2)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
 
   if (!(run.PrfFechaCorte > 0)) return;
   accumulateSegments(run, run.RetSemPen, {{run.Denom21, run.Denom22}, run.DENOM_2, "DENOM_2$"},
@@ -51,28 +71,59 @@ void TopeDeducObl(Run& run) {
 
   run.TopeDedObl = run.LOC.BASEVLR * run.PRF.Prc_DedObl / 100;
   if (run.tracing())
-    TraceLine(run).text(" Calcula Tope Maximo DeducObl ").real(run.TopeDedObl).text(" Base ").real(run.LOC.BASEVLR)
-        .text(" Porcentaje Maximo DeducObl  ").real(run.PRF.Prc_DedObl / 100).text(" Deducciones Obligatoria ")
-        .real(run.wDedObl).write();
+    TraceLine(run)
+        .text(" Calcula Tope Maximo DeducObl ")
+        .real(run.TopeDedObl)
+        .text(" Base ")
+        .real(run.LOC.BASEVLR)
+        .text(" Porcentaje Maximo DeducObl  ")
+        .real(run.PRF.Prc_DedObl / 100)
+        .text(" Deducciones Obligatoria ")
+        .real(run.wDedObl)
+        .write();
   run.wDedObl = applyCap(run.wDedObl, run.TopeDedObl);
   if (run.tracing())
-    TraceLine(run).text(" Tope Maximo DeducObl ").real(run.TopeDedObl).text(" Deducciones Obligatoria ")
-        .real(run.wDedObl).write();
+    TraceLine(run)
+        .text(" Tope Maximo DeducObl ")
+        .real(run.TopeDedObl)
+        .text(" Deducciones Obligatoria ")
+        .real(run.wDedObl)
+        .write();
 
   if (!(run.PrfFechaCorte > 0)) return;
 
   run.MxmObl11 = run.W_VLR11 * run.PRF.Prc_DedObl / 100;
   run.MxmObl12 = run.W_VLR12 * run.PRF.Prc_DedObl / 100;
   if (run.tracing())
-    TraceLine(run).text(" Calcula Tope MxmObl11$ ").real(run.MxmObl11).text(" W_VLR11$ ").real(run.W_VLR11)
-        .text(" wDedObl11$ ").real(run.wDedObl11).text(" Calcula Tope MxmObl12$ ").real(run.MxmObl12)
-        .text(" W_VLR12$ ").real(run.W_VLR12).text(" wDedObl12$ ").real(run.wDedObl12)
-        .text(" Porc Maximo DeducObl  ").real(run.PRF.Prc_DedObl / 100).write();
+    TraceLine(run)
+        .text(" Calcula Tope MxmObl11$ ")
+        .real(run.MxmObl11)
+        .text(" W_VLR11$ ")
+        .real(run.W_VLR11)
+        .text(" wDedObl11$ ")
+        .real(run.wDedObl11)
+        .text(" Calcula Tope MxmObl12$ ")
+        .real(run.MxmObl12)
+        .text(" W_VLR12$ ")
+        .real(run.W_VLR12)
+        .text(" wDedObl12$ ")
+        .real(run.wDedObl12)
+        .text(" Porc Maximo DeducObl  ")
+        .real(run.PRF.Prc_DedObl / 100)
+        .write();
   run.wDedObl11 = applyCap(run.wDedObl11, run.MxmObl11);
   run.wDedObl12 = applyCap(run.wDedObl12, run.MxmObl12);
   if (run.tracing())
-    TraceLine(run).text(" Tope Maximo MxmObl11$ ").real(run.MxmObl11).text(" wDedObl11$ ").real(run.wDedObl11)
-        .text(" Tope Maximo MxmObl12$ ").real(run.MxmObl12).text(" wDedObl12$ ").real(run.wDedObl12).write();
+    TraceLine(run)
+        .text(" Tope Maximo MxmObl11$ ")
+        .real(run.MxmObl11)
+        .text(" wDedObl11$ ")
+        .real(run.wDedObl11)
+        .text(" Tope Maximo MxmObl12$ ")
+        .real(run.MxmObl12)
+        .text(" wDedObl12$ ")
+        .real(run.wDedObl12)
+        .write();
 
   // With the cap on and a cut day the mandatory deductions are the sum of the
   // two capped segments, whatever the total cap gave.

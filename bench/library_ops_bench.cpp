@@ -97,11 +97,12 @@ void generate(const std::string& path, int employees) {
   platform::createSchema(db);
   platform::dropIndexes(db);
   exec(db, "BEGIN");
-  exec(db, "INSERT INTO CPT VALUES ('SRF', 'RETENCION SEMESTRAL'); INSERT INTO TNM VALUES ('01', 'QUINCENAL');"
-           "INSERT INTO ESSO VALUES ('UVT', '2014', 27485);"
-           "INSERT INTO PRF VALUES ('A', 40, 25, 25, 12, 13);"
-           "INSERT INTO TIM VALUES ('A', 0, 95, 0, 0, 0), ('A', 95, 150, 19, 95, 0),"
-           " ('A', 150, 360, 28, 150, 10), ('A', 360, NULL, 33, 360, 69)");
+  exec(db,
+       "INSERT INTO CPT VALUES ('SRF', 'RETENCION SEMESTRAL'); INSERT INTO TNM VALUES ('01', 'QUINCENAL');"
+       "INSERT INTO ESSO VALUES ('UVT', '2014', 27485);"
+       "INSERT INTO PRF VALUES ('A', 40, 25, 25, 12, 13);"
+       "INSERT INTO TIM VALUES ('A', 0, 95, 0, 0, 0), ('A', 95, 150, 19, 95, 0),"
+       " ('A', 150, 360, 28, 150, 10), ('A', 360, NULL, 33, 360, 69)");
   {
     platform::Statement param;
     prepare(db, param, "INSERT INTO PARAMETROS VALUES ('SRF', ?1, ?2)");
@@ -271,8 +272,8 @@ int main(int argc, char** argv) {
 
       t = u;
       for (int k = 0; k < traces; ++k) {
-        const std::string line = " Empleado " + emp.EMPLEADO.str() + " BASE " + host::realText(base + stamp) +
-                                 " linea " + std::to_string(k);
+        const std::string line =
+            " Empleado " + emp.EMPLEADO.str() + " BASE " + host::realText(base + stamp) + " linea " + std::to_string(k);
         if (!data.addTraceLine(line).ok()) ++checksum;
       }
       u = Clock::now();
@@ -290,8 +291,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("run: %lld employees in %.2f s, %.1f us per employee (checksum %.0f)\n",
-              static_cast<long long>(done), seconds(runTotal), seconds(runTotal) * 1e6 / double(done), checksum);
+  std::printf("run: %lld employees in %.2f s, %.1f us per employee (checksum %.0f)\n", static_cast<long long>(done),
+              seconds(runTotal), seconds(runTotal) * 1e6 / double(done), checksum);
   std::printf("%-24s %12s %14s %14s\n", "operation", "calls", "us per call", "us per employee");
   for (const Timer* t : {&fetch, &params, &sums, &table, &variable, &update, &trace})
     std::printf("%-24s %12lld %14.3f %14.2f\n", t->name, static_cast<long long>(t->calls),

@@ -171,9 +171,10 @@ int main(int argc, char** argv) {
   std::printf("lines: %d, pages: %zu\n", employees, pages);
   std::printf("page images: %.2f s with the fields filled, %.0f pages/s; filling alone %.2f s; %.1f MB written\n",
               wmfSeconds, pages / wmfSeconds, fillSeconds, wmfBytes / 1e6);
-  std::printf("printing thread CPU: %.2f s with the fields filled, filling alone %.2f s; the report's own work "
-              "%.2f s, %.0f pages/s\n",
-              wmfCpu, fillCpu, wmfCpu - fillCpu, pages / (wmfCpu - fillCpu));
+  std::printf(
+      "printing thread CPU: %.2f s with the fields filled, filling alone %.2f s; the report's own work "
+      "%.2f s, %.0f pages/s\n",
+      wmfCpu, fillCpu, wmfCpu - fillCpu, pages / (wmfCpu - fillCpu));
   std::printf("preview PDF: %.2f s after the last page; lines to PDF %.2f s; %.1f MB\n", pdfSeconds,
               wmfSeconds + pdfSeconds, pdfBytes / 1e6);
   std::printf("memory in use (MiB): before %.1f, a tenth %.1f, half %.1f, end of lines %.1f, after the PDF %.1f\n",

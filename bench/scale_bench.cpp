@@ -103,10 +103,14 @@ int main(int argc, char** argv) {
   std::string folder = std::filesystem::temp_directory_path() / "retefuente-bench";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--retefuente") binary = argv[i + 1];
-    else if (opt == "--empleados") sizes = parseList(argv[i + 1]);
-    else if (opt == "--repeticiones") repetitions = std::max(1, std::atoi(argv[i + 1]));
-    else if (opt == "--carpeta") folder = argv[i + 1];
+    if (opt == "--retefuente")
+      binary = argv[i + 1];
+    else if (opt == "--empleados")
+      sizes = parseList(argv[i + 1]);
+    else if (opt == "--repeticiones")
+      repetitions = std::max(1, std::atoi(argv[i + 1]));
+    else if (opt == "--carpeta")
+      folder = argv[i + 1];
     else {
       std::fprintf(stderr, "unknown option %s\n", opt.c_str());
       return 2;
@@ -141,15 +145,28 @@ int main(int argc, char** argv) {
       exec(conn, "UPDATE EMV SET VALOR = abs(random() % 100000)");
       exec(conn, "DELETE FROM RRU");
       exec(conn, std::string("INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', "
-                             "'RetDebug', '") + debug + "')");
+                             "'RetDebug', '") +
+                     debug + "')");
       // A blank RetDebugEmp (not its default "No") lets RetDebug decide for every employee.
       exec(conn, "INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebugEmp', '')");
       exec(conn, "PRAGMA wal_checkpoint(TRUNCATE)");
     };
-    const std::vector<std::string> runArgs = {binary, "run", db, "--desde", "2013-12-01", "--hasta", "2014-11-30",
-                                              "--ano", "2014", "--destino", "Archivo", "--salida",
-                                              folder + "/out-" + std::to_string(n), "--no-imprimir",
-                                              "--sigue-mostrando", "si"};
+    const std::vector<std::string> runArgs = {binary,
+                                              "run",
+                                              db,
+                                              "--desde",
+                                              "2013-12-01",
+                                              "--hasta",
+                                              "2014-11-30",
+                                              "--ano",
+                                              "2014",
+                                              "--destino",
+                                              "Archivo",
+                                              "--salida",
+                                              folder + "/out-" + std::to_string(n),
+                                              "--no-imprimir",
+                                              "--sigue-mostrando",
+                                              "si"};
     for (int r = 0; r < repetitions; ++r) {
       prepare("No");
       const Timing t = runCommand(runArgs);

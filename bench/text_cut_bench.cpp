@@ -47,9 +47,12 @@ std::vector<std::string> names(bool accents) {
     std::string s;
     const size_t length = 10 + next() % 36;
     for (size_t k = 0; k < length; ++k) {
-      if (k % 7 == 6) s += ' ';
-      else if (accents && next() % 5 == 0) s += kAccented[next() % 6];
-      else s += static_cast<char>('A' + next() % 26);
+      if (k % 7 == 6)
+        s += ' ';
+      else if (accents && next() % 5 == 0)
+        s += kAccented[next() % 6];
+      else
+        s += static_cast<char>('A' + next() % 26);
     }
     out.push_back(s);
   }
@@ -80,7 +83,8 @@ double nanosecondsPerCut(const std::vector<std::string>& texts, int rounds) {
 int main(int argc, char** argv) {
   int rounds = 2000;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--vueltas") == 0 && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--vueltas") == 0 && i + 1 < argc)
+      rounds = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr, "usage: text_cut_bench [--vueltas N]\n");
       return 2;
@@ -90,7 +94,6 @@ int main(int argc, char** argv) {
   std::printf("%-8s %8s\n", "texts", "ns/cut");
   std::printf("%-8s %8.2f\n", "bytes", nanosecondsPerCut<ByteText<30>, ByteText<20>>(ascii, rounds));
   std::printf("%-8s %8.2f\n", "ascii", nanosecondsPerCut<host::FixedText<30>, host::FixedText<20>>(ascii, rounds));
-  std::printf("%-8s %8.2f\n", "accents",
-              nanosecondsPerCut<host::FixedText<30>, host::FixedText<20>>(accented, rounds));
+  std::printf("%-8s %8.2f\n", "accents", nanosecondsPerCut<host::FixedText<30>, host::FixedText<20>>(accented, rounds));
   return 0;
 }

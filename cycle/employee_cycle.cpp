@@ -34,8 +34,9 @@ using host::rtrim;
 
 void traceStartLines(Run& run) {
   TraceLine(run)
-      .text(" ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION ANTERIOR EN LA FUENTE VERSION 2014 "
-            "-----------------------------------")
+      .text(
+          " ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION ANTERIOR EN LA FUENTE VERSION 2014 "
+          "-----------------------------------")
       .write();
   TraceLine(run).text(" Version ").trimmed(run.SYF.CNFOPCION).write();
 }
@@ -44,14 +45,17 @@ void traceStartLines(Run& run) {
 // employee fetched.
 void traceDebugEmployee(Run& run) {
   if (run.tracing())
-    TraceLine(run).text(" RetDebugEmp ").trimmed(run.RetDebugEmp.full()).text(" LOC:F_FIN ").date(run.LOC.F_FIN)
+    TraceLine(run)
+        .text(" RetDebugEmp ")
+        .trimmed(run.RetDebugEmp.full())
+        .text(" LOC:F_FIN ")
+        .date(run.LOC.F_FIN)
         .write();
 }
 
 // Both the platform's refusal and a failed run of the query end here: the
 // query goes to the clipboard and the stop message shows it.
-void employeeQueryFailed(Run& run, const std::string& query, std::string_view errorText,
-                         std::string_view driverText) {
+void employeeQueryFailed(Run& run, const std::string& query, std::string_view errorText, std::string_view driverText) {
   run.host.setClipboard(query);
   stopMessage(run, std::string(errorText) + " " + std::string(driverText) + " " + query);
 }
@@ -60,8 +64,8 @@ void employeeQueryFailed(Run& run, const std::string& query, std::string_view er
 // brackets, after the two fixed ones. A filter that cannot be one condition
 // is shown whole in the brackets, as it is refused.
 std::string employeeQuery(Run& run) {
-  std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = " + run.host.FNSQLFMT(" ") + " AND " +
-                    "EMP.IND_P_LIQ <> " + run.host.FNSQLFMT("0");
+  std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = " + run.host.FNSQLFMT(" ") + " AND " + "EMP.IND_P_LIQ <> " +
+                    run.host.FNSQLFMT("0");
   const std::string_view filter = rtrim(run.GLO.FILTRADO);
   if (filter.empty()) return sql;
   const EmployeeFilter f = readEmployeeFilter(filter);
@@ -127,22 +131,45 @@ bool calculateEmployee(Run& run) {
   if (run.tracing()) {
     TraceLine line(run);
     line.text("****************Para la Politica SRFSM  Inicia Debug para ");
-    person(line, run).text(" EMP:F_ANTIGUEDAD ").date(run.EMP.F_ANTIGUEDAD).text(" LOC:F_FIN ").date(run.LOC.F_FIN)
+    person(line, run)
+        .text(" EMP:F_ANTIGUEDAD ")
+        .date(run.EMP.F_ANTIGUEDAD)
+        .text(" LOC:F_FIN ")
+        .date(run.LOC.F_FIN)
         .write();
   }
 
   readGroup(run, 'C');
   if (run.tracing())
-    TraceLine(run).text(" Empleado ").trimmed(run.EMP.EMPLEADO).text(" RetSemPm1Ps4 ").raw(run.PrfPm1Ps4)
-        .text(" EMP:Procedimto ").raw(run.EMP.Procedimto).text(" RetSinActEMP ").raw(run.PrfSinActEMP)
-        .text(" PrfSinActEMPOrg ").raw(run.PrfSinActEMPOrg).text(" RettopProc1 ").whole(run.RettopProc1).write();
+    TraceLine(run)
+        .text(" Empleado ")
+        .trimmed(run.EMP.EMPLEADO)
+        .text(" RetSemPm1Ps4 ")
+        .raw(run.PrfPm1Ps4)
+        .text(" EMP:Procedimto ")
+        .raw(run.EMP.Procedimto)
+        .text(" RetSinActEMP ")
+        .raw(run.PrfSinActEMP)
+        .text(" PrfSinActEMPOrg ")
+        .raw(run.PrfSinActEMPOrg)
+        .text(" RettopProc1 ")
+        .whole(run.RettopProc1)
+        .write();
 
   // Rule for procedure "1" (exactly "1"), first step.
   const bool procedure1 = run.EMP.Procedimto.isExactly("1");
   if (procedure1) {
     if (run.PrfPm1Ps4.is("S")) {
-      TraceLine(run).text(" Empleado ").trimmed(run.EMP.EMPLEADO).text(" RetSemPm1Ps4 ").raw(run.PrfPm1Ps4)
-          .text(" EMP:Procedimto ").raw(run.EMP.Procedimto).text(" RetSinActEMP ").raw(run.PrfSinActEMP).write();
+      TraceLine(run)
+          .text(" Empleado ")
+          .trimmed(run.EMP.EMPLEADO)
+          .text(" RetSemPm1Ps4 ")
+          .raw(run.PrfPm1Ps4)
+          .text(" EMP:Procedimto ")
+          .raw(run.EMP.Procedimto)
+          .text(" RetSinActEMP ")
+          .raw(run.PrfSinActEMP)
+          .write();
       return true;
     }
     // Calculated and printed, never updated.
@@ -167,17 +194,40 @@ bool calculateEmployee(Run& run) {
   if (run.tracing()) {
     TraceLine line(run);
     line.text("**************Para la Politica SRFSM  Inicia Debug para ");
-    person(line, run).text(" RteBaseMes ").raw(run.RteBaseMes).text(" RetVlrUVT ").real(run.RetVlrUVT)
-        .text(" RteTopDias ").whole(run.RteTopDias).text(" Prf:TipCld ").raw(run.Prf_TipCld).write();
-    TraceLine(run).text(" EMP:F_ANTIGUEDAD ").date(run.EMP.F_ANTIGUEDAD).text(" LOC:F_INI ").date(run.LOC.F_INI)
-        .text(" LOC:F_FIN ").date(run.LOC.F_FIN).write();
+    person(line, run)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .text(" RetVlrUVT ")
+        .real(run.RetVlrUVT)
+        .text(" RteTopDias ")
+        .whole(run.RteTopDias)
+        .text(" Prf:TipCld ")
+        .raw(run.Prf_TipCld)
+        .write();
+    TraceLine(run)
+        .text(" EMP:F_ANTIGUEDAD ")
+        .date(run.EMP.F_ANTIGUEDAD)
+        .text(" LOC:F_INI ")
+        .date(run.LOC.F_INI)
+        .text(" LOC:F_FIN ")
+        .date(run.LOC.F_FIN)
+        .write();
   }
 
   run.LOC.DIASLAB = daysOfService(run);
   if (run.tracing())
-    TraceLine(run).text(" Dias Laborados ").whole(run.LOC.DIASLAB).text(" EMP:F_ANTIGUEDAD ")
-        .date(run.EMP.F_ANTIGUEDAD).text(" LOC:F_FIN ").date(run.LOC.F_FIN).text(" EMP:Procedimto ")
-        .raw(run.EMP.Procedimto).text(" RettopProc1 ").whole(run.RettopProc1).write();
+    TraceLine(run)
+        .text(" Dias Laborados ")
+        .whole(run.LOC.DIASLAB)
+        .text(" EMP:F_ANTIGUEDAD ")
+        .date(run.EMP.F_ANTIGUEDAD)
+        .text(" LOC:F_FIN ")
+        .date(run.LOC.F_FIN)
+        .text(" EMP:Procedimto ")
+        .raw(run.EMP.Procedimto)
+        .text(" RettopProc1 ")
+        .whole(run.RettopProc1)
+        .write();
 
   // Rule for procedure "1", second step: "A" leaves the record unchanged
   // below RettopProc1 days of service.
@@ -188,8 +238,16 @@ bool calculateEmployee(Run& run) {
   if (run.RteTopDias > 0) {
     const int32_t days = daysOfService(run);
     if (run.tracing())
-      TraceLine(run).text(" Dias Laborados ").real(days).text(" Tope en dias ").whole(run.RteTopDias)
-          .text(" EMP:F_ANTIGUEDAD ").date(run.EMP.F_ANTIGUEDAD).text(" LOC:F_FIN ").date(run.LOC.F_FIN).write();
+      TraceLine(run)
+          .text(" Dias Laborados ")
+          .real(days)
+          .text(" Tope en dias ")
+          .whole(run.RteTopDias)
+          .text(" EMP:F_ANTIGUEDAD ")
+          .date(run.EMP.F_ANTIGUEDAD)
+          .text(" LOC:F_FIN ")
+          .date(run.LOC.F_FIN)
+          .write();
     if (run.RteTopDias > days) return true;
   }
 

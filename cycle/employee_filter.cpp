@@ -49,9 +49,9 @@ EmployeeFilter readEmployeeFilter(std::string_view f) {
   };
   constexpr size_t kNone = std::string_view::npos;
   size_t depth = 0;
-  size_t firstOpen = 0;        // the outermost bracket open
-  size_t semicolon = kNone;    // the first one
-  size_t end = 0;              // just after the last token
+  size_t firstOpen = 0;      // the outermost bracket open
+  size_t semicolon = kNone;  // the first one
+  size_t end = 0;            // just after the last token
   for (size_t i = 0; i < f.size();) {
     const char c = f[i];
     const char next = i + 1 < f.size() ? f[i + 1] : '\0';

@@ -34,19 +34,33 @@ void POLT_01(Run& run) {
 
   // The cap of the mandatory deductions needs the income and the deductions;
   // the exempt income needs all four figures before it.
-  if (!ran(run, calculaDeducObl) || !ran(run, calculaDeduc) || !ran(run, TopeDeducObl) ||
-      !ran(run, calculaDeducTik))
+  if (!ran(run, calculaDeducObl) || !ran(run, calculaDeduc) || !ran(run, TopeDeducObl) || !ran(run, calculaDeducTik))
     return;
   if (run.tracing())
-    TraceLine(run).text("POLT_01  wDedObl$  ").real(run.wDedObl).text(" LOC:BASEVLR ").real(run.LOC.BASEVLR)
-        .text(" divisor ").real(run.Denom_1).write();
+    TraceLine(run)
+        .text("POLT_01  wDedObl$  ")
+        .real(run.wDedObl)
+        .text(" LOC:BASEVLR ")
+        .real(run.LOC.BASEVLR)
+        .text(" divisor ")
+        .real(run.Denom_1)
+        .write();
 
   if (!ran(run, VerPorcExc) || !ran(run, verBaseExc) || !ran(run, calculaSalExc)) return;
   run.RPT.DEDUCIBLE = 0;
   if (run.tracing())
-    TraceLine(run).text(" RteBaseMes  ").raw(run.RteBaseMes).text(" SalExcento$ ").real(run.SalExcento)
-        .text(" LOC:BASEVLR ").real(run.LOC.BASEVLR).text(" wDedObl$ ").real(run.wDedObl).text(" wDed$ ")
-        .real(run.wDed).write();
+    TraceLine(run)
+        .text(" RteBaseMes  ")
+        .raw(run.RteBaseMes)
+        .text(" SalExcento$ ")
+        .real(run.SalExcento)
+        .text(" LOC:BASEVLR ")
+        .real(run.LOC.BASEVLR)
+        .text(" wDedObl$ ")
+        .real(run.wDedObl)
+        .text(" wDed$ ")
+        .real(run.wDed)
+        .write();
 
   // In mode S the mandatory and health deductions are divided by divisor 1,
   // like the income (outside it their stages divide them by divisor 2).
@@ -57,8 +71,16 @@ void POLT_01(Run& run) {
     run.wDedObl = run.wDedObl / run.Denom_1;
     run.wDed = run.wDed / run.Denom_1;
     if (run.tracing())
-      TraceLine(run).text(" CONVERTIDO A MES  SalExcento$ ").real(run.SalExcento).text(" LOC:BASEVLR ")
-          .real(run.LOC.BASEVLR).text(" wDedObl$ ").real(run.wDedObl).text(" wDed$ ").real(run.wDed).write();
+      TraceLine(run)
+          .text(" CONVERTIDO A MES  SalExcento$ ")
+          .real(run.SalExcento)
+          .text(" LOC:BASEVLR ")
+          .real(run.LOC.BASEVLR)
+          .text(" wDedObl$ ")
+          .real(run.wDedObl)
+          .text(" wDed$ ")
+          .real(run.wDed)
+          .write();
   }
 
   run.RPT.SALARIO = run.LOC.BASEVLR;
@@ -69,10 +91,26 @@ void POLT_01(Run& run) {
 
   monthlyBase(run);
   if (run.tracing())
-    TraceLine(run).text(" Base ").field(run.RPT.BASE).text(" LOC:BASEVLR ").field(run.RPT.SALARIO)
-        .text(" Excento ").field(run.RPT.SLR_EXN).text(" Deducible ").field(run.RPT.DEDUCIBLE)
-        .text(" Obligatorias ").real(run.wDedObl).text(" TIKET ").real(run.wDedTIK).text(" wDed$ ").real(run.wDed)
-        .text(" wDedsld$ ").real(run.wDedsld).text(" rpt:ded_Sal ").field(run.RPT.DED_SAL).write();
+    TraceLine(run)
+        .text(" Base ")
+        .field(run.RPT.BASE)
+        .text(" LOC:BASEVLR ")
+        .field(run.RPT.SALARIO)
+        .text(" Excento ")
+        .field(run.RPT.SLR_EXN)
+        .text(" Deducible ")
+        .field(run.RPT.DEDUCIBLE)
+        .text(" Obligatorias ")
+        .real(run.wDedObl)
+        .text(" TIKET ")
+        .real(run.wDedTIK)
+        .text(" wDed$ ")
+        .real(run.wDed)
+        .text(" wDedsld$ ")
+        .real(run.wDedsld)
+        .text(" rpt:ded_Sal ")
+        .field(run.RPT.DED_SAL)
+        .write();
 
   Ubica_RFT(run);
 }

@@ -37,14 +37,30 @@ void procedure1Rule(Run& run) {
 
 void postResult(Run& run) {
   if (run.tracing())
-    TraceLine(run).text("Despues de politica ERR# ").whole(run.ERR).text(" Sin Actualizar EMP ")
-        .trimmed(run.PrfSinActEMP).text(" % Ret Actual ").field(run.RPT.RFTE_ACT).text(" Procedimiento anterior ")
-        .raw(run.EMP.Procedimto).text(" PrfPm1Ps4 ").raw(run.PrfPm1Ps4).write();
+    TraceLine(run)
+        .text("Despues de politica ERR# ")
+        .whole(run.ERR)
+        .text(" Sin Actualizar EMP ")
+        .trimmed(run.PrfSinActEMP)
+        .text(" % Ret Actual ")
+        .field(run.RPT.RFTE_ACT)
+        .text(" Procedimiento anterior ")
+        .raw(run.EMP.Procedimto)
+        .text(" PrfPm1Ps4 ")
+        .raw(run.PrfPm1Ps4)
+        .write();
 
   if (run.ERR > 0) {
-    TraceLine(run).text(" ERR# Despues de politica ").whole(run.ERR).text(" PrfSinActEMP ")
-        .trimmed(run.PrfSinActEMP).text(" % Ret Actual ").field(run.RPT.RFTE_ACT).text(" Procedimiento anterior ")
-        .raw(run.EMP.Procedimto).write();
+    TraceLine(run)
+        .text(" ERR# Despues de politica ")
+        .whole(run.ERR)
+        .text(" PrfSinActEMP ")
+        .trimmed(run.PrfSinActEMP)
+        .text(" % Ret Actual ")
+        .field(run.RPT.RFTE_ACT)
+        .text(" Procedimiento anterior ")
+        .raw(run.EMP.Procedimto)
+        .write();
     return;
   }
 
@@ -59,9 +75,16 @@ void postResult(Run& run) {
   ++run.employeeCount;
 
   if (run.tracing())
-    TraceLine(run).text(" PARA ACTUALIZAR EMP PrfSinActEMP ").raw(run.PrfSinActEMP).text(" PrfSinActEMPOrg ")
-        .raw(run.PrfSinActEMPOrg).text(" RPT:RFTE_ACT ").field(run.RPT.RFTE_ACT).text(" LOC:PROCEDIMTO2 ")
-        .raw(run.LOC.PROCEDIMTO2).write();
+    TraceLine(run)
+        .text(" PARA ACTUALIZAR EMP PrfSinActEMP ")
+        .raw(run.PrfSinActEMP)
+        .text(" PrfSinActEMPOrg ")
+        .raw(run.PrfSinActEMPOrg)
+        .text(" RPT:RFTE_ACT ")
+        .field(run.RPT.RFTE_ACT)
+        .text(" LOC:PROCEDIMTO2 ")
+        .raw(run.LOC.PROCEDIMTO2)
+        .write();
 
   if (notToUpdate(run)) return;
 

@@ -69,8 +69,8 @@ void runProcedure(host::Host& h) {
     if (archivo) openExportFile(run);
     report.open(reportLayout(run));
     if (run.SYF.SLCFONT)
-      report.setFont(host::Font{std::string(run.SYF.TYPEFACE.trimmed()), run.SYF.FONTSIZE, run.SYF.FONTCOLOR,
-                                run.SYF.FONTSTYLE});
+      report.setFont(
+          host::Font{std::string(run.SYF.TYPEFACE.trimmed()), run.SYF.FONTSIZE, run.SYF.FONTCOLOR, run.SYF.FONTSTYLE});
     if (run.SYF.LANDSCAPE) report.setLandscape(kLandscapeBodyHeight);
     report.directToPageQueue();
 

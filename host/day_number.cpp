@@ -3,8 +3,8 @@
 #include <sys/time.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 namespace host {
@@ -35,9 +35,7 @@ CivilDate civil(int64_t dayNumber) {
   return {yoe + era * 400 + (m <= 2), m, d};
 }
 
-int64_t dayNumber(int64_t year, int month, int day) {
-  return daysFromCivil(year, month, day) + kUnixEpochDay;
-}
+int64_t dayNumber(int64_t year, int month, int day) { return daysFromCivil(year, month, day) + kUnixEpochDay; }
 
 int32_t truncateDay(double day) {
   if (std::isnan(day)) return 0;
@@ -134,8 +132,8 @@ int32_t timeOfDayNow() {
   std::tm local{};
   const std::time_t seconds = tv.tv_sec;
   localtime_r(&seconds, &local);
-  const int32_t sinceMidnight = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 +
-                                static_cast<int32_t>(tv.tv_usec / 10000);
+  const int32_t sinceMidnight =
+      (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + static_cast<int32_t>(tv.tv_usec / 10000);
   return sinceMidnight + 1;
 }
 

@@ -11,8 +11,8 @@
 namespace host {
 
 struct GloValues {
-  int32_t F_I = 0;  // start of the period, a day number (0 = not set)
-  int32_t F_F = 0;  // end of the period, a day number (0 = not set)
+  int32_t F_I = 0;       // start of the period, a day number (0 = not set)
+  int32_t F_F = 0;       // end of the period, a day number (0 = not set)
   std::string FILTRADO;  // extra SQL condition chosen by the user
   FixedText<20> TAB_C;   // characters 6 to 9 receive the concept code
   FixedText<100> EMPRESA;

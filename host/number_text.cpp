@@ -101,9 +101,12 @@ NumberFault whyNoNumber(std::string_view t) {
   if (t[i] == '+' || t[i] == '-') ++i;
   bool point = false, digit = false;
   for (; i < n; ++i) {
-    if (t[i] == '.' && !point) point = true;
-    else if (t[i] >= '0' && t[i] <= '9') digit = true;
-    else return NumberFault::NotANumber;
+    if (t[i] == '.' && !point)
+      point = true;
+    else if (t[i] >= '0' && t[i] <= '9')
+      digit = true;
+    else
+      return NumberFault::NotANumber;
   }
   return digit ? NumberFault::TooManyDigits : NumberFault::NotANumber;
 }

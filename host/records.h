@@ -20,7 +20,7 @@ struct EmpRecord {
   FixedText<4> TIPO_NOM;     // payroll type, key of TNM
   FixedText<4> CLASE_NOM;    // second payroll code
   FixedText<1> Procedimto;
-  double PORC_RETENCION = 0;  // the withholding percentage
+  double PORC_RETENCION = 0;   // the withholding percentage
   FixedText<20> CENTRO_COSTO;  // the attribute that follows the percentage
   FixedText<4> TIPO_SALARIO;
   double PRC_PRESTACIONAL = 0;

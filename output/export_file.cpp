@@ -16,14 +16,25 @@ using host::Picture;
 using host::TextFile;
 
 // The zero-filled forms of the employee line.
-constexpr Picture ZeroFilled7{7, 2, false, false, true};    // percentages, months
-constexpr Picture ZeroFilled15{15, 0, false, false, true};  // amounts
+constexpr Picture ZeroFilled7{7, 2, false, false, true};       // percentages, months
+constexpr Picture ZeroFilled15{15, 0, false, false, true};     // amounts
 constexpr Picture ZeroFilled15Dec{15, 2, false, false, true};  // base in UVT
 
 constexpr const char* kHeaderLabels[] = {
-    "EMPLEADO",         "NOMBRE",         "PROCEDIMIENTO ANTERIOR", "PROCEDIMIENTO ACTUAL", "PORCENTAJE ANTERIOR",
-    "PORCENTAJE ACTUAL", "SALARIO PROMEDIO", "SALARIO EXCENTO",      "DED. VIV/SALUD",       "DED. PENSIONES Y AFC",
-    "DED. SALUD",        "BASE UVT",       "FECHA ANTIGUEDAD",       "MESES D.",
+    "EMPLEADO",
+    "NOMBRE",
+    "PROCEDIMIENTO ANTERIOR",
+    "PROCEDIMIENTO ACTUAL",
+    "PORCENTAJE ANTERIOR",
+    "PORCENTAJE ACTUAL",
+    "SALARIO PROMEDIO",
+    "SALARIO EXCENTO",
+    "DED. VIV/SALUD",
+    "DED. PENSIONES Y AFC",
+    "DED. SALUD",
+    "BASE UVT",
+    "FECHA ANTIGUEDAD",
+    "MESES D.",
 };
 
 // No failure of these files is reported: each step goes on whatever the

@@ -79,9 +79,16 @@ struct Heading {
   const char* text;
 };
 constexpr Heading kUpperHeadings[] = {
-    {2750, "Procedimiento"}, {3406, "Porcentaje"}, {4219, "Devengados"}, {5188, "Deducción Pensiones y AFC"},
-    {6469, "Salario"},       {6896, "Deducible"},  {7573, "Deducción de Salud"}, {8677, "Base"},
-    {9135, "Fecha"},         {9594, "Divisor en Meses"},
+    {2750, "Procedimiento"},
+    {3406, "Porcentaje"},
+    {4219, "Devengados"},
+    {5188, "Deducción Pensiones y AFC"},
+    {6469, "Salario"},
+    {6896, "Deducible"},
+    {7573, "Deducción de Salud"},
+    {8677, "Base"},
+    {9135, "Fecha"},
+    {9594, "Divisor en Meses"},
 };
 constexpr Heading kLowerHeadings[] = {
     {188, "Empleado"}, {719, "Apellidos         Nombre"},
@@ -110,7 +117,8 @@ host::ReportLayout reportLayout(Run& run) {
 
   // ---- Page header: its fields show the values of the moment the page starts.
   std::vector<host::Control>& h = layout.pageHeader.controls;
-  h.push_back(field(31, 21, [&run](int) { return cut(run.GLO.EMPRESA.full(), 40); }, Align::Center, 3573));
+  h.push_back(field(
+      31, 21, [&run](int) { return cut(run.GLO.EMPRESA.full(), 40); }, Align::Center, 3573));
   host::Control title = label(4979, 42, layout.title, Align::Center);
   title.font = host::Font{"Arial", 8, 0, 400};
   h.push_back(title);
@@ -122,7 +130,8 @@ host::ReportLayout reportLayout(Run& run) {
   h.push_back(label(9302, 198, "Fecha :", Align::Right));
   h.push_back(field(9656, 198, [&run](int) { return host::dateText(run.GLO.FECHA); }));
   h.push_back(label(31, 365, "Ref - SRFSM", Align::Left, 1438));
-  h.push_back(field(1583, 365, [&run](int) { return cut(run.GLO.USUARIO.full(), 12); }, Align::Left, 1563));
+  h.push_back(field(
+      1583, 365, [&run](int) { return cut(run.GLO.USUARIO.full(), 12); }, Align::Left, 1563));
   h.push_back(label(9365, 365, "Hora :", Align::Right));
   h.push_back(field(9656, 365, [&run](int) { return hourText(run.GLO.HORA); }));
   h.push_back(label(4896, 406, "Del :"));

@@ -179,8 +179,8 @@ host::Status PlatformHost::getPayrollType() { return data_.getPayrollType(TNM); 
 host::Status PlatformHost::addTraceLine(std::string_view text) { return data_.addTraceLine(text); }
 host::Status PlatformHost::endTraceLines() { return data_.writePendingTraceLines(); }
 
-std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view, std::string_view code,
-                                    std::optional<uint8_t>) {
+std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view,
+                                    std::string_view code, std::optional<uint8_t>) {
   return data_.VARCPTGEN(key, deflt, code);
 }
 void PlatformHost::parameterNotice(const host::ParameterNotice& notice) {
@@ -240,7 +240,8 @@ std::unique_ptr<host::TextFile> PlatformHost::newTextFile() {
 }
 host::Status PlatformHost::copyFile(std::string_view from, std::string_view to) {
   host::Status s = platform::copyFile(from, to);
-  if (!s.ok()) fileProblems_.push_back("could not copy " + std::string(from) + " to " + std::string(to) + ": " + s.text);
+  if (!s.ok())
+    fileProblems_.push_back("could not copy " + std::string(from) + " to " + std::string(to) + ": " + s.text);
   return s;
 }
 

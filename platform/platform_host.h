@@ -105,5 +105,4 @@ class PlatformHost : public host::Host {
   std::shared_ptr<TextFileFailures> textFileFailures_;
 };
 
-
 }  // namespace platform

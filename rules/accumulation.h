@@ -18,8 +18,8 @@ namespace srfsm {
 // `start` is a REAL day number (f_I$ as it is held): the host drops its
 // fraction. A missing grouping or no movement gives 0.
 inline double accumulate(Run& run, const FixedText<4>& grouping, double start, int32_t end) {
-  return run.host.O_SALPRO(run.EMP.CLASE_NOM.full(), run.EMP.TIPO_NOM.full(), run.EMP.EMPLEADO.full(),
-                           grouping.full(), start, end, 0);
+  return run.host.O_SALPRO(run.EMP.CLASE_NOM.full(), run.EMP.TIPO_NOM.full(), run.EMP.EMPLEADO.full(), grouping.full(),
+                           start, end, 0);
 }
 
 }  // namespace srfsm

@@ -28,15 +28,34 @@ void segment1(Run& run) {
   if (!(run.Denom11 > 0)) run.Denom11 = 0;
   run.Denom12 = run.Denom_1 - run.Denom11;
   if (run.tracing())
-    TraceLine(run).text(" Meses$ ").real(run.Meses).text(" DIAS$ ").real(run.DIAS).text(" PrfFechaCorte ")
-        .date(run.PrfFechaCorte).text(" f_I$ ").date(run.f_I).text(" Denom_1$ ").real(run.Denom_1)
-        .text(" Denom11$ ").real(run.Denom11).text(" Denom12$ ").real(run.Denom12).write();
+    TraceLine(run)
+        .text(" Meses$ ")
+        .real(run.Meses)
+        .text(" DIAS$ ")
+        .real(run.DIAS)
+        .text(" PrfFechaCorte ")
+        .date(run.PrfFechaCorte)
+        .text(" f_I$ ")
+        .date(run.f_I)
+        .text(" Denom_1$ ")
+        .real(run.Denom_1)
+        .text(" Denom11$ ")
+        .real(run.Denom11)
+        .text(" Denom12$ ")
+        .real(run.Denom12)
+        .write();
   if (run.RetSinDivDen.is("S")) {
     run.Denom11 = run.Denom_1;
     run.Denom12 = run.Denom_1;
     if (run.tracing())
-      TraceLine(run).text(" RetSinDivDen ").raw(run.RetSinDivDen).text(" Denom11$ ").real(run.Denom11)
-          .text(" Denom12$ ").real(run.Denom12).write();
+      TraceLine(run)
+          .text(" RetSinDivDen ")
+          .raw(run.RetSinDivDen)
+          .text(" Denom11$ ")
+          .real(run.Denom11)
+          .text(" Denom12$ ")
+          .real(run.Denom12)
+          .write();
   }
 }
 
@@ -55,35 +74,64 @@ void segment2(Run& run) {
   // f_I$ (the start of the window, not of the segment) is what this line
   // has always shown.
   if (run.tracing())
-    TraceLine(run).text(" Meses$ ").real(run.Meses).text(" DIAS$ ").real(run.DIAS).text(" PrfFechaCorte ")
-        .date(run.PrfFechaCorte).text(" f_I$ ").date(run.f_I).text(" Denom_1$ ").real(run.Denom_1)
-        .text(" Denom21$ ").real(run.Denom21).text(" Denom_2$ ").real(run.DENOM_2).text(" Denom22$ ")
-        .real(run.Denom22).write();
+    TraceLine(run)
+        .text(" Meses$ ")
+        .real(run.Meses)
+        .text(" DIAS$ ")
+        .real(run.DIAS)
+        .text(" PrfFechaCorte ")
+        .date(run.PrfFechaCorte)
+        .text(" f_I$ ")
+        .date(run.f_I)
+        .text(" Denom_1$ ")
+        .real(run.Denom_1)
+        .text(" Denom21$ ")
+        .real(run.Denom21)
+        .text(" Denom_2$ ")
+        .real(run.DENOM_2)
+        .text(" Denom22$ ")
+        .real(run.Denom22)
+        .write();
   if (run.RetSinDivDen.is("S")) {
     run.Denom21 = run.DENOM_2;
     run.Denom22 = run.DENOM_2;
     if (run.tracing())
-      TraceLine(run).text(" RetSinDivDen ").raw(run.RetSinDivDen).text(" Denom21$ ").real(run.Denom21)
-          .text(" Denom22$ ").real(run.Denom22).write();
+      TraceLine(run)
+          .text(" RetSinDivDen ")
+          .raw(run.RetSinDivDen)
+          .text(" Denom21$ ")
+          .real(run.Denom21)
+          .text(" Denom22$ ")
+          .real(run.Denom22)
+          .write();
   }
   if (run.tracing())
-    TraceLine(run).text(" RetSinDivDen ").raw(run.RetSinDivDen).text(" Denom11$ ").real(run.Denom11)
-        .text(" Denom12$ ").real(run.Denom12).write();
+    TraceLine(run)
+        .text(" RetSinDivDen ")
+        .raw(run.RetSinDivDen)
+        .text(" Denom11$ ")
+        .real(run.Denom11)
+        .text(" Denom12$ ")
+        .real(run.Denom12)
+        .write();
 }
 
 // Whether the payroll-type record in memory holds the employee's payroll
 // type. A blank record holds none: it is what a cleared record looks like,
 // so an employee without a payroll type is always looked up (and reported).
-bool payrollTypeInMemory(const Run& run) {
-  return !run.TNM.TIPO_NOM.blank() && run.TNM.TIPO_NOM == run.EMP.TIPO_NOM;
-}
+bool payrollTypeInMemory(const Run& run) { return !run.TNM.TIPO_NOM.blank() && run.TNM.TIPO_NOM == run.EMP.TIPO_NOM; }
 
 }  // namespace
 
 void calculaDenominadores(Run& run) {
   if (run.tracing())
-    TraceLine(run).text(" Inicia calculaDenominadores PrfDenomina_1 ").whole(run.PrfDenomina_1)
-        .text(" PrfDenomina_2 ").whole(run.PrfDenomina_2).text(" PrfDenomina_3 ").whole(run.PrfDenomina_3)
+    TraceLine(run)
+        .text(" Inicia calculaDenominadores PrfDenomina_1 ")
+        .whole(run.PrfDenomina_1)
+        .text(" PrfDenomina_2 ")
+        .whole(run.PrfDenomina_2)
+        .text(" PrfDenomina_3 ")
+        .whole(run.PrfDenomina_3)
         .write();
 
   run.Denom_1 = run.PrfDenomina_1;
@@ -91,9 +139,19 @@ void calculaDenominadores(Run& run) {
   run.DENOM_2 = run.PrfDenomina_2 > 0 ? run.PrfDenomina_2 : run.PrfDenomina_1;
 
   if (run.tracing())
-    TraceLine(run).text("   calculaDenominadores antes de EMP:F_ANTIGUEDAD ").date(run.EMP.F_ANTIGUEDAD)
-        .text(" LOC:F_INI ").date(run.LOC.F_INI).text(" Prf:TipCld ").raw(run.Prf_TipCld).text(" DENOM_1$ ")
-        .real(run.Denom_1).text(" Denom_2$ ").real(run.DENOM_2).text(" PrfDen1Prop ").raw(run.PrfDen1Prop)
+    TraceLine(run)
+        .text("   calculaDenominadores antes de EMP:F_ANTIGUEDAD ")
+        .date(run.EMP.F_ANTIGUEDAD)
+        .text(" LOC:F_INI ")
+        .date(run.LOC.F_INI)
+        .text(" Prf:TipCld ")
+        .raw(run.Prf_TipCld)
+        .text(" DENOM_1$ ")
+        .real(run.Denom_1)
+        .text(" Denom_2$ ")
+        .real(run.DENOM_2)
+        .text(" PrfDen1Prop ")
+        .raw(run.PrfDen1Prop)
         .write();
 
   // Hired after the start of the period: both divisors are prorated from the
@@ -119,9 +177,20 @@ void calculaDenominadores(Run& run) {
   calculaAusencias(run);
 
   if (run.tracing())
-    TraceLine(run).text(" fin calculaDenominadores DENOM_1$ ").real(run.Denom_1).text(" DENOM_2$ ")
-        .real(run.DENOM_2).text(" DENOM_3$ ").real(run.Denom_3).text(" RetDen1Prop ").raw(run.PrfDen1Prop)
-        .text(" DIAS$ ").real(run.DIAS).text(" RetSemDenB ").whole(run.PrfDenomina_1).write();
+    TraceLine(run)
+        .text(" fin calculaDenominadores DENOM_1$ ")
+        .real(run.Denom_1)
+        .text(" DENOM_2$ ")
+        .real(run.DENOM_2)
+        .text(" DENOM_3$ ")
+        .real(run.Denom_3)
+        .text(" RetDen1Prop ")
+        .raw(run.PrfDen1Prop)
+        .text(" DIAS$ ")
+        .real(run.DIAS)
+        .text(" RetSemDenB ")
+        .whole(run.PrfDenomina_1)
+        .write();
 
   // Without a cut day the segment values keep the previous employee's
   // figures; their users read them only when there is a cut day.
@@ -131,10 +200,26 @@ void calculaDenominadores(Run& run) {
   }
 
   if (run.tracing())
-    TraceLine(run).text(" DENOM_1$ ").real(run.Denom_1).text(" DENOM_2$ ").real(run.DENOM_2).text(" Denom11$ ")
-        .real(run.Denom11).text(" Denom12$ ").real(run.Denom12).text(" Denom21$ ").real(run.Denom21)
-        .text(" Denom22$ ").real(run.Denom22).text(" RetSinDivDen ").raw(run.RetSinDivDen)
-        .text(" Denombase11$ ").real(run.Denombase11).text(" Denombase21$ ").real(run.Denombase21).write();
+    TraceLine(run)
+        .text(" DENOM_1$ ")
+        .real(run.Denom_1)
+        .text(" DENOM_2$ ")
+        .real(run.DENOM_2)
+        .text(" Denom11$ ")
+        .real(run.Denom11)
+        .text(" Denom12$ ")
+        .real(run.Denom12)
+        .text(" Denom21$ ")
+        .real(run.Denom21)
+        .text(" Denom22$ ")
+        .real(run.Denom22)
+        .text(" RetSinDivDen ")
+        .raw(run.RetSinDivDen)
+        .text(" Denombase11$ ")
+        .real(run.Denombase11)
+        .text(" Denombase21$ ")
+        .real(run.Denombase21)
+        .write();
 }
 
 // The two calendars pair the "P" setting with opposite formulas: in calendar
@@ -152,9 +237,18 @@ void PROPDENO(Run& run) {
     run.DENOMG = proportional ? run.DIAS * run.DENOMG / 360 : run.DIAS / 30;
   }
   if (run.tracing())
-    TraceLine(run).text(" en PROPDENO_ FECHA FINAL ").date(run.f_F).text(" FECHA INICIAL ").date(run.f_I)
-        .text(" DIAS$ ").real(run.DIAS).text(" DENOMG$ ").real(run.DENOMG).text(" PrfDen1Prop ")
-        .raw(run.PrfDen1Prop).write();
+    TraceLine(run)
+        .text(" en PROPDENO_ FECHA FINAL ")
+        .date(run.f_F)
+        .text(" FECHA INICIAL ")
+        .date(run.f_I)
+        .text(" DIAS$ ")
+        .real(run.DIAS)
+        .text(" DENOMG$ ")
+        .real(run.DENOMG)
+        .text(" PrfDen1Prop ")
+        .raw(run.PrfDen1Prop)
+        .write();
 }
 
 void calculaAusencias(Run& run) {
@@ -188,8 +282,14 @@ bool usableDivisor(Run& run, double divisor, std::string_view name) {
   if (std::isfinite(divisor) && divisor > 0) return true;
   if (run.ERR != 2) {
     run.ERR = 2;
-    TraceLine(run).text(" ERR# 2 Divisor no valido ").text(name).text(" ").real(divisor).text(" Empleado ")
-        .trimmed(run.EMP.EMPLEADO).write();
+    TraceLine(run)
+        .text(" ERR# 2 Divisor no valido ")
+        .text(name)
+        .text(" ")
+        .real(divisor)
+        .text(" Empleado ")
+        .trimmed(run.EMP.EMPLEADO)
+        .write();
   }
   return false;
 }

@@ -7,8 +7,8 @@
 
 namespace srfsm {
 
-void accumulateSegments(Run& run, const FixedText<4>& grouping, const SegmentSplit& split,
-                        const SegmentTrace& names, double& first, double& second) {
+void accumulateSegments(Run& run, const FixedText<4>& grouping, const SegmentSplit& split, const SegmentTrace& names,
+                        double& first, double& second) {
   if (!(run.PrfFechaCorte > 0)) return;
   double* const sums[2] = {&first, &second};
   const bool S = modeS(run);
@@ -19,8 +19,14 @@ void accumulateSegments(Run& run, const FixedText<4>& grouping, const SegmentSpl
     *sums[i] = accumulate(run, grouping, from[i], to[i]);
     if (run.tracing()) {
       TraceLine line(run);
-      line.text(names.label[i]).real(*sums[i]).text(" de Agrupacion ").raw(grouping).text(" entre el ")
-          .date(from[i]).text(" y el ").date(to[i]);
+      line.text(names.label[i])
+          .real(*sums[i])
+          .text(" de Agrupacion ")
+          .raw(grouping)
+          .text(" entre el ")
+          .date(from[i])
+          .text(" y el ")
+          .date(to[i]);
       if (names.shareName[i]) line.text(names.shareName[i]).real(split.share[i]);
       line.text(names.divisorLabel).real(split.divisor).write();
     }

@@ -22,14 +22,14 @@ struct SegmentTrace {
 };
 
 struct SegmentSplit {
-  double share[2];   // Denom11$/Denom12$ or Denom21$/Denom22$
-  double divisor;    // the stage's divisor
+  double share[2];               // Denom11$/Denom12$ or Denom21$/Denom22$
+  double divisor;                // the stage's divisor
   std::string_view divisorName;  // as usableDivisor names it
 };
 
 // Sets the sums of the first and the second segment (each left as it is when
 // that segment is not accumulated).
-void accumulateSegments(Run& run, const FixedText<4>& grouping, const SegmentSplit& split,
-                        const SegmentTrace& names, double& first, double& second);
+void accumulateSegments(Run& run, const FixedText<4>& grouping, const SegmentSplit& split, const SegmentTrace& names,
+                        double& first, double& second);
 
 }  // namespace srfsm

@@ -18,7 +18,8 @@ constexpr int64_t kWholeLow = INT32_MIN, kWholeHigh = INT32_MAX;
 constexpr int64_t kFirstDay = 1, kLastDay = 3652059;
 
 Reading told(host::Converted<int32_t> c, double taken) {
-  if (c.fault == NumberFault::None) [[likely]] return {};
+  if (c.fault == NumberFault::None) [[likely]]
+    return {};
   if (c.fault == NumberFault::OutOfRange) return {c.fault, kWholeLow, kWholeHigh, taken};
   return {c.fault, 0, 0, taken};
 }
@@ -41,13 +42,18 @@ Reading day(int32_t& holder, std::string_view t) {
 
 Reading real(double& holder, host::Converted<double> c) {
   holder = c.value;
-  if (c.fault == NumberFault::None) [[likely]] return {};
+  if (c.fault == NumberFault::None) [[likely]]
+    return {};
   return {c.fault, 0, 0, holder};
 }
 
 // Each row: id, group, key, default, TAB_C code, explicit 0, conversion into
 // the holder.
-#define TEXT(holder) [](Run& r, std::string_view t) { r.holder = t; return Reading{}; }
+#define TEXT(holder)               \
+  [](Run& r, std::string_view t) { \
+    r.holder = t;                  \
+    return Reading{};              \
+  }
 #define WHOLE(holder) [](Run& r, std::string_view t) { return whole(r.holder, t); }
 #define DAY(holder) [](Run& r, std::string_view t) { return day(r.holder, t); }
 #define REAL(holder) [](Run& r, std::string_view t) { return real(r.holder, host::convertReal(t)); }
@@ -174,7 +180,8 @@ void readParameter(Run& run, P id) {
   const std::optional<uint8_t> flag = e.explicitZero ? std::optional<uint8_t>(0) : std::nullopt;
   const std::string text = run.host.VARCPTGEN(e.key, e.deflt, e.deflt, code, flag);
   const Reading read = e.store(run, text);
-  if (read.fault != host::NumberFault::None) [[unlikely]] tell(run, e, code, text, read);
+  if (read.fault != host::NumberFault::None) [[unlikely]]
+    tell(run, e, code, text, read);
 }
 
 void readGroup(Run& run, char group) {

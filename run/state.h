@@ -66,7 +66,8 @@ struct RptFields {
 };
 
 struct Run {
-  explicit Run(host::Host& h) : host(h), EMP(h.EMP), PRF(h.PRF), VSY(h.VSY), TNM(h.TNM), CPT(h.CPT), TIM(h.TIM), EMV(h.EMV) {}
+  explicit Run(host::Host& h)
+      : host(h), EMP(h.EMP), PRF(h.PRF), VSY(h.VSY), TNM(h.TNM), CPT(h.CPT), TIM(h.TIM), EMV(h.EMV) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 

@@ -45,16 +45,35 @@ void VAR_TRAB(Run& run) {
       break;
   }
   if (run.tracing())
-    TraceLine(run).text(" Porcentaje Excento ").real(run.wPrcExn).text(" Var de Salud ").real(run.DedSld)
-        .text(" Var Vivienda ").real(run.DedViv).text(" PRF:Prc_Exn ").real(run.PRF.Prc_Exn)
-        .text(" PrfBaseMaxSld ").raw(run.RetBaseMaxSld).text(" LOC:SALARIO ").real(run.LOC.SALARIO).write();
+    TraceLine(run)
+        .text(" Porcentaje Excento ")
+        .real(run.wPrcExn)
+        .text(" Var de Salud ")
+        .real(run.DedSld)
+        .text(" Var Vivienda ")
+        .real(run.DedViv)
+        .text(" PRF:Prc_Exn ")
+        .real(run.PRF.Prc_Exn)
+        .text(" PrfBaseMaxSld ")
+        .raw(run.RetBaseMaxSld)
+        .text(" LOC:SALARIO ")
+        .real(run.LOC.SALARIO)
+        .write();
 
   if (!(run.DedSld > 0) || !(run.PRF.Prc_Exn > 0)) return;
 
   run.MaxSalud = run.LOC.SALARIO * run.PRF.Prc_Exn / 100;
   if (run.tracing())
-    TraceLine(run).text(" Maximo para Salud ").real(run.MaxSalud).text(" Var de Salud ").real(run.DedSld)
-        .text(" PRF:Prc_Exn ").real(run.PRF.Prc_Exn).text(" SALARIO ").real(run.LOC.SALARIO).write();
+    TraceLine(run)
+        .text(" Maximo para Salud ")
+        .real(run.MaxSalud)
+        .text(" Var de Salud ")
+        .real(run.DedSld)
+        .text(" PRF:Prc_Exn ")
+        .real(run.PRF.Prc_Exn)
+        .text(" SALARIO ")
+        .real(run.LOC.SALARIO)
+        .write();
 
   // The maximum limits the health part of the total only; DedSld$ keeps the
   // capped work variable. A salary of reference of 0 or less gives a maximum
@@ -70,8 +89,14 @@ void TOPE_SALUD(Run& run) {
   readParameter(run, P::RetTipoTopeSalud);
   const double earnings = run.totalEarnings;
   if (run.tracing())
-    TraceLine(run).text(" TIPO DE TOPE PARA SALUD ").trimmed(run.RetTipoTopeSalud.full())
-        .text(" TOTAL DE DEVENGADO ").real(earnings).text(" DedSld$ ").real(run.DedSld).write();
+    TraceLine(run)
+        .text(" TIPO DE TOPE PARA SALUD ")
+        .trimmed(run.RetTipoTopeSalud.full())
+        .text(" TOTAL DE DEVENGADO ")
+        .real(earnings)
+        .text(" DedSld$ ")
+        .real(run.DedSld)
+        .write();
 
   if (run.RetTipoTopeSalud.is("P")) {
     // RetPorcSalud is held already divided by 100 (400 is held as 4), and
@@ -79,21 +104,41 @@ void TOPE_SALUD(Run& run) {
     readParameter(run, P::RetPorcSalud);
     const double percentage = run.RetPorcSalud;
     if (run.tracing())
-      TraceLine(run).text(" POR PORCENTAJE MAXIMO DE DEVENGADOS, PORCENTAJE ").real(percentage)
-          .text(" TOTAL DE DEVENGADO ").real(earnings).text(" DedSld$ ").real(run.DedSld).write();
+      TraceLine(run)
+          .text(" POR PORCENTAJE MAXIMO DE DEVENGADOS, PORCENTAJE ")
+          .real(percentage)
+          .text(" TOTAL DE DEVENGADO ")
+          .real(earnings)
+          .text(" DedSld$ ")
+          .real(run.DedSld)
+          .write();
     if (!(percentage > 0) || !(earnings > 0)) return;
 
     const double maximum = earnings * percentage / 100;
     if (run.tracing())
-      TraceLine(run).text(" MAXIMO SALUD ").real(maximum).text(" PORCENTAJE ").real(percentage)
-          .text(" TOTAL DE DEVENGADO ").real(earnings).text(" DedSld$ ").real(run.DedSld).write();
+      TraceLine(run)
+          .text(" MAXIMO SALUD ")
+          .real(maximum)
+          .text(" PORCENTAJE ")
+          .real(percentage)
+          .text(" TOTAL DE DEVENGADO ")
+          .real(earnings)
+          .text(" DedSld$ ")
+          .real(run.DedSld)
+          .write();
     if (capApplies(run.DedSld, maximum)) {
       run.DedSld = maximum;
       // This branch does not read RetTopeSalud: the line shows the value of
       // the last fixed-cap read of the run (0 if there was none).
       if (run.tracing())
-        TraceLine(run).text(" TOTAL DE DEVENGADO ").real(earnings).text(" TOPE DE SALUD ").real(run.RetTopeSalud)
-            .text(" DedSld$ ").real(run.DedSld).write();
+        TraceLine(run)
+            .text(" TOTAL DE DEVENGADO ")
+            .real(earnings)
+            .text(" TOPE DE SALUD ")
+            .real(run.RetTopeSalud)
+            .text(" DedSld$ ")
+            .real(run.DedSld)
+            .write();
     }
     return;
   }
@@ -103,14 +148,26 @@ void TOPE_SALUD(Run& run) {
   readParameter(run, P::RetTopeSalud);
   const double cap = run.RetTopeSalud;
   if (run.tracing())
-    TraceLine(run).text(" TOTAL DE DEVENGADOS CON TOPE, TOPE DE SALUD ").real(cap).text(" TOTAL DE DEVENGADO ")
-        .real(earnings).text(" DedSld$ ").real(run.DedSld).write();
+    TraceLine(run)
+        .text(" TOTAL DE DEVENGADOS CON TOPE, TOPE DE SALUD ")
+        .real(cap)
+        .text(" TOTAL DE DEVENGADO ")
+        .real(earnings)
+        .text(" DedSld$ ")
+        .real(run.DedSld)
+        .write();
   if (!(cap > 0) || !(earnings > 0)) return;
   if (capApplies(earnings, cap)) {
     run.DedSld = 0;
     if (run.tracing())
-      TraceLine(run).text(" TOTAL DE DEVENGADO ").real(earnings).text(" TOPE DE SALUD ").real(cap)
-          .text(" DedSld$ ").real(run.DedSld).write();
+      TraceLine(run)
+          .text(" TOTAL DE DEVENGADO ")
+          .real(earnings)
+          .text(" TOPE DE SALUD ")
+          .real(cap)
+          .text(" DedSld$ ")
+          .real(run.DedSld)
+          .write();
   }
 }
 
@@ -126,8 +183,16 @@ void BASE_VIV(Run& run) {
   if (!usableDivisor(run, run.Denom_1, "Denom_1$")) return;
   run.DedViv = run.wVivieda / run.Denom_1;
   if (run.tracing())
-    TraceLine(run).text(" Buscar Base de Vivienda por Agrupacion ").raw(run.RetAgrupBaseViv).text(" wVivieda$ ")
-        .real(run.wVivieda).text(" DedViv$ ").real(run.DedViv).text(" Denom_1$ ").real(run.Denom_1).write();
+    TraceLine(run)
+        .text(" Buscar Base de Vivienda por Agrupacion ")
+        .raw(run.RetAgrupBaseViv)
+        .text(" wVivieda$ ")
+        .real(run.wVivieda)
+        .text(" DedViv$ ")
+        .real(run.DedViv)
+        .text(" Denom_1$ ")
+        .real(run.Denom_1)
+        .write();
 }
 
 void TOPE_VIV(Run& run) {
@@ -138,13 +203,16 @@ void TOPE_VIV(Run& run) {
   if (!(run.PrfTopViv > 0)) return;
 
   if (run.tracing())
-    TraceLine(run).text(" TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv).text(" PrfTopViv ").real(run.PrfTopViv)
-        .write();
+    TraceLine(run).text(" TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv).text(" PrfTopViv ").real(run.PrfTopViv).write();
   if (capApplies(run.DedViv, run.PrfTopViv)) {
     run.DedViv = run.PrfTopViv;
     if (run.tracing())
-      TraceLine(run).text(" DESPUES DE VERIFICAR TOPE DE VIVIENDA, DedViv$ ").real(run.DedViv)
-          .text(" PrfTopViv ").real(run.PrfTopViv).write();
+      TraceLine(run)
+          .text(" DESPUES DE VERIFICAR TOPE DE VIVIENDA, DedViv$ ")
+          .real(run.DedViv)
+          .text(" PrfTopViv ")
+          .real(run.PrfTopViv)
+          .write();
   }
 }
 
@@ -160,13 +228,21 @@ void TOPE_OTRVAR(Run& run) {
   if (!(run.PrfTopOtrVar > 0)) return;
 
   if (run.tracing())
-    TraceLine(run).text(" TOPE DE OTRA VARIABLE, DedOtrVar$ ").real(run.DedOtrVar).text(" PrfTopOtrVar ")
-        .real(run.PrfTopOtrVar).write();
+    TraceLine(run)
+        .text(" TOPE DE OTRA VARIABLE, DedOtrVar$ ")
+        .real(run.DedOtrVar)
+        .text(" PrfTopOtrVar ")
+        .real(run.PrfTopOtrVar)
+        .write();
   if (capApplies(run.DedOtrVar, run.PrfTopOtrVar)) {
     run.DedOtrVar = run.PrfTopOtrVar;
     if (run.tracing())
-      TraceLine(run).text(" DESPUES DE VERIFICAR TOPE DE OTRA VARIABLE, DedOtrVar$ ").real(run.DedOtrVar)
-          .text(" PrfTopOtrVar ").real(run.PrfTopOtrVar).write();
+      TraceLine(run)
+          .text(" DESPUES DE VERIFICAR TOPE DE OTRA VARIABLE, DedOtrVar$ ")
+          .real(run.DedOtrVar)
+          .text(" PrfTopOtrVar ")
+          .real(run.PrfTopOtrVar)
+          .write();
   }
 }
 

@@ -29,10 +29,24 @@ void DED_SAL(Run& run) {
   readParameter(run, P::Prf_SldVlrCero);
   readParameter(run, P::Prf_VerPerAct);
   if (run.tracing())
-    TraceLine(run).text(" Para el Empleado ").trimmed(run.EMP.EMPLEADO).text(" EN DED_SAL Prf:Fechaini ")
-        .date(run.Prf_Fechaini).text(" Prf:Fechafin ").date(run.Prf_Fechafin).text(" F_I$ ").date(run.f_I)
-        .text(" LOC:F_FIN ").date(run.LOC.F_FIN).text(" Prf:VaribSldObl ").trimmed(run.Prf_VaribSldObl)
-        .text(" Prf:NoVerAnt ").raw(run.Prf_NoVerAnt).text(" Prf:VerPerAct ").raw(run.Prf_VerPerAct).write();
+    TraceLine(run)
+        .text(" Para el Empleado ")
+        .trimmed(run.EMP.EMPLEADO)
+        .text(" EN DED_SAL Prf:Fechaini ")
+        .date(run.Prf_Fechaini)
+        .text(" Prf:Fechafin ")
+        .date(run.Prf_Fechafin)
+        .text(" F_I$ ")
+        .date(run.f_I)
+        .text(" LOC:F_FIN ")
+        .date(run.LOC.F_FIN)
+        .text(" Prf:VaribSldObl ")
+        .trimmed(run.Prf_VaribSldObl)
+        .text(" Prf:NoVerAnt ")
+        .raw(run.Prf_NoVerAnt)
+        .text(" Prf:VerPerAct ")
+        .raw(run.Prf_VerPerAct)
+        .write();
 
   if (run.Prf_Fechaini <= 0) run.Prf_Fechaini = host::truncateDay(run.f_I);
   if (run.Prf_Fechafin <= 0) run.Prf_Fechafin = run.LOC.F_FIN;
@@ -55,33 +69,58 @@ void DED_SAL(Run& run) {
   }
 
   if (run.tracing())
-    TraceLine(run).text(" NUEVA POR INGRESO Prf:Fechaini ").date(run.Prf_Fechaini).text(" Prf:Fechafin ")
-        .date(run.Prf_Fechafin).text(" EMP:F_ANTIGUEDAD ").date(hired).text(" LOC:MOVDENSAL  ")
-        .whole(run.LOC.MOVDENSAL).text(" Prf:VerPerAct  ").raw(run.Prf_VerPerAct).write();
+    TraceLine(run)
+        .text(" NUEVA POR INGRESO Prf:Fechaini ")
+        .date(run.Prf_Fechaini)
+        .text(" Prf:Fechafin ")
+        .date(run.Prf_Fechafin)
+        .text(" EMP:F_ANTIGUEDAD ")
+        .date(hired)
+        .text(" LOC:MOVDENSAL  ")
+        .whole(run.LOC.MOVDENSAL)
+        .text(" Prf:VerPerAct  ")
+        .raw(run.Prf_VerPerAct)
+        .write();
   run.wDedsld = 0;
   if (run.tracing())
-    TraceLine(run).text(" PrfAgrup_Cpt_SL ").raw(run.PrfAgrup_Cpt_Sl).text(" Prf:VaribSldObl ")
-        .raw(run.Prf_VaribSldObl).write();
+    TraceLine(run)
+        .text(" PrfAgrup_Cpt_SL ")
+        .raw(run.PrfAgrup_Cpt_Sl)
+        .text(" Prf:VaribSldObl ")
+        .raw(run.Prf_VaribSldObl)
+        .write();
 
   if (run.PrfAgrup_Cpt_Sl.blank()) return;
 
   run.wDedsld = accumulate(run, run.PrfAgrup_Cpt_Sl, run.Prf_Fechaini, run.Prf_Fechafin);
   run.RPT.BASESAL = run.wDedsld;
   if (run.tracing())
-    TraceLine(run).text(" DED_SAL Deduciones Salud wDedsld$ ").real(run.wDedsld).text(" de Agrupacion ")
-        .raw(run.PrfAgrup_Cpt_Sl).text(" entre el ").date(run.Prf_Fechaini).text(" y el ")
-        .date(run.Prf_Fechafin).write();
+    TraceLine(run)
+        .text(" DED_SAL Deduciones Salud wDedsld$ ")
+        .real(run.wDedsld)
+        .text(" de Agrupacion ")
+        .raw(run.PrfAgrup_Cpt_Sl)
+        .text(" entre el ")
+        .date(run.Prf_Fechaini)
+        .text(" y el ")
+        .date(run.Prf_Fechafin)
+        .write();
 
   if (!(run.wDedsld > 0)) {
     run.wDedsld = 0;
     if (!run.Prf_SldVlrCero.is("S")) return;
-    if (run.tracing())
-      TraceLine(run).text(" DED_SAL Deduciones Salud wDedsld$ EN cERO SE continua el proceso").write();
+    if (run.tracing()) TraceLine(run).text(" DED_SAL Deduciones Salud wDedsld$ EN cERO SE continua el proceso").write();
   }
 
   if (run.tracing())
-    TraceLine(run).text("   Antes de REV_DENOM wDedsld$ ").real(run.wDedsld).text(" Denom_3$ ").real(run.Denom_3)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text("   Antes de REV_DENOM wDedsld$ ")
+        .real(run.wDedsld)
+        .text(" Denom_3$ ")
+        .real(run.Denom_3)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
   REV_DENOM(run);
 
   // Absences of 30 days or more per month of divisor leave divisor 3 at 0
@@ -91,8 +130,14 @@ void DED_SAL(Run& run) {
   run.wDedsld = run.wDedsld / run.Denom_3;
   run.RPT.DENOM_3 = run.Denom_3;
   if (run.tracing())
-    TraceLine(run).text(" Despues de REV_DENOM wDedsld$ ").real(run.wDedsld).text(" divisor ").real(run.Denom_3)
-        .text(" RteBaseMes ").raw(run.RteBaseMes).write();
+    TraceLine(run)
+        .text(" Despues de REV_DENOM wDedsld$ ")
+        .real(run.wDedsld)
+        .text(" divisor ")
+        .real(run.Denom_3)
+        .text(" RteBaseMes ")
+        .raw(run.RteBaseMes)
+        .write();
 
   ACTUALIZA_VARI(run);
 }
@@ -100,36 +145,65 @@ void DED_SAL(Run& run) {
 void REV_DENOM(Run& run) {
   const int32_t hired = run.EMP.F_ANTIGUEDAD;
   if (run.tracing())
-    TraceLine(run).text(" -------REVISA DENOMINADOR 3 EMP:F_ANTIGUEDAD ").date(hired).text(" Prf:Fechaini ")
-        .date(run.Prf_Fechaini).text(" Prf:TipCld ").raw(run.Prf_TipCld).text(" PrfDenomina_3 ")
-        .whole(run.PrfDenomina_3).text(" PrfDenomina_1 ").whole(run.PrfDenomina_1).text(" PrfDen1Prop ")
-        .raw(run.PrfDen1Prop).write();
+    TraceLine(run)
+        .text(" -------REVISA DENOMINADOR 3 EMP:F_ANTIGUEDAD ")
+        .date(hired)
+        .text(" Prf:Fechaini ")
+        .date(run.Prf_Fechaini)
+        .text(" Prf:TipCld ")
+        .raw(run.Prf_TipCld)
+        .text(" PrfDenomina_3 ")
+        .whole(run.PrfDenomina_3)
+        .text(" PrfDenomina_1 ")
+        .whole(run.PrfDenomina_1)
+        .text(" PrfDen1Prop ")
+        .raw(run.PrfDen1Prop)
+        .write();
 
   run.Denom_3 = run.PrfDenomina_3 > 0 ? run.PrfDenomina_3 : run.PrfDenomina_1;
 
   if (run.tracing()) {
     TraceLine line(run);
-    line.text(" calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ").date(hired).text(" Prf:Fechaini ")
+    line.text(" calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ")
+        .date(hired)
+        .text(" Prf:Fechaini ")
         .date(run.Prf_Fechaini);
     // The group of the divisors is written twice, as the line always was.
     for (int i = 0; i < 2; ++i)
-      line.text(" Prf:TipCld ").raw(run.Prf_TipCld).text(" DENOM_1$ ").real(run.Denom_1).text(" Denom_3$ ")
-          .real(run.Denom_3).text(" PrfDen1Prop ").raw(run.PrfDen1Prop);
-    line.text(" DiaAus# ").whole(run.DiaAus).text(" LOC:MOVDEN ").whole(run.LOC.MOVDEN).text(" Prf:NoVerAnt ")
-        .raw(run.Prf_NoVerAnt).write();
+      line.text(" Prf:TipCld ")
+          .raw(run.Prf_TipCld)
+          .text(" DENOM_1$ ")
+          .real(run.Denom_1)
+          .text(" Denom_3$ ")
+          .real(run.Denom_3)
+          .text(" PrfDen1Prop ")
+          .raw(run.PrfDen1Prop);
+    line.text(" DiaAus# ")
+        .whole(run.DiaAus)
+        .text(" LOC:MOVDEN ")
+        .whole(run.LOC.MOVDEN)
+        .text(" Prf:NoVerAnt ")
+        .raw(run.Prf_NoVerAnt)
+        .write();
   }
   run.moverden3 = 0;
 
   // With Prf:NoVerAnt "S" divisor 3 is never prorated, even when DED_SAL
   // moved the start of the health window to the hire date.
-  if (!run.Prf_NoVerAnt.isExactly("S") &&
-      (hired > run.Prf_Fechaini || run.LOC.MOVDEN == 1 || run.LOC.MOVDENSAL == 1))
+  if (!run.Prf_NoVerAnt.isExactly("S") && (hired > run.Prf_Fechaini || run.LOC.MOVDEN == 1 || run.LOC.MOVDENSAL == 1))
     run.moverden3 = 1;
 
   if (run.tracing())
-    TraceLine(run).text(" ---calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ").date(hired)
-        .text(" Prf:Fechaini ").date(run.Prf_Fechaini).text(" moverden3# ").whole(run.moverden3)
-        .text(" Prf:NoVerAnt ").raw(run.Prf_NoVerAnt).write();
+    TraceLine(run)
+        .text(" ---calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ")
+        .date(hired)
+        .text(" Prf:Fechaini ")
+        .date(run.Prf_Fechaini)
+        .text(" moverden3# ")
+        .whole(run.moverden3)
+        .text(" Prf:NoVerAnt ")
+        .raw(run.Prf_NoVerAnt)
+        .write();
 
   if (run.moverden3 == 1) {
     run.DENOMG = run.Denom_3;
@@ -143,10 +217,22 @@ void REV_DENOM(Run& run) {
   if (run.DiaAus > 0) run.Denom_3 = (run.Denom_3 * 30 - run.DiaAus) / 30;
 
   if (run.tracing())
-    TraceLine(run).text("FINAL REVISA DENOMINADOR 3  DENOM_1$ ").real(run.Denom_1).text(" DENOM_2$ ")
-        .real(run.DENOM_2).text(" DENOM_3$ ").real(run.Denom_3).text(" RetDen1Prop ").raw(run.PrfDen1Prop)
-        .text(" DIAS$ ").real(run.DIAS).text(" RetSemDenB ").whole(run.PrfDenomina_1).text(" LOC:F_FIN ")
-        .date(run.LOC.F_FIN).write();
+    TraceLine(run)
+        .text("FINAL REVISA DENOMINADOR 3  DENOM_1$ ")
+        .real(run.Denom_1)
+        .text(" DENOM_2$ ")
+        .real(run.DENOM_2)
+        .text(" DENOM_3$ ")
+        .real(run.Denom_3)
+        .text(" RetDen1Prop ")
+        .raw(run.PrfDen1Prop)
+        .text(" DIAS$ ")
+        .real(run.DIAS)
+        .text(" RetSemDenB ")
+        .whole(run.PrfDenomina_1)
+        .text(" LOC:F_FIN ")
+        .date(run.LOC.F_FIN)
+        .write();
 }
 
 namespace {
@@ -154,16 +240,21 @@ namespace {
 // The error lines " en add ERROR " and " en Put ERROR ": written whatever the
 // trace switch says.
 void writeVariableError(Run& run, std::string_view what, const host::Status& status) {
-  TraceLine(run).text(what).text(status.text).text(" ").text(status.file).text(" ").whole(status.code)
-      .insertDirect();
+  TraceLine(run).text(what).text(status.text).text(" ").text(status.file).text(" ").whole(status.code).insertDirect();
 }
 
 }  // namespace
 
 void ACTUALIZA_VARI(Run& run) {
   if (run.tracing())
-    TraceLine(run).text(" INICIA ACTUALIZA_VARI Despues Deduciones Salud ").real(run.wDedsld)
-        .text(" Prf:VaribSldObl ").raw(run.Prf_VaribSldObl).text(" PrfSinActEMP ").raw(run.PrfSinActEMP).write();
+    TraceLine(run)
+        .text(" INICIA ACTUALIZA_VARI Despues Deduciones Salud ")
+        .real(run.wDedsld)
+        .text(" Prf:VaribSldObl ")
+        .raw(run.Prf_VaribSldObl)
+        .text(" PrfSinActEMP ")
+        .raw(run.PrfSinActEMP)
+        .write();
 
   // The parameter's default "No" names no variable, like a blank name: an
   // unset Prf:VaribSldObl must not add a variable called "No" to every
@@ -186,23 +277,45 @@ void ACTUALIZA_VARI(Run& run) {
     const host::Status added = run.host.addEmployeeVariable();
     if (!added.ok()) writeVariableError(run, " en add ERROR ", added);
     if (run.tracing())
-      TraceLine(run).text(" ADD EMPV ").raw(run.EMP.EMPLEADO).text(" VALOR SALUD ").real(run.wDedsld)
-          .text(" ERROR ").text(added.text).text(" ").text(added.file).text(" PrfSinActEMP ")
-          .raw(run.PrfSinActEMP).insertDirect();
+      TraceLine(run)
+          .text(" ADD EMPV ")
+          .raw(run.EMP.EMPLEADO)
+          .text(" VALOR SALUD ")
+          .real(run.wDedsld)
+          .text(" ERROR ")
+          .text(added.text)
+          .text(" ")
+          .text(added.file)
+          .text(" PrfSinActEMP ")
+          .raw(run.PrfSinActEMP)
+          .insertDirect();
   } else {
     run.EMV.VALOR = value;
     if (run.PrfSinActEMP.is("S")) return;
     const host::Status put = run.host.putEmployeeVariable();
     if (!put.ok()) writeVariableError(run, " en Put ERROR ", put);
     if (run.tracing())
-      TraceLine(run).text(" PUT EMPV ").raw(run.EMP.EMPLEADO).text(" VALOR SALUD ").real(run.wDedsld)
-          .text(" PrfSinActEMP ").raw(run.PrfSinActEMP).insertDirect();
+      TraceLine(run)
+          .text(" PUT EMPV ")
+          .raw(run.EMP.EMPLEADO)
+          .text(" VALOR SALUD ")
+          .real(run.wDedsld)
+          .text(" PrfSinActEMP ")
+          .raw(run.PrfSinActEMP)
+          .insertDirect();
   }
 
   if (run.tracing())
-    TraceLine(run).text(" FIN ACTUALIZA_VARI EMPLEADO ").raw(run.EMP.EMPLEADO).text(" VALOR SALUD ")
-        .real(run.wDedsld).text(" Prf:VaribSldObl ").raw(run.Prf_VaribSldObl).text(" PrfSinActEMP ")
-        .raw(run.PrfSinActEMP).insertDirect();
+    TraceLine(run)
+        .text(" FIN ACTUALIZA_VARI EMPLEADO ")
+        .raw(run.EMP.EMPLEADO)
+        .text(" VALOR SALUD ")
+        .real(run.wDedsld)
+        .text(" Prf:VaribSldObl ")
+        .raw(run.Prf_VaribSldObl)
+        .text(" PrfSinActEMP ")
+        .raw(run.PrfSinActEMP)
+        .insertDirect();
 }
 
 }  // namespace srfsm

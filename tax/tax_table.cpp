@@ -20,10 +20,20 @@ void Ubica_RFT(Run& run) {
   run.RPT.BASE = run.BaseTabla;
   run.RPT.RFTE_ACT = run.rate;
   if (run.tracing())
-    TraceLine(run).text("Ubica_RFT % Retencion  ").field(run.RPT.RFTE_ACT).text(" tasa marginal Variable 1 Tabla ")
-        .real(run.TIM.VAR1).text(" el descuento de UVT Variable 2 Tabla ").real(run.TIM.VAR2)
-        .text(" las UVT a adicionar Variable 3 Tabla ").real(run.TIM.VAR3).text(" Impuesto$ ").real(run.Impuesto)
-        .text(" RPT:Base ").field(run.RPT.BASE).write();
+    TraceLine(run)
+        .text("Ubica_RFT % Retencion  ")
+        .field(run.RPT.RFTE_ACT)
+        .text(" tasa marginal Variable 1 Tabla ")
+        .real(run.TIM.VAR1)
+        .text(" el descuento de UVT Variable 2 Tabla ")
+        .real(run.TIM.VAR2)
+        .text(" las UVT a adicionar Variable 3 Tabla ")
+        .real(run.TIM.VAR3)
+        .text(" Impuesto$ ")
+        .real(run.Impuesto)
+        .text(" RPT:Base ")
+        .field(run.RPT.BASE)
+        .write();
   EXCESO_RFT(run);
 }
 
@@ -37,8 +47,14 @@ void TOPE_BASE(Run& run) {
 
   run.VlrExceso = base - cap;
   if (run.tracing())
-    TraceLine(run).text("Ubica_RFT Base Mayor que Tope ").field(run.RPT.BASE).text(" Tope ").real(cap)
-        .text(" Excento ").real(run.VlrExceso).write();
+    TraceLine(run)
+        .text("Ubica_RFT Base Mayor que Tope ")
+        .field(run.RPT.BASE)
+        .text(" Tope ")
+        .real(cap)
+        .text(" Excento ")
+        .real(run.VlrExceso)
+        .write();
   run.RPT.BASE = cap;
   if (run.tracing()) TraceLine(run).text(" Nueva Base ").field(run.RPT.BASE).write();
 }
@@ -62,9 +78,18 @@ void TABLA_RFT(Run& run) {
 
   run.w_TImp = run.host.O_TABIMP(run.PRF.Clase_TImp.full(), run.BaseTabla);
   if (run.tracing())
-    TraceLine(run).text(" Base de Tabla ").real(run.BaseTabla).text(" wBaseconvertir$  ").real(run.wBaseconvertir)
-        .text(" w_TImp#  ").whole(run.w_TImp).text(" PRF:Clase_TImp ").raw(run.PRF.Clase_TImp).text(" VlrUVT ")
-        .real(run.RetVlrUVT).insertDirect();
+    TraceLine(run)
+        .text(" Base de Tabla ")
+        .real(run.BaseTabla)
+        .text(" wBaseconvertir$  ")
+        .real(run.wBaseconvertir)
+        .text(" w_TImp#  ")
+        .whole(run.w_TImp)
+        .text(" PRF:Clase_TImp ")
+        .raw(run.PRF.Clase_TImp)
+        .text(" VlrUVT ")
+        .real(run.RetVlrUVT)
+        .insertDirect();
 
   // Without a row Impuesto$ is not recomputed: it keeps the value of the
   // last employee for whom a row was found (the line "Ubica_RFT % Retencion"
@@ -83,10 +108,22 @@ void TABLA_RFT(Run& run) {
     run.Impuesto = 0;
   }
   if (run.tracing())
-    TraceLine(run).text(" Base de Tabla ").real(run.BaseTabla).text(" Tasa Marginal  ").real(run.marginalRate)
-        .text(" Descuento UVT  ").real(run.uvtDiscount).text(" Adicion UVT ").real(run.uvtAddition)
-        .text(" Impuesto$ ").real(run.Impuesto).text(" Tarifa ").real(run.rate).text(" VlrUVT ")
-        .real(run.RetVlrUVT).insertDirect();
+    TraceLine(run)
+        .text(" Base de Tabla ")
+        .real(run.BaseTabla)
+        .text(" Tasa Marginal  ")
+        .real(run.marginalRate)
+        .text(" Descuento UVT  ")
+        .real(run.uvtDiscount)
+        .text(" Adicion UVT ")
+        .real(run.uvtAddition)
+        .text(" Impuesto$ ")
+        .real(run.Impuesto)
+        .text(" Tarifa ")
+        .real(run.rate)
+        .text(" VlrUVT ")
+        .real(run.RetVlrUVT)
+        .insertDirect();
 }
 
 void EXCESO_RFT(Run& run) {
@@ -109,8 +146,14 @@ void EXCESO_RFT(Run& run) {
   const double maximum = run.VSY.PORC_MAXIMO;
   run.VlrRFT = (run.VlrExceso / run.RetVlrUVT) * maximum / 100;
   if (run.tracing())
-    TraceLine(run).text(" VlrRFT POR EXCESO ").real(run.VlrRFT).text(" exceso ").real(run.VlrExceso)
-        .text(" Porcentaje maximo ").real(maximum).write();
+    TraceLine(run)
+        .text(" VlrRFT POR EXCESO ")
+        .real(run.VlrRFT)
+        .text(" exceso ")
+        .real(run.VlrExceso)
+        .text(" Porcentaje maximo ")
+        .real(maximum)
+        .write();
 
   // The tax of the capped base is this employee's only when the table had
   // a row for it; Impuesto$ may otherwise hold an earlier employee's tax.
@@ -127,8 +170,14 @@ void EXCESO_RFT(Run& run) {
   const double base = run.RPT.BASE.value();
   run.RPT.RFTE_ACT = base > 0 ? run.VlrRFT / base * 100 : 0;
   if (run.tracing())
-    TraceLine(run).text(" %  ").field(run.RPT.RFTE_ACT).text(" VlrRft ").real(run.VlrRFT).text(" / Base ")
-        .field(run.RPT.BASE).write();
+    TraceLine(run)
+        .text(" %  ")
+        .field(run.RPT.RFTE_ACT)
+        .text(" VlrRft ")
+        .real(run.VlrRFT)
+        .text(" / Base ")
+        .field(run.RPT.BASE)
+        .write();
 }
 
 }  // namespace srfsm

@@ -53,7 +53,6 @@ std::string shownFrom(int type, double real, std::string_view text) {
   return std::string(buf, res.ptr);
 }
 
-
 }  // namespace
 
 std::string_view textOf(sqlite3_value* v) {

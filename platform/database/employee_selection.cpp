@@ -22,8 +22,7 @@ constexpr int32_t kRecordNotAvailable = 33;
 
 }  // namespace
 
-EmployeeSelection::EmployeeSelection(Connection& db, const std::string& path, ProblemLog& problems,
-                                     WriteFrame& frame)
+EmployeeSelection::EmployeeSelection(Connection& db, const std::string& path, ProblemLog& problems, WriteFrame& frame)
     : db_(db), problems_(problems), frame_(frame) {
   prepareKept(db, path,
               {{empByCode_,
@@ -181,8 +180,7 @@ host::Status EmployeeSelection::update(const host::EmpRecord& emp) {
   if (currentRowid_ < 0) return notAvailable("Registro no disponible");
   // A percentage that could not be read back (see numberOf) is not written.
   if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable("PORC_RETENCION no es un numero finito");
-  if (std::fabs(emp.PORC_RETENCION) >= kLargestMagnitude)
-    return notAvailable("PORC_RETENCION tiene mas de 15 cifras");
+  if (std::fabs(emp.PORC_RETENCION) >= kLargestMagnitude) return notAvailable("PORC_RETENCION tiene mas de 15 cifras");
   Statement& u = empUpdate_;
   u.reset().bind(1, emp.PORC_RETENCION).bindTrimmed(2, emp.Procedimto.full()).bind(3, currentRowid_);
   if (host::Status written = u.run(); !written.ok()) {

@@ -37,13 +37,15 @@ MovementReader::MovementReader(Connection& db) : days_(static_cast<size_t>(kCach
   auto fail = [&db]() {
     throw Error("the payroll database cannot be used: " + db.errorText() + " (in the read of MOVIMIENTOS)");
   };
-  if (sqlite3_create_function_v2(db.raw(), kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
-                                 nullptr, collectRow, collectEnd, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function_v2(db.raw(), kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr,
+                                 collectRow, collectEnd, nullptr) != SQLITE_OK)
     fail();
   const std::string call = std::string("SELECT ") + kMovementCollectFunction + "(CONCEPTO, FECHA, VALOR, CANTIDAD, ";
   if (!collect_.prepare(db, call + "rowid) FROM MOVIMIENTOS WHERE EMPLEADO = ?1").ok() ||
-      !ordered_.prepare(db, call + "r) FROM (SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS "
-                                   "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA)").ok())
+      !ordered_
+           .prepare(db, call + "r) FROM (SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, rowid AS r FROM MOVIMIENTOS "
+                               "WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA)")
+           .ok())
     fail();
 }
 
@@ -128,8 +130,8 @@ void MovementReader::read(std::string_view code, EmployeeMovements& out) {
   // The index hands the rows over by concept; should a range come in any
   // other order (a database without the index), each concept's rows would
   // not be together: they are read again in order.
-  if (out.rc == SQLITE_DONE && std::adjacent_find(out.concepts.begin(), out.concepts.end(),
-                                                  std::greater_equal<>()) != out.concepts.end())
+  if (out.rc == SQLITE_DONE &&
+      std::adjacent_find(out.concepts.begin(), out.concepts.end(), std::greater_equal<>()) != out.concepts.end())
     collect(ordered_, out);
   out.conceptStart.push_back(out.movements.size());
 
@@ -197,7 +199,8 @@ std::unique_ptr<MovementPrefetch> MovementPrefetch::start(const std::string& pat
     if (!prefetch->lanes_.back()->db.isOpen()) return nullptr;  // the lanes opened so far are closed unstarted
   }
   try {
-    for (size_t i = 0; i < lanes; ++i) prefetch->lanes_[i]->thread = std::thread([p = prefetch.get(), i] { p->readAhead(i); });
+    for (size_t i = 0; i < lanes; ++i)
+      prefetch->lanes_[i]->thread = std::thread([p = prefetch.get(), i] { p->readAhead(i); });
   } catch (const std::system_error&) {
     return nullptr;  // no thread: the ones started are stopped
   }
@@ -228,8 +231,10 @@ void MovementPrefetch::readAhead(size_t first) {
     bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (m) lane.ready.push_back(std::move(*m));
-      else lane.finished = true;
+      if (m)
+        lane.ready.push_back(std::move(*m));
+      else
+        lane.finished = true;
       wake = runWaiting_;
     }
     if (wake) ready_.notify_all();

@@ -83,7 +83,8 @@ void MovementSums::load(std::string_view empleado) {
     if (bad.count > 0)
       problems_.add("MOVIMIENTOS." + std::string(column) + " of " + of + ": " + std::to_string(bad.count) +
                     " value(s) that are not numbers, not finite or beyond the 15 digits of the payroll's figures "
-                    "read as 0 (first: " + bad.first + ")");
+                    "read as 0 (first: " +
+                    bad.first + ")");
 }
 
 const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {

@@ -17,10 +17,14 @@ namespace {
 
 std::string damageText(Damage d, const std::string& value) {
   switch (d) {
-    case Damage::NotANumber: return "holds " + value + ", not a number";
-    case Damage::NotFinite: return "holds a number that is not finite";
-    case Damage::TooLarge: return "holds " + value + ", beyond the 15 digits of the payroll's figures";
-    case Damage::None: break;
+    case Damage::NotANumber:
+      return "holds " + value + ", not a number";
+    case Damage::NotFinite:
+      return "holds a number that is not finite";
+    case Damage::TooLarge:
+      return "holds " + value + ", beyond the 15 digits of the payroll's figures";
+    case Damage::None:
+      break;
   }
   return {};
 }

@@ -215,9 +215,7 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
 host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) { return parts_->selection.update(emp); }
 host::Status PayrollData::selectPolicy(std::string_view sql) { return parts_->records.selectPolicy(sql); }
 bool PayrollData::nextPolicy(host::PrfRecord& prf) { return parts_->records.nextPolicy(prf); }
-host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
-  return parts_->records.getEmployeeVariable(emv);
-}
+host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) { return parts_->records.getEmployeeVariable(emv); }
 host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
   return parts_->records.addEmployeeVariable(emv);
 }
@@ -236,8 +234,7 @@ std::string PayrollData::VARCPTGEN(std::string_view key, std::string_view deflt,
 double PayrollData::O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) {
   return parts_->movements.sum(empleado, grouping, host::truncateDay(start), end, false);
 }
-double PayrollData::O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start,
-                             int32_t end) {
+double PayrollData::O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start, int32_t end) {
   return parts_->movements.sum(current.EMPLEADO.full(), grouping, start, end, true);
 }
 double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {

@@ -47,7 +47,8 @@ std::string foreignLogRefusal(Connection& db, const std::string& path) {
   shm.replace(shm.size() - 4, 4, "-shm");
   return "la base de datos de nómina " + path + " no se abrió: el registro de escritura " + wal +
          " que está a su lado es de otra base de datos (con él, el archivo no es una base de datos de nómina; sin "
-         "él, sí lo es). La base no se modificó. Quite " + wal + " y " + shm +
+         "él, sí lo es). La base no se modificó. Quite " +
+         wal + " y " + shm +
          " antes de abrirla con cualquier programa: el primero que la abra copiaría ese registro en ella";
 }
 

@@ -41,17 +41,17 @@ std::string variableKey(const host::EmvRecord& emv) {
 
 PayrollRecords::PayrollRecords(Connection& db, const std::string& path, ProblemLog& problems, WriteFrame& frame)
     : db_(db), problems_(problems), frame_(frame) {
-  prepareKept(db, path,
-              {{cptByCode_, "SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1"},
-               {cptFirst_, "SELECT CONCEPTO, NOMBRE FROM CPT ORDER BY rowid LIMIT 1"},
-               {vsyFirst_,
-                "SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, TIPO_SAL_INT, PRC_PRESTACIONAL, TOPE_BASE, "
-                "PORC_MAXIMO FROM VSY ORDER BY rowid LIMIT 1"},
-               {emvGet_,
-                "SELECT EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO FROM EMV WHERE EMPLEADO = ?1 AND VARIABLE = ?2"},
-               {emvAdd_, "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO) VALUES (?1, ?2, ?3, ?4)"},
-               {emvPut_, "UPDATE EMV SET VALOR = ?3, CENTRO_COSTO = ?4 WHERE EMPLEADO = ?1 AND VARIABLE = ?2"},
-               {tnmGet_, "SELECT TIPO_NOM, NOMBRE FROM TNM WHERE TIPO_NOM = ?1"}});
+  prepareKept(
+      db, path,
+      {{cptByCode_, "SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1"},
+       {cptFirst_, "SELECT CONCEPTO, NOMBRE FROM CPT ORDER BY rowid LIMIT 1"},
+       {vsyFirst_,
+        "SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, TIPO_SAL_INT, PRC_PRESTACIONAL, TOPE_BASE, "
+        "PORC_MAXIMO FROM VSY ORDER BY rowid LIMIT 1"},
+       {emvGet_, "SELECT EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO FROM EMV WHERE EMPLEADO = ?1 AND VARIABLE = ?2"},
+       {emvAdd_, "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO) VALUES (?1, ?2, ?3, ?4)"},
+       {emvPut_, "UPDATE EMV SET VALOR = ?3, CENTRO_COSTO = ?4 WHERE EMPLEADO = ?1 AND VARIABLE = ?2"},
+       {tnmGet_, "SELECT TIPO_NOM, NOMBRE FROM TNM WHERE TIPO_NOM = ?1"}});
 }
 
 bool PayrollRecords::selectConcept(std::string_view code, host::CptRecord& cpt) {

@@ -11,13 +11,13 @@ namespace platform {
 
 PayrollTables::PayrollTables(Connection& db, const std::string& path, ProblemLog& problems, WriteFrame& frame)
     : problems_(problems), frame_(frame) {
-  prepareKept(db, path,
-              {{paramsOfConcept_, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1"},
-               {groupingsAll_, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES"},
-               {essoGet_, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2"},
-               {variableGet_, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2"},
-               {timOfClass_,
-                "SELECT CLASE, DESDE, HASTA, VAR1, VAR2, VAR3 FROM TIM WHERE CLASE = ?1 ORDER BY DESDE, rowid"}});
+  prepareKept(
+      db, path,
+      {{paramsOfConcept_, "SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1"},
+       {groupingsAll_, "SELECT AGRUPACION, CONCEPTO FROM AGRUPACIONES"},
+       {essoGet_, "SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2"},
+       {variableGet_, "SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2"},
+       {timOfClass_, "SELECT CLASE, DESDE, HASTA, VAR1, VAR2, VAR3 FROM TIM WHERE CLASE = ?1 ORDER BY DESDE, rowid"}});
 }
 
 const PayrollTables::Parameters& PayrollTables::parametersOf(std::string_view code) {

@@ -22,26 +22,50 @@ struct AuthorizerLog {
 
 const char* actionName(int action) {
   switch (action) {
-    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
-    case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_CREATE_VTABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
       return "CREATE";
-    case SQLITE_DELETE: return "DELETE";
-    case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW:
+    case SQLITE_DELETE:
+      return "DELETE";
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
     case SQLITE_DROP_VTABLE:
       return "DROP";
-    case SQLITE_INSERT: return "INSERT";
-    case SQLITE_PRAGMA: return "PRAGMA";
-    case SQLITE_TRANSACTION: return "una transaccion";
-    case SQLITE_UPDATE: return "UPDATE";
-    case SQLITE_ATTACH: return "ATTACH";
-    case SQLITE_DETACH: return "DETACH";
-    case SQLITE_ALTER_TABLE: return "ALTER TABLE";
-    case SQLITE_REINDEX: return "REINDEX";
-    case SQLITE_ANALYZE: return "ANALYZE";
-    case SQLITE_SAVEPOINT: return "SAVEPOINT";
-    default: return "una operacion que no es de lectura";
+    case SQLITE_INSERT:
+      return "INSERT";
+    case SQLITE_PRAGMA:
+      return "PRAGMA";
+    case SQLITE_TRANSACTION:
+      return "una transaccion";
+    case SQLITE_UPDATE:
+      return "UPDATE";
+    case SQLITE_ATTACH:
+      return "ATTACH";
+    case SQLITE_DETACH:
+      return "DETACH";
+    case SQLITE_ALTER_TABLE:
+      return "ALTER TABLE";
+    case SQLITE_REINDEX:
+      return "REINDEX";
+    case SQLITE_ANALYZE:
+      return "ANALYZE";
+    case SQLITE_SAVEPOINT:
+      return "SAVEPOINT";
+    default:
+      return "una operacion que no es de lectura";
   }
 }
 
@@ -51,8 +75,8 @@ const char* actionName(int action) {
 // file (pragma_quick_check, pragma_integrity_check) belong to
 // `retefuente verificar`, not to a selection.
 bool describesTheTables(const char* table) {
-  static const char* const kAllowed[] = {"pragma_table_info", "pragma_table_xinfo", "pragma_table_list",
-                                         "pragma_index_list", "pragma_index_info",  "pragma_index_xinfo",
+  static const char* const kAllowed[] = {"pragma_table_info",      "pragma_table_xinfo", "pragma_table_list",
+                                         "pragma_index_list",      "pragma_index_info",  "pragma_index_xinfo",
                                          "pragma_foreign_key_list"};
   for (const char* a : kAllowed)
     if (sqlite3_stricmp(table, a) == 0) return true;
@@ -61,8 +85,7 @@ bool describesTheTables(const char* table) {
 
 // Allows what a query that only reads needs, and nothing else: only the main
 // database is read.
-int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg4, const char* database,
-                       const char*) {
+int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg4, const char* database, const char*) {
   auto* log = static_cast<AuthorizerLog*>(user);
   auto deny = [&](std::string what) {
     if (log->denied.empty()) log->denied = std::move(what);
@@ -73,8 +96,7 @@ int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
     case SQLITE_READ:
-      if (database && std::strcmp(database, "main") != 0)
-        return deny(std::string("leer de la base ") + database);
+      if (database && std::strcmp(database, "main") != 0) return deny(std::string("leer de la base ") + database);
       // A table-valued function reads as a table of its name.
       if (arg3 && sqlite3_strnicmp(arg3, "pragma_", 7) == 0 && !describesTheTables(arg3))
         return deny(std::string("la función ") + arg3 + ", que no solo describe las tablas");
@@ -121,8 +143,9 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
     return s;
   };
   if (const size_t length = host::sqlTextLength(sql); length > host::kMaxSqlText)
-    return refuse(SQLITE_TOOBIG, "consulta rechazada: el texto tiene " + std::to_string(length) +
-                                     " caracteres, mas de los " + std::to_string(host::kMaxSqlText) + " permitidos",
+    return refuse(SQLITE_TOOBIG,
+                  "consulta rechazada: el texto tiene " + std::to_string(length) + " caracteres, mas de los " +
+                      std::to_string(host::kMaxSqlText) + " permitidos",
                   "string or blob too big");
   if (sql.find('\0') != std::string_view::npos)
     return refuse(SQLITE_AUTH, "consulta rechazada: el texto contiene un caracter nulo",
@@ -151,8 +174,9 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
 
   if (rc == SQLITE_AUTH || !log.denied.empty()) {
     sqlite3_finalize(stmt);
-    return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite leer (SELECT), y la consulta pide " +
-                                   (log.denied.empty() ? std::string("algo no permitido") : log.denied),
+    return refuse(SQLITE_AUTH,
+                  "consulta rechazada: solo se permite leer (SELECT), y la consulta pide " +
+                      (log.denied.empty() ? std::string("algo no permitido") : log.denied),
                   driver.empty() ? "not authorized" : driver);
   }
   if (rc != SQLITE_OK) {
@@ -166,8 +190,7 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
   if (!stmt) return refuse(SQLITE_ERROR, "consulta rechazada: el texto no tiene ninguna consulta", "empty query");
   if (second) {
     sqlite3_finalize(stmt);
-    return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite una consulta, y el texto tiene mas de una",
-                  driver);
+    return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite una consulta, y el texto tiene mas de una", driver);
   }
   if (!sqlite3_stmt_readonly(stmt) || sqlite3_stmt_isexplain(stmt)) {
     sqlite3_finalize(stmt);

@@ -60,7 +60,8 @@ void RunLock::take(std::chrono::milliseconds wait) {
       throw Error("cannot take the run lock " + file + " of the payroll database " + path + ": " +
                   std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
           held.st_ino == named.st_ino) {
         // The process number is only for the message of a run that waits:
@@ -84,8 +85,8 @@ void RunLock::take(std::chrono::milliseconds wait) {
     if (now >= deadline) {
       std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
       while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
-      const bool number = !holder.empty() && std::all_of(holder.begin(), holder.end(),
-                                                          [](char c) { return c >= '0' && c <= '9'; });
+      const bool number =
+          !holder.empty() && std::all_of(holder.begin(), holder.end(), [](char c) { return c >= '0' && c <= '9'; });
       throw Error("another run of retefuente is in progress on " + path + " (" +
                   (number ? "process " + holder + " holds " : "held: ") + file + "; waited " + durationText(wait) +
                   "); try again when it ends");

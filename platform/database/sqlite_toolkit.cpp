@@ -29,9 +29,15 @@ host::Status Connection::open(const std::string& path, Access access, bool uri) 
   db_ = nullptr;
   int flags = SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0);
   switch (access) {
-    case Access::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-    case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case Access::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Access::ReadOnly:
+      flags |= SQLITE_OPEN_READONLY;
+      break;
+    case Access::ReadWrite:
+      flags |= SQLITE_OPEN_READWRITE;
+      break;
+    case Access::Create:
+      flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      break;
   }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -67,10 +73,14 @@ Rows Connection::query(const std::string& sql, const std::vector<Value>& params,
   if (host::Status prepared = s.prepare(*this, sql); !prepared.ok()) throw Error(prepared.text);
   for (size_t i = 0; i < params.size(); ++i) {
     const int at = static_cast<int>(i + 1);
-    if (const auto* t = std::get_if<std::string_view>(&params[i])) s.bind(at, *t);
-    else if (const auto* d = std::get_if<double>(&params[i])) s.bind(at, *d);
-    else if (const auto* n = std::get_if<int64_t>(&params[i])) s.bind(at, *n);
-    else s.bindNull(at);
+    if (const auto* t = std::get_if<std::string_view>(&params[i]))
+      s.bind(at, *t);
+    else if (const auto* d = std::get_if<double>(&params[i]))
+      s.bind(at, *d);
+    else if (const auto* n = std::get_if<int64_t>(&params[i]))
+      s.bind(at, *n);
+    else
+      s.bindNull(at);
   }
   Rows rows;
   const int columns = s.columnCount();

@@ -165,10 +165,10 @@ host::Status statusOf(sqlite3* db, int rc, const char* file = "");
 std::string resultCodeText(sqlite3* db, int rc);
 
 // The kinds of failure a caller tells apart.
-bool isBusy(const host::Status& s);           // another connection holds the lock
-bool isDamage(const host::Status& s);         // the file is damaged
-bool isNotADatabase(const host::Status& s);   // the file is not a database at all
-bool isDiskFull(const host::Status& s);       // no room left on the disk
+bool isBusy(const host::Status& s);          // another connection holds the lock
+bool isDamage(const host::Status& s);        // the file is damaged
+bool isNotADatabase(const host::Status& s);  // the file is not a database at all
+bool isDiskFull(const host::Status& s);      // no room left on the disk
 
 // Whether the database of `db` keeps a write-ahead log (journal mode WAL):
 // only then can another connection read, or checkpoint, beside its writer.

@@ -125,8 +125,10 @@ void WriteFrame::closeEmployee() {
 // that of an employee already undone goes with its work.
 void WriteFrame::keepOrDropHeld() {
   if (!held_) return;
-  if (employeeUndone_) held_->drop();
-  else held_->keep();
+  if (employeeUndone_)
+    held_->drop();
+  else
+    held_->keep();
 }
 
 // Ends the current employee's savepoint: kept when its work is whole,
@@ -200,10 +202,14 @@ void WriteFrame::commitAndBegin(Statement& next) {
 
 WriteFrame::Failed& WriteFrame::failedOf(WriteKind kind) {
   switch (kind) {
-    case WriteKind::EmployeeRow: return failedEmp_;
-    case WriteKind::EmployeeVariable: return failedEmv_;
-    case WriteKind::TraceLine: return failedRru_;
-    case WriteKind::Frame: break;
+    case WriteKind::EmployeeRow:
+      return failedEmp_;
+    case WriteKind::EmployeeVariable:
+      return failedEmv_;
+    case WriteKind::TraceLine:
+      return failedRru_;
+    case WriteKind::Frame:
+      break;
   }
   return failedFrame_;
 }
@@ -235,8 +241,10 @@ void WriteFrame::checkFrame(const std::string& why) {
   const bool hadEmployee = employeeSavepoint_;
   employeeSavepoint_ = false;
   employeesSinceCommit_ = 0;
-  if (run(begin_) != SQLITE_OK) inRun_ = false;
-  else if (hadEmployee && run(savepoint_) == SQLITE_OK) employeeSavepoint_ = true;
+  if (run(begin_) != SQLITE_OK)
+    inRun_ = false;
+  else if (hadEmployee && run(savepoint_) == SQLITE_OK)
+    employeeSavepoint_ = true;
 }
 
 // The open transaction is gone: names what it held.

@@ -88,9 +88,12 @@ struct PageReport::Impl {
       const std::string text = c.text(pageNumber);
       int at = x + c.x;
       host::Align align = c.align;
-      if (c.width <= 0) align = host::Align::Left;
-      else if (align == host::Align::Center) at += c.width / 2;
-      else if (align == host::Align::Right) at += c.width;
+      if (c.width <= 0)
+        align = host::Align::Left;
+      else if (align == host::Align::Center)
+        at += c.width / 2;
+      else if (align == host::Align::Right)
+        at += c.width;
       page.text(at, y + c.y, align, c.font ? *c.font : layout.font, text);
     }
   }
@@ -175,8 +178,7 @@ struct PageReport::Impl {
     if (printer.printToFile()) {
       const std::string& target = printer.printFileName();
       if (target.empty()) {
-        fail("the report could not be printed to a file: the printer has no file name; the report stays in " +
-             pdfPath);
+        fail("the report could not be printed to a file: the printer has no file name; the report stays in " + pdfPath);
         return;
       }
       std::string error;

@@ -17,8 +17,7 @@ namespace {
 // colour into one run of glyphs.
 class PageDrawer final : public wmf::TextSink {
  public:
-  PageDrawer(cairo_t* cr, cairo_surface_t* surface, FontCache& fonts)
-      : cr_(cr), surface_(surface), fonts_(fonts) {}
+  PageDrawer(cairo_t* cr, cairo_surface_t* surface, FontCache& fonts) : cr_(cr), surface_(surface), fonts_(fonts) {}
 
   void frame(const wmf::PageFrame& f) override {
     const double inch = f.unitsPerInch > 0 ? f.unitsPerInch : wmf::kUnitsPerInch;
@@ -54,12 +53,16 @@ class PageDrawer final : public wmf::TextSink {
     double x = (t.x - originX_) * scaleX_;
     const double y = (t.y - originY_) * scaleY_;
     const uint16_t horizontal = t.align & 6;
-    if (horizontal == wmf::TA_CENTER) x -= width / 2;
-    else if (horizontal == wmf::TA_RIGHT) x -= width;
+    if (horizontal == wmf::TA_CENTER)
+      x -= width / 2;
+    else if (horizontal == wmf::TA_RIGHT)
+      x -= width;
     const uint16_t vertical = t.align & 24;  // TA_BOTTOM 8, TA_BASELINE 24
     double baseline = y + font.ascent;
-    if (vertical == 24) baseline = y;
-    else if (vertical == 8) baseline = y - font.descent;
+    if (vertical == 24)
+      baseline = y;
+    else if (vertical == 8)
+      baseline = y - font.descent;
 
     const double start = x;
     for (char ch : t.latin1) {

@@ -55,8 +55,8 @@ PrintResult sendToPrintService(const std::string& device, int copies, const std:
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
     result.error = "the print service is not available (lp could not be run)";
   } else if (WIFEXITED(status)) {
-    result.error = "the print job for " + printer + " failed (lp ended with status " +
-                   std::to_string(WEXITSTATUS(status)) + ")";
+    result.error =
+        "the print job for " + printer + " failed (lp ended with status " + std::to_string(WEXITSTATUS(status)) + ")";
   } else {
     result.error = "the print job for " + printer + " failed (lp was stopped by signal " +
                    std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";

@@ -58,7 +58,7 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
 
   // The object table: a slot per created object; fonts are the only objects written.
   std::deque<LogFont> fonts;  // stable addresses: a selected font outlives later creations
-  std::vector<int> slots;  // slot -> index into fonts, kFree, or kOther for a pen, brush...
+  std::vector<int> slots;     // slot -> index into fonts, kFree, or kOther for a pen, brush...
   constexpr int kFree = -1, kOther = -2;
   auto takeSlot = [&](int what) {
     size_t slot = 0;

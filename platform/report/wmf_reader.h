@@ -19,9 +19,9 @@ struct LogFont {
 };
 
 struct PageText {
-  int x = 0, y = 0;        // logical units
-  uint16_t align = 0;      // TA_ flags
-  int32_t color = 0;       // 0x00BBGGRR
+  int x = 0, y = 0;               // logical units
+  uint16_t align = 0;             // TA_ flags
+  int32_t color = 0;              // 0x00BBGGRR
   const LogFont* font = nullptr;  // never null: a default font when none is selected
   std::string_view latin1;
 };
@@ -29,7 +29,7 @@ struct PageText {
 struct PageFrame {
   int left = 0, top = 0, right = 0, bottom = 0;  // bounding box, in units
   int unitsPerInch = 0;
-  int windowX = 0, windowY = 0;  // window origin
+  int windowX = 0, windowY = 0;           // window origin
   int windowWidth = 0, windowHeight = 0;  // window extent (0 = not set)
 };
 

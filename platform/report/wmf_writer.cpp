@@ -273,9 +273,8 @@ bool PageWriter::writeFile(const std::string& path, std::string& error) const {
     error = std::strerror(errno);
     return false;
   }
-  iovec parts[3] = {{headBytes, sizeof headBytes},
-                    {const_cast<uint8_t*>(records_.data()), records_.size()},
-                    {tail, tailSize}};
+  iovec parts[3] = {
+      {headBytes, sizeof headBytes}, {const_cast<uint8_t*>(records_.data()), records_.size()}, {tail, tailSize}};
   iovec* part = parts;
   int left = 3;
   int writeErrno = 0;

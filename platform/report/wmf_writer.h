@@ -94,10 +94,9 @@ class PageWriter {
   void head(uint8_t* p) const;     // the 40 bytes before the records
   void trailer(uint8_t* p) const;  // the deletions and the end record
 
-
   int width_, height_;
-  std::vector<uint8_t> records_;  // from SETMAPMODE to the last text
-  uint32_t maxRecord_ = 0;        // in words
+  std::vector<uint8_t> records_;   // from SETMAPMODE to the last text
+  uint32_t maxRecord_ = 0;         // in words
   std::vector<host::Font> fonts_;  // object 2 + i is fonts_[i]
   int selected_ = -1;
   int align_ = -1;

@@ -34,7 +34,6 @@ constexpr int kAttempts = 5;  // a question not understood this often takes its 
 
 }  // namespace
 
-
 Dialogs::Dialogs(Answers answers) : Dialogs(std::move(answers), std::cin, std::cerr) {}
 
 Dialogs::Dialogs(Answers answers, std::istream& in, std::ostream& out)
@@ -160,8 +159,7 @@ host::StopAnswer Dialogs::stopMessage(std::string_view text) {
   if (clipboardFresh_) shown += "\n  Consulta (copiada al portapapeles): " + clipboard_;
   clipboardFresh_ = false;
   show(shown);
-  if (answers_.alDetenerSeguir)
-    return *answers_.alDetenerSeguir ? host::StopAnswer::Continue : host::StopAnswer::End;
+  if (answers_.alDetenerSeguir) return *answers_.alDetenerSeguir ? host::StopAnswer::Continue : host::StopAnswer::End;
   if (answers_.terminal) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::string typed;

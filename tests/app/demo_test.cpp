@@ -36,8 +36,7 @@ TEST(Demo, TheSameSeedGivesTheSameCompany) {
   EXPECT_NE(contents(a)[0], contents(c)[0]);
   EXPECT_NE(contents(a)[1], contents(c)[1]);
   // A larger company keeps the smaller one's employees as they were.
-  const std::string first40 =
-      "SELECT count(*) || ' ' || total(VALOR) FROM MOVIMIENTOS WHERE EMPLEADO <= 'E000040'";
+  const std::string first40 = "SELECT count(*) || ' ' || total(VALOR) FROM MOVIMIENTOS WHERE EMPLEADO <= 'E000040'";
   EXPECT_EQ(a.value(first40), d.value(first40));
   EXPECT_EQ(d.value("SELECT count(*) FROM EMP"), "60");
 }
@@ -87,9 +86,9 @@ TEST_F(DemoCompany, PaysPlausibleSalariesAndContributions) {
       "AND EMPLEADO IN (SELECT EMPLEADO FROM EMP WHERE F_ANTIGUEDAD < '2014-05-01') "
       "AND EMPLEADO NOT IN (SELECT EMPLEADO FROM MOVIMIENTOS WHERE FECHA LIKE '2014-05-%' AND CANTIDAD > 0 AND "
       "CONCEPTO IN ('VAC', 'INC', 'LIC', 'SAN', 'AUS')) GROUP BY EMPLEADO";
-  EXPECT_EQ(db.value("SELECT min(S) >= 616000 AND max(S) <= 30 * 616000 AND max(S) > 13 * 616000 FROM (" + monthly +
-                     ")"),
-            "1");
+  EXPECT_EQ(
+      db.value("SELECT min(S) >= 616000 AND max(S) <= 30 * 616000 AND max(S) > 13 * 616000 FROM (" + monthly + ")"),
+      "1");
   // Pension and health: 4 % each of the salary (70 % of an integral salary), fortnight by fortnight.
   EXPECT_EQ(db.value("SELECT count(*) > 400 AND total(P.VALOR <> H.VALOR) = 0 FROM MOVIMIENTOS S "
                      "JOIN MOVIMIENTOS P ON P.EMPLEADO = S.EMPLEADO AND P.FECHA = S.FECHA AND P.CONCEPTO = 'PEN' "

@@ -64,7 +64,8 @@ TEST_F(Import, ABadFileLoadsNothingAndNamesFileLineColumnAndValue) {
       {"unknown column", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,IMPORTE\nE1,SUE,2014-01-15,100\n",
        "bad.csv line 1: table MOVIMIENTOS has no column IMPORTE"},
       {"column twice", "MOVIMIENTOS", "EMPLEADO,VALOR,valor\nE1,1,2\n", "bad.csv line 1: column valor is named twice"},
-      {"quote left open", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\n\"E2,2\n", "bad.csv line 3: a quoted field is never closed"},
+      {"quote left open", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\n\"E2,2\n",
+       "bad.csv line 3: a quoted field is never closed"},
       {"stray quote", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\nE\"2,2\n",
        "bad.csv line 3: a quote inside a field that does not start with a quote"},
       {"a key twice", "VARIABLES", "EMPLEADO,NUMERO,VALOR\nE1,1,10\nE1,1,20\n",
@@ -96,10 +97,19 @@ TEST_F(Import, BytesThatAreNoTextAndOverlongFieldsAreRefusedWhereTheyAre) {
     const char* expected;  // part of the message
   };
   const Case cases[] = {
-      {"NUL in a code", header + "E1,ANA\nE0\0" "02,LUIS\n"s, "bad.csv línea 3, columna 3: un byte nulo (0x00)"},
+      {"NUL in a code",
+       header + "E1,ANA\nE0\0"
+                "02,LUIS\n"s,
+       "bad.csv línea 3, columna 3: un byte nulo (0x00)"},
       {"NUL in a quoted field", header + "E1,\"AN\nA\0\"\n"s, "bad.csv línea 3, columna 2: un byte nulo"},
-      {"Windows-1252", header + "E1,NU\xD1" "EZ\n", "bad.csv línea 2, columna 6: los bytes 0xD1 0x45 no son un carácter UTF-8"},
-      {"lone continuation byte", header + "E\x80" "1,ANA\n", "bad.csv línea 2, columna 2: el byte 0x80 no es un carácter UTF-8"},
+      {"Windows-1252",
+       header + "E1,NU\xD1"
+                "EZ\n",
+       "bad.csv línea 2, columna 6: los bytes 0xD1 0x45 no son un carácter UTF-8"},
+      {"lone continuation byte",
+       header + "E\x80"
+                "1,ANA\n",
+       "bad.csv línea 2, columna 2: el byte 0x80 no es un carácter UTF-8"},
       {"overlong slash", header + "E1,A\xC0\xAF\n", "línea 2, columna 5: el byte 0xC0 no es"},
       {"overlong three bytes", header + "E1,\xE0\x80\xAF\n", "línea 2, columna 4: los bytes 0xE0 0x80 no son"},
       {"surrogate", header + "E1,\xED\xA0\x80\n", "línea 2, columna 4: los bytes 0xED 0xA0 no son"},
@@ -107,9 +117,14 @@ TEST_F(Import, BytesThatAreNoTextAndOverlongFieldsAreRefusedWhereTheyAre) {
       {"byte F5", header + "E1,\xF5\n", "línea 2, columna 4: el byte 0xF5 no es"},
       {"cut at the end", header + "E1,\xE2\x82", "línea 2, columna 4: los bytes 0xE2 0x82 no son"},
       {"columns count characters", header + "E1,ÑANDÚ\xFF\n", "bad.csv línea 2, columna 9: el byte 0xFF"},
-      {"byte-order mark on a later line", header + "E1,ANA\n\xEF\xBB\xBF" "E2,LUIS\n",
+      {"byte-order mark on a later line",
+       header + "E1,ANA\n\xEF\xBB\xBF"
+                "E2,LUIS\n",
        "bad.csv línea 3, columna 1: una marca de orden de bytes (U+FEFF)"},
-      {"byte-order mark in a code", header + "E\xEF\xBB\xBF" "1,ANA\n", "bad.csv línea 2, columna 2: una marca de orden"},
+      {"byte-order mark in a code",
+       header + "E\xEF\xBB\xBF"
+                "1,ANA\n",
+       "bad.csv línea 2, columna 2: una marca de orden"},
       {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + header, "bad.csv línea 1, columna 1: una marca de orden"},
       {"field over its limit", header + "E1," + longField + "\n",
        "bad.csv línea 2, columna 4: un campo de más de 65536 bytes"},
@@ -130,7 +145,10 @@ TEST_F(Import, BytesThatAreNoTextAndOverlongFieldsAreRefusedWhereTheyAre) {
 
 TEST_F(Import, AByteOrderMarkAtTheStartAndAFieldAtItsLimitLoad) {
   const std::string atLimit(app_limits::kField, 'A');
-  apptest::writeFile(f / "emp.csv", "\xEF\xBB\xBF" "EMPLEADO,NOMBRES\r\nE1,\"" + atLimit + "\"\r\nE2,ÁNGELA\r\n");
+  apptest::writeFile(f / "emp.csv",
+                     "\xEF\xBB\xBF"
+                     "EMPLEADO,NOMBRES\r\nE1,\"" +
+                         atLimit + "\"\r\nE2,ÁNGELA\r\n");
   const auto r = f.run({"import", "nomina.db", "EMP", "emp.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Db(f / "nomina.db").column("SELECT EMPLEADO || ' ' || length(NOMBRES) FROM EMP ORDER BY 1"),

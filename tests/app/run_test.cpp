@@ -35,7 +35,7 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
   apptest::writeFile(f / "notes.txt", "just some text, not a database\n");
   struct Case {
     std::vector<std::string> args;
-    const char* expected;  // part of the message
+    const char* expected;          // part of the message
     const char* espera = nullptr;  // RETEFUENTE_ESPERA, when set
   };
   const std::string longPath(61, 'x');
@@ -120,9 +120,10 @@ std::string todayText() {
 }
 
 TEST_F(Run, RunsTheDemoAndHandsOverTheGlobals) {
-  const auto r = f.run({"run", "empresa.db", "--desde", "2013-12-01", "--hasta", "2014-11-30", "--destino", "archivo",
-                        "--salida", "out", "--empresa", "Empresa de Prueba", "--usuario", "auditor", "--mes", "11",
-                        "--periodo", "2", "--sigue-mostrando", "si"});
+  const auto r =
+      f.run({"run",     "empresa.db", "--desde",   "2013-12-01", "--hasta",           "2014-11-30", "--destino",
+             "archivo", "--salida",   "out",       "--empresa",  "Empresa de Prueba", "--usuario",  "auditor",
+             "--mes",   "11",         "--periodo", "2",          "--sigue-mostrando", "si"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("Sigue Mostrando?"), std::string::npos) << "answered in advance: not shown";
   // Archivo in any case is the export destination, named from --salida.
@@ -131,9 +132,9 @@ TEST_F(Run, RunsTheDemoAndHandsOverTheGlobals) {
   // The report's header shows the globals: GLO:EMPRESA, GLO:USUARIO, GLO:ANO,
   // GLO:MES and GLO:PRD, GLO:FECHA, and the UVT of SYF:ANO, the year of --hasta.
   const std::string report = pdfText(f / "out.pdf");
-  for (const std::string& shown : {std::string("Empresa de Prueba"), std::string("auditor"),
-                                   std::string("2014   11      02"), "Fecha : " + todayText(),
-                                   std::string("27,485.00")})
+  for (const std::string& shown :
+       {std::string("Empresa de Prueba"), std::string("auditor"), std::string("2014   11      02"),
+        "Fecha : " + todayText(), std::string("27,485.00")})
     EXPECT_NE(report.find(shown), std::string::npos) << shown << " in\n" << report.substr(0, 1200);
   // SYF:CNFOPCION reaches the trace's start lines.
   const auto version = f.run({"--version"});
@@ -141,8 +142,8 @@ TEST_F(Run, RunsTheDemoAndHandsOverTheGlobals) {
   EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) FROM RRU WHERE TEXTO LIKE '%" + name + "%'"), "1") << name;
 
   // --ano chooses the year of the UVT value.
-  ASSERT_EQ(f.run({"run", "empresa.db", "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2015",
-                   "--salida", "out2"})
+  ASSERT_EQ(f.run({"run", "empresa.db", "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2015", "--salida",
+                   "out2"})
                 .status,
             0);
   const std::string report2015 = pdfText(f / "out2.pdf");
@@ -158,15 +159,15 @@ TEST_F(Run, EndedAtAStopMessageExitsWith1) {
   EXPECT_NE(ended.err.find("NO_SUCH_COLUMN"), std::string::npos) << ended.err;
   EXPECT_NE(ended.err.find("the application was ended at a stop message"), std::string::npos) << ended.err;
 
-  const auto goesOn = f.run(std::vector<std::string>{"run", "empresa.db", "--filtro", "NO_SUCH_COLUMN = 1",
-                                                     "--al-detener", "seguir"} +
-                            kPeriod);
+  const auto goesOn =
+      f.run(std::vector<std::string>{"run", "empresa.db", "--filtro", "NO_SUCH_COLUMN = 1", "--al-detener", "seguir"} +
+            kPeriod);
   EXPECT_EQ(goesOn.status, 0) << goesOn.err;
 }
 
 TEST_F(Run, FailedEmployeeUpdatesExitWith3AndAreListed) {
-  Db(f / "empresa.db").exec(
-      "CREATE TRIGGER no_updates BEFORE UPDATE ON EMP BEGIN SELECT RAISE(ABORT, 'EMP is read-only'); END");
+  Db(f / "empresa.db")
+      .exec("CREATE TRIGGER no_updates BEFORE UPDATE ON EMP BEGIN SELECT RAISE(ABORT, 'EMP is read-only'); END");
   const auto r = f.run(std::vector<std::string>{"run", "empresa.db"} + kPeriod);
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("employee record(s) could not be updated"), std::string::npos) << r.err;
@@ -176,15 +177,32 @@ TEST(RunHelp, ListsEveryOptionAndTheExitStatuses) {
   Folder f;
   const auto r = f.run({"run", "--help"});
   ASSERT_EQ(r.status, 0);
-  for (const char* option :
-       {"--desde DATE", "--hasta DATE", "--ano YYYY", "--mes MM", "--periodo PP", "--concepto CODE", "--filtro SQL",
-        "--empresa TEXT", "--usuario TEXT", "--tipo-nomina T", "--clase-nomina C", "--destino NAME", "--salida PATH",
-        "--impresora NAME", "--copias N", "--fuente FACE[,SIZE[,COLOR[,STYLE]]]", "--horizontal", "--cancelar",
-        "--imprimir", "--no-imprimir", "--sigue-mostrando si|no", "--al-detener terminar|seguir",
-        "--limite-filtro SEGUNDOS"})
+  for (const char* option : {"--desde DATE",
+                             "--hasta DATE",
+                             "--ano YYYY",
+                             "--mes MM",
+                             "--periodo PP",
+                             "--concepto CODE",
+                             "--filtro SQL",
+                             "--empresa TEXT",
+                             "--usuario TEXT",
+                             "--tipo-nomina T",
+                             "--clase-nomina C",
+                             "--destino NAME",
+                             "--salida PATH",
+                             "--impresora NAME",
+                             "--copias N",
+                             "--fuente FACE[,SIZE[,COLOR[,STYLE]]]",
+                             "--horizontal",
+                             "--cancelar",
+                             "--imprimir",
+                             "--no-imprimir",
+                             "--sigue-mostrando si|no",
+                             "--al-detener terminar|seguir",
+                             "--limite-filtro SEGUNDOS"})
     EXPECT_NE(r.out.find(std::string("\n  ") + option + "\n"), std::string::npos) << option;
-  for (const char* status : {"\n  0  ", "\n  1  run: the application was ended at a stop message",
-                             "\n  2  refused", "\n  3  run: "})
+  for (const char* status :
+       {"\n  0  ", "\n  1  run: the application was ended at a stop message", "\n  2  refused", "\n  3  run: "})
     EXPECT_NE(r.out.find(status), std::string::npos) << status;
   for (const char* command : {"init", "demo", "import", "traza", "verificar"})
     EXPECT_EQ(f.run({command, "--help"}).status, 0) << command;

@@ -13,9 +13,10 @@ TEST(Traza, PrintsTheLinesInIdOrder) {
   ASSERT_EQ(f.run({"init", "nomina.db"}).status, 0);
   {
     Db db(f / "nomina.db");
-    db.exec("INSERT INTO RRU (ID, TEXTO) VALUES (3, ' LOC:F_INI 01.12.2013 LOC:F_FIN 30.11.2014'), "
-            "(1, ' ------------------INICIA CALCULO'), (2, NULL), (10, 'Empleado sin acumulado E7 RUIZ'), "
-            "(4, '')");
+    db.exec(
+        "INSERT INTO RRU (ID, TEXTO) VALUES (3, ' LOC:F_INI 01.12.2013 LOC:F_FIN 30.11.2014'), "
+        "(1, ' ------------------INICIA CALCULO'), (2, NULL), (10, 'Empleado sin acumulado E7 RUIZ'), "
+        "(4, '')");
   }
   const std::string before = apptest::readFile(f / "nomina.db");
   const auto r = f.run({"traza", "nomina.db"});

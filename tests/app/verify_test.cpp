@@ -22,8 +22,9 @@ void damageIndex(const std::string& path, bool header) {
   int pageSize = 0;
   {
     Db db(path);
-    page = db.value("SELECT pageno FROM dbstat WHERE name = 'MOVIMIENTOS_EMP_CPT_FECHA' AND pagetype = 'leaf' "
-                    "ORDER BY pageno LIMIT 1");
+    page = db.value(
+        "SELECT pageno FROM dbstat WHERE name = 'MOVIMIENTOS_EMP_CPT_FECHA' AND pagetype = 'leaf' "
+        "ORDER BY pageno LIMIT 1");
     pageSize = std::stoi(db.value("PRAGMA page_size"));
   }
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);

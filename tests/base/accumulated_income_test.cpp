@@ -50,8 +50,7 @@ const IncomeCase kIncome[] = {
     {"cut day: both segments divided by DENOM_1$", "No", kMar31, 3, 200, "", 1'000'000, 400'000, 600'000, 0},
     {"cut day in mode S", "S", kMar31, 3, 200, "", 6'000'000, 2'400'000, 3'600'000, 0},
     {"cut day, second share 0: first segment only", "No", kMar31, 0, 200, "", 1'000'000, 400'000, 0, 0},
-    {"second grouping stays out of the segments", "No", kMar31, 3, 200, "AUX", 1'100'000, 400'000, 600'000,
-     100'000},
+    {"second grouping stays out of the segments", "No", kMar31, 3, 200, "AUX", 1'100'000, 400'000, 600'000, 100'000},
 };
 
 TEST(CalculaBase, IncomeSecondGroupingAndSegments) {

@@ -38,8 +38,7 @@ TEST(CalculaDeducObl, WindowAndSegments) {
       {"mode S keeps the window total", "S", 0, 3, "PEN", 480'000, 0, 0, "     480000.00"},
       {"cut day: segments divided by DENOM_2$", "No", kMar31, 3, "PEN", 80'000, 50'000, 30'000, "     480000.00"},
       {"cut day in mode S", "S", kMar31, 3, "PEN", 480'000, 300'000, 180'000, "     480000.00"},
-      {"cut day, first share 0: second segment only", "No", kMar31, 0, "PEN", 80'000, 0, 30'000,
-       "     480000.00"},
+      {"cut day, first share 0: second segment only", "No", kMar31, 0, "PEN", 80'000, 0, 30'000, "     480000.00"},
       {"blank grouping: nothing accumulated", "No", kMar31, 3, "", 0, 0, 0, "              "},
   };
   for (const Case& c : cases) {

@@ -14,9 +14,9 @@ namespace {
 using cycletest::company;
 using cycletest::day;
 using cycletest::employeeWithSalary;
-using fixture::Session;
 using cycletest::linesStartingWith;
 using cycletest::named;
+using fixture::Session;
 
 const std::string kStartLine =
     " ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION ANTERIOR EN LA FUENTE VERSION 2014 "
@@ -88,12 +88,18 @@ std::vector<std::string> progressTags(const std::vector<std::string>& trace) {
   const std::string start = "****************Para la Politica SRFSM  Inicia Debug para ";
   std::vector<std::string> tags;
   for (const std::string& l : trace) {
-    if (l == kStartLine) tags.push_back("INICIA");
-    else if (l.rfind(" Version ", 0) == 0) tags.push_back("Version");
-    else if (l.rfind(" LOC:F_INI ", 0) == 0) tags.push_back("LOC:F_INI");
-    else if (l.rfind(" FILTRADO ", 0) == 0) tags.push_back("FILTRADO");
-    else if (l.rfind(" RetDebugEmp ", 0) == 0) tags.push_back("RetDebugEmp");
-    else if (l.rfind(start, 0) == 0) tags.push_back("Inicia Debug " + l.substr(start.size(), 2));
+    if (l == kStartLine)
+      tags.push_back("INICIA");
+    else if (l.rfind(" Version ", 0) == 0)
+      tags.push_back("Version");
+    else if (l.rfind(" LOC:F_INI ", 0) == 0)
+      tags.push_back("LOC:F_INI");
+    else if (l.rfind(" FILTRADO ", 0) == 0)
+      tags.push_back("FILTRADO");
+    else if (l.rfind(" RetDebugEmp ", 0) == 0)
+      tags.push_back("RetDebugEmp");
+    else if (l.rfind(start, 0) == 0)
+      tags.push_back("Inicia Debug " + l.substr(start.size(), 2));
   }
   return tags;
 }
@@ -163,7 +169,7 @@ TEST_F(CalculationRun, QuestionAnsweredNoEndsTracingForTheRun) {
   EXPECT_EQ(h.recorded().boxes[0].icon, host::Icon::Information);
   EXPECT_EQ(h.recorded().boxes[0].buttons, host::Buttons::OkNo);
   EXPECT_EQ(progressTags(h.trace()), (std::vector<std::string>{"INICIA", "Version", "LOC:F_INI", "FILTRADO",
-                                                                "RetDebugEmp", "RetDebugEmp", "Inicia Debug E1"}));
+                                                               "RetDebugEmp", "RetDebugEmp", "Inicia Debug E1"}));
   // The answer changes tracing only: every employee is still posted.
   EXPECT_EQ(h.run.employeeCount, 3);
   EXPECT_EQ(h.row("E3"), "2 0.0");

@@ -81,8 +81,8 @@ const BaseCase kBase[] = {
     {"monthly", "No", 0, 6, nullptr, nullptr, "   1000000.00", "    212500.00", "       80000", 80'000, 20'000,
      "     637500.00"},
     // Mandatory and health deductions by divisor 2: 480,000 / 4 and 120,000 / 4.
-    {"monthly, divisor 2 of 4", "No", 0, 4, nullptr, nullptr, "   1000000.00", "    200000.00", "      120000",
-     120'000, 30'000, "     600000.00"},
+    {"monthly, divisor 2 of 4", "No", 0, 4, nullptr, nullptr, "   1000000.00", "    200000.00", "      120000", 120'000,
+     30'000, "     600000.00"},
     // Exempt (6,000,000 - 480,000 - 50,000 - 120,000) x 25 % / 6 = 222,916.67:
     // the food tickets are a month's in a window total.
     {"mode S", "S", 0, 6, nullptr, nullptr, "   1000000.00", "    222916.67", "       80000", 80'000, 20'000,
@@ -92,8 +92,8 @@ const BaseCase kBase[] = {
     {"mode s is mode S", "s", 0, 6, nullptr, nullptr, "   1000000.00", "    222916.67", "       80000", 80'000, 20'000,
      "     627083.33"},
     // Food tickets over the window: (6,000,000 - 480,000 - 300,000 - 120,000) x 25 % / 6.
-    {"mode S, food tickets over the window", "S", 0, 6, nullptr, "T", "   1000000.00", "    212500.00",
-     "       80000", 80'000, 20'000, "     637500.00"},
+    {"mode S, food tickets over the window", "S", 0, 6, nullptr, "T", "   1000000.00", "    212500.00", "       80000",
+     80'000, 20'000, "     637500.00"},
     {"a cut day alone changes nothing", "No", kMar31, 6, nullptr, nullptr, "   1000000.00", "    212500.00",
      "       80000", 80'000, 20'000, "     637500.00"},
     // Cap 5 % of 1,000,000.
@@ -151,9 +151,9 @@ TEST(POLT_01, TraceLinesOfModeS) {
   const auto lines = s.trace();
   EXPECT_EQ(linesContaining(lines, "POLT_01"),
             std::vector<std::string>{"POLT_01  wDedObl$  480000 LOC:BASEVLR 6000000 divisor 6"});
-  EXPECT_EQ(linesContaining(lines, " RteBaseMes  S"),
-            std::vector<std::string>{
-                " RteBaseMes  S SalExcento$ 1337500 LOC:BASEVLR 6000000 wDedObl$ 480000 wDed$ 120000"});
+  EXPECT_EQ(
+      linesContaining(lines, " RteBaseMes  S"),
+      std::vector<std::string>{" RteBaseMes  S SalExcento$ 1337500 LOC:BASEVLR 6000000 wDedObl$ 480000 wDed$ 120000"});
   EXPECT_EQ(linesContaining(lines, "CONVERTIDO A MES"),
             std::vector<std::string>{" CONVERTIDO A MES  SalExcento$ 222916.666666667 LOC:BASEVLR 1000000 "
                                      "wDedObl$ 80000 wDed$ 20000"});
@@ -174,9 +174,9 @@ TEST(POLT_01, TraceLinesOfTheMonthlyMode) {
   const auto lines = s.trace();
   EXPECT_EQ(linesContaining(lines, "POLT_01"),
             std::vector<std::string>{"POLT_01  wDedObl$  80000 LOC:BASEVLR 1000000 divisor 6"});
-  EXPECT_EQ(linesContaining(lines, " RteBaseMes  No"),
-            std::vector<std::string>{
-                " RteBaseMes  No SalExcento$ 212500 LOC:BASEVLR 1000000 wDedObl$ 80000 wDed$ 20000"});
+  EXPECT_EQ(
+      linesContaining(lines, " RteBaseMes  No"),
+      std::vector<std::string>{" RteBaseMes  No SalExcento$ 212500 LOC:BASEVLR 1000000 wDedObl$ 80000 wDed$ 20000"});
   EXPECT_TRUE(linesContaining(lines, "CONVERTIDO A MES").empty());
   EXPECT_EQ(linesContaining(lines, " rpt:ded_Sal "),
             std::vector<std::string>{" Base      637500.00 LOC:BASEVLR    1000000.00 Excento     212500.00 Deducible "
@@ -209,8 +209,7 @@ TEST(POLT_01, DeductiblesAndHealthDeductibleEnterTheBase) {
     ASSERT_EQ(p4.size(), 1u);
     // 1,000,000 - 212,500 (mode S: 222,916.67) - 100 - 80,000 - 50,000 - 20,000 - 10,000.
     EXPECT_EQ(p4[0], std::string(" Base ") + (mode[0] == 'S' ? "     616983.33" : "     627400.00") +
-                         " LOC:BASEVLR    1000000.00 Excento " +
-                         (mode[0] == 'S' ? "    222916.67" : "    212500.00") +
+                         " LOC:BASEVLR    1000000.00 Excento " + (mode[0] == 'S' ? "    222916.67" : "    212500.00") +
                          " Deducible          100 Obligatorias 80000 TIKET 50000 wDed$ 20000 wDedsld$ 10000 "
                          "rpt:ded_Sal        10000");
   }

@@ -18,9 +18,9 @@ namespace {
 
 using cycletest::company;
 using cycletest::employeeWithSalary;
-using fixture::Session;
 using cycletest::linesStartingWith;
 using cycletest::named;
+using fixture::Session;
 
 // The employee as the cycle hands it over: procedure codes copied, the
 // parameters of the rules as the cycle left them, the new percentage.
@@ -104,12 +104,13 @@ TEST(postResult, TraceLinesAndTheQuestion) {
   h.run.traceSwitch = 1;
   handOver(h, {"1", "A", "N", "S", 2.10});
   srfsm::postResult(h.run);
-  EXPECT_EQ(h.trace(),
-            (std::vector<std::string>{
-                "Despues de politica ERR# 0 Sin Actualizar EMP N % Ret Actual    2.10 Procedimiento anterior 1 PrfPm1Ps4 A",
-                " PrfSinActEMP N",
-                " PARA ACTUALIZAR EMP PrfSinActEMP S PrfSinActEMPOrg S    RPT:RFTE_ACT    2.10 LOC:PROCEDIMTO2 1",
-            }));
+  EXPECT_EQ(
+      h.trace(),
+      (std::vector<std::string>{
+          "Despues de politica ERR# 0 Sin Actualizar EMP N % Ret Actual    2.10 Procedimiento anterior 1 PrfPm1Ps4 A",
+          " PrfSinActEMP N",
+          " PARA ACTUALIZAR EMP PrfSinActEMP S PrfSinActEMPOrg S    RPT:RFTE_ACT    2.10 LOC:PROCEDIMTO2 1",
+      }));
   EXPECT_TRUE(h.recorded().boxes.empty());  // not updated: no question
 
   h.recorded().sigueAnswer = host::Button::No;

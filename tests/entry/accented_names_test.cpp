@@ -30,7 +30,12 @@ struct Person {
 const Person kPeople[] = {
     {"E1", "DE LA TORRES TORRES, JR", "JUAN \xC3\x81NGELA", "DE LA TORRES TORRES, JR JUAN \xC3\x81"},
     {"E2", "VARGAS QUINTERO", "\xC3\x81NGELA NATALIA", "VARGAS QUINTERO \xC3\x81NGELA NATALIA"},
-    {"E3", "PE\xC3\x91" "A", "ANA", "PE\xC3\x91" "A ANA"},
+    {"E3",
+     "PE\xC3\x91"
+     "A",
+     "ANA",
+     "PE\xC3\x91"
+     "A ANA"},
 };
 
 // A company of the three, each with a salary, traced.
@@ -72,8 +77,8 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 std::vector<std::string> runArgs(const std::string& db, const std::string& destination, const std::string& salida) {
-  return {"run", db, "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2014", "--destino", destination,
-          "--salida", salida, "--no-imprimir", "--sigue-mostrando", "si"};
+  return {"run",       db,          "--desde",  "2013-12-01", "--hasta",       "2014-11-30",        "--ano", "2014",
+          "--destino", destination, "--salida", salida,       "--no-imprimir", "--sigue-mostrando", "si"};
 }
 
 TEST(AccentedNames, ExportReportPageImageAndTraceShowThemWhole) {
@@ -125,7 +130,9 @@ TEST(AccentedNames, ExportReportPageImageAndTraceShowThemWhole) {
   int status = -1;
   const std::vector<std::string> texts = readers::svgTexts(readers::wmfSvg(f / (images + "001.wmf"), &status));
   ASSERT_EQ(0, status);
-  for (const char* latin1 : {"DE LA TORRES TORRES, JR JUAN \xC1", "VARGAS QUINTERO \xC1NGELA NATALIA", "PE\xD1" "A ANA"})
+  for (const char* latin1 : {"DE LA TORRES TORRES, JR JUAN \xC1", "VARGAS QUINTERO \xC1NGELA NATALIA",
+                             "PE\xD1"
+                             "A ANA"})
     EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), latin1)) << latin1;
 
   // One character more than SYF:TMPFILE holds is refused.

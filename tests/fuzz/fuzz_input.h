@@ -70,7 +70,7 @@ inline std::string visible(std::string_view s) {
 }  // namespace fuzz
 
 // Stops the fuzzer when `cond` is false; `detail` says with which values.
-#define FUZZ_CHECK(cond, detail)                               \
-  do {                                                         \
+#define FUZZ_CHECK(cond, detail)                                    \
+  do {                                                              \
     if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, #cond, (detail)); \
   } while (0)

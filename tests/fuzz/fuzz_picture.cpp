@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const host::Decimal a = field.decimal(), b = *number;
   FUZZ_CHECK(a + b == b + a, what + " + " + b.text());
   const int places = p.decimals;
-  for (const host::Decimal& d : {a + b, a - b, b - a, host::Decimal::divide(a, b, places),
-                                 host::Decimal::divide(b, a, places), b.timesPowerOfTen(places),
-                                 b.timesPowerOfTen(-places), b.rounded(places)})
+  for (const host::Decimal& d :
+       {a + b, a - b, b - a, host::Decimal::divide(a, b, places), host::Decimal::divide(b, a, places),
+        b.timesPowerOfTen(places), b.timesPowerOfTen(-places), b.rounded(places)})
     FUZZ_CHECK(std::isfinite(d.toReal()) && !d.text(places).empty(), what + " with " + b.text());
   return 0;
 }

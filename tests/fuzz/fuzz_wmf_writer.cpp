@@ -51,8 +51,8 @@ struct Collected : wmf::TextSink {
 std::string show(const Expected& e) {
   return std::to_string(e.x) + "," + std::to_string(e.y) + " align " + std::to_string(e.align) + " colour " +
          std::to_string(e.color) + " font " + std::to_string(e.height) + "/" + std::to_string(e.weight) + "/" +
-         std::to_string(e.italic) + std::to_string(e.underline) + std::to_string(e.strikeout) + " '" +
-         visible(e.face) + "' text '" + visible(e.latin1) + "'";
+         std::to_string(e.italic) + std::to_string(e.underline) + std::to_string(e.strikeout) + " '" + visible(e.face) +
+         "' text '" + visible(e.latin1) + "'";
 }
 
 bool same(const Expected& a, const Expected& b) {
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (latin1.empty()) continue;
     std::string face = wmf::toLatin1(font.typeface).substr(0, 31);
     face = face.substr(0, face.find('\0'));
-    const uint16_t ta = align == host::Align::Left ? wmf::TA_LEFT
+    const uint16_t ta = align == host::Align::Left     ? wmf::TA_LEFT
                         : align == host::Align::Center ? wmf::TA_CENTER
                                                        : wmf::TA_RIGHT;
     want.push_back({clamp16(x), clamp16(y), ta, font.color < 0 ? 0 : font.color & 0x00FFFFFF,

@@ -43,10 +43,8 @@ TEST(Count360, MonthsOfThirtyDaysBothEndsIncluded) {
     int64_t want;
   };
   const Case cases[] = {
-      {"2014-01-01", "2014-06-30", false, 180},
-      {"2014-01-31", "2014-06-30", false, 150},  // the 31st counts as 31
-      {"2013-07-01", "2014-06-30", false, 360},
-      {"2014-06-29", "2014-06-30", false, 2},
+      {"2014-01-01", "2014-06-30", false, 180}, {"2014-01-31", "2014-06-30", false, 150},  // the 31st counts as 31
+      {"2013-07-01", "2014-06-30", false, 360}, {"2014-06-29", "2014-06-30", false, 2},
       {"2014-07-01", "2014-12-31", false, 181},  // a 31st at the end counts too
       {"2014-03-01", "2014-12-31", true, 300},   // unless capped at 30
       {"2014-07-01", "2014-06-30", false, 0},    // a start after the end gives 0 or less

@@ -31,9 +31,8 @@ TEST(FixedText, SwitchesIgnoreCaseUnlessExact) {
     bool is, isExactly;
   };
   const Case cases[] = {
-      {"S", "S", true, true},     {"s", "S", true, false},   {" S", "S", false, false},
-      {"S ", "S", true, true},    {"Si", "S", false, false}, {"Legal", "LEGAL", true, false},
-      {"", "", true, true},
+      {"S", "S", true, true},    {"s", "S", true, false},         {" S", "S", false, false}, {"S ", "S", true, true},
+      {"Si", "S", false, false}, {"Legal", "LEGAL", true, false}, {"", "", true, true},
   };
   for (const Case& c : cases) {
     FixedText<20> t(c.stored);

@@ -14,16 +14,11 @@ TEST(Destinations, EachIsComparedAsTheProcedureReadsIt) {
     bool want;
   };
   const Case cases[] = {
-      {"Disco", Destination::Disco, true},
-      {"Disco    ", Destination::Disco, true},
-      {"disco", Destination::Disco, false},
-      {"DISCO", Destination::Disco, false},
-      {" Disco", Destination::Disco, false},
-      {"Archivo", Destination::Archivo, true},
-      {"ARCHIVO  ", Destination::Archivo, true},
-      {"archivos", Destination::Archivo, false},
-      {"metafile", Destination::MetaFile, true},
-      {"MetaFile", Destination::Archivo, false},
+      {"Disco", Destination::Disco, true},       {"Disco    ", Destination::Disco, true},
+      {"disco", Destination::Disco, false},      {"DISCO", Destination::Disco, false},
+      {" Disco", Destination::Disco, false},     {"Archivo", Destination::Archivo, true},
+      {"ARCHIVO  ", Destination::Archivo, true}, {"archivos", Destination::Archivo, false},
+      {"metafile", Destination::MetaFile, true}, {"MetaFile", Destination::Archivo, false},
       {"", Destination::Pantalla, false},
   };
   for (const Case& c : cases)

@@ -19,10 +19,17 @@ TEST(RealText, PlainFifteenDigitsNoExponent) {
     const char* want;
   };
   const Case cases[] = {
-      {6.97, "6.97"},         {1100000, "1100000"},    {0.25, "0.25"},
-      {-320000, "-320000"},   {0, "0"},                {-0.0, "0"},
-      {10.0 / 3, "3.33333333333333"}, {1e20, "100000000000000000000"}, {0.000125, "0.000125"},
-      {6.9666666666666666, "6.96666666666667"}, {1.0 / 0.0, "0"},
+      {6.97, "6.97"},
+      {1100000, "1100000"},
+      {0.25, "0.25"},
+      {-320000, "-320000"},
+      {0, "0"},
+      {-0.0, "0"},
+      {10.0 / 3, "3.33333333333333"},
+      {1e20, "100000000000000000000"},
+      {0.000125, "0.000125"},
+      {6.9666666666666666, "6.96666666666667"},
+      {1.0 / 0.0, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(realText(c.value), c.want) << c.value;
 }
@@ -31,9 +38,18 @@ TEST(RealText, PlainFifteenDigitsNoExponent) {
 // the path that writes it: random values of every magnitude the figures
 // take, short decimals, and the bounds where the form could change.
 TEST(RealText, IsTheTextOfTheFifteenDigitDecimal) {
-  std::vector<double> values = {1e-4,  0.0001000000000000001, 0.00009999999999999999, 999999999999999.9,
-                                999999999999999.0, 999999999999999.4, 1e15, 123456789012345.6, 0.1 + 0.2,
-                                2.5e-5, 1e14 + 0.5, 99999.999999999995};
+  std::vector<double> values = {1e-4,
+                                0.0001000000000000001,
+                                0.00009999999999999999,
+                                999999999999999.9,
+                                999999999999999.0,
+                                999999999999999.4,
+                                1e15,
+                                123456789012345.6,
+                                0.1 + 0.2,
+                                2.5e-5,
+                                1e14 + 0.5,
+                                99999.999999999995};
   uint64_t state = 20141231;
   auto next = [&state] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -41,7 +57,7 @@ TEST(RealText, IsTheTextOfTheFifteenDigitDecimal) {
   };
   for (int i = 0; i < 200000; ++i) {
     const double unit = static_cast<double>(next()) / static_cast<double>(1ULL << 53);  // [0, 1)
-    const int exponent = static_cast<int>(next() % 24) - 6;                               // 1e-6 .. 1e17
+    const int exponent = static_cast<int>(next() % 24) - 6;                             // 1e-6 .. 1e17
     values.push_back(unit * std::pow(10.0, exponent) * (next() % 2 ? 1 : -1));
     values.push_back(static_cast<double>(static_cast<int64_t>(next() % 100000000000)) / 100);  // pesos and cents
   }

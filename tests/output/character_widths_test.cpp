@@ -22,8 +22,8 @@ std::string times(size_t n, const std::string& s) {
   return out;
 }
 
-const std::string A = "\xC3\x81";     // Á, two bytes
-const std::string N = "\xC3\x91";     // Ñ, two bytes
+const std::string A = "\xC3\x81";      // Á, two bytes
+const std::string N = "\xC3\x91";      // Ñ, two bytes
 const std::string E = "\xE2\x82\xAC";  // €, three bytes
 
 struct CharacterWidths : ::testing::Test {
@@ -54,7 +54,8 @@ TEST_F(CharacterWidths, EveryCutFallsBetweenCharacters) {
   };
   srfsm::Run& r = run();
   const Width widths[] = {
-      {"FixedText LOC.APENMB", 30, [&](const std::string& s) { return r.LOC.APENMB = s, std::string(r.LOC.APENMB.full()); }},
+      {"FixedText LOC.APENMB", 30,
+       [&](const std::string& s) { return r.LOC.APENMB = s, std::string(r.LOC.APENMB.full()); }},
       {"FixedText EMV.VARIABLE (variable name)", 20,
        [&](const std::string& s) { return r.EMV.VARIABLE = s, std::string(r.EMV.VARIABLE.full()); }},
       {"FixedText EMP.EMPLEADO", 20,

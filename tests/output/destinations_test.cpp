@@ -36,8 +36,8 @@ struct Destinations : ::testing::Test {
   int run(const std::string& options, const std::string& env = {}) {
     int status = -1;
     err = readers::run(env + " " + RETEFUENTE_BINARY + " run " + readers::quote(*database / "demo.db") +
-                           " --desde 2013-12-01 --hasta 2014-11-30 --ano 2014 --salida " +
-                           readers::quote(out / "rep") + " " + options + " 2>&1 </dev/null",
+                           " --desde 2013-12-01 --hasta 2014-11-30 --ano 2014 --salida " + readers::quote(out / "rep") +
+                           " " + options + " 2>&1 </dev/null",
                        &status);
     return status;
   }
@@ -89,8 +89,9 @@ TEST_F(Destinations, ArchivoInAnyCapitalsWritesTheExportFile) {
 TEST_F(Destinations, MetaFileKeepsNumberedPageImagesAndTheirIndex) {
   ASSERT_EQ(0, run("--destino metafile --no-imprimir"));
   EXPECT_EQ((std::vector<std::string>{"rep.pdf", "rep.wsy", "rep001.wmf"}), files());
-  EXPECT_EQ("#REPORT,AT(344,2302,9333,8188),PAPER(256,10000,11000)#DETAIL,AT(,,,146)\r\n" + (out / "rep001.wmf") + "\r\n",
-            readers::fileBytes(out / "rep.wsy"));
+  EXPECT_EQ(
+      "#REPORT,AT(344,2302,9333,8188),PAPER(256,10000,11000)#DETAIL,AT(,,,146)\r\n" + (out / "rep001.wmf") + "\r\n",
+      readers::fileBytes(out / "rep.wsy"));
   int status = -1;
   const std::string svg = readers::wmfSvg(out / "rep001.wmf", &status);
   ASSERT_EQ(0, status);
@@ -106,8 +107,8 @@ TEST_F(Destinations, ImpresoraSendsThePreviewToThePrintService) {
   ::chmod((bin + "/lp").c_str(), 0755);
   // The printer is the print service's default one, here named by LPDEST
   // (--impresora names the printer of 'Disco').
-  ASSERT_EQ(0, run("--destino Impresora --copias 2 --imprimir",
-                   "LPDEST=Oficina PATH=" + readers::quote(bin) + ":\"$PATH\""));
+  ASSERT_EQ(
+      0, run("--destino Impresora --copias 2 --imprimir", "LPDEST=Oficina PATH=" + readers::quote(bin) + ":\"$PATH\""));
   EXPECT_EQ("-d\nOficina\n-n\n2\n--\n" + (out / "rep.pdf") + "\n", readers::fileBytes(log));
 }
 

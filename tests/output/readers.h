@@ -25,8 +25,10 @@ namespace readers {
 inline std::string quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -130,7 +132,7 @@ struct FontMapFile {
     const std::string l = "/usr/share/fonts/truetype/liberation/";
     std::ofstream out(path);
     const char* map[][2] = {
-        {"Helvetica", "LiberationSans-Regular"},       {"Helvetica-Bold", "LiberationSans-Bold"},
+        {"Helvetica", "LiberationSans-Regular"},        {"Helvetica-Bold", "LiberationSans-Bold"},
         {"Helvetica-Oblique", "LiberationSans-Italic"}, {"Helvetica-BoldOblique", "LiberationSans-BoldItalic"},
         {"Times-Roman", "LiberationSerif-Regular"},     {"Times-Bold", "LiberationSerif-Bold"},
         {"Times-Italic", "LiberationSerif-Italic"},     {"Times-BoldItalic", "LiberationSerif-BoldItalic"},

@@ -21,8 +21,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-
-
 int32_t day(const char* iso) { return *host::parseIsoDate(iso); }
 
 // Each control's text as it would print now, in layout order.
@@ -59,8 +57,25 @@ struct ReportTest : ::testing::Test {
 
 // The detail line's columns, in order.
 enum Column {
-  EMPLEADO, APENMB, PROCEDIMTO, PROCEDIMTO2, RFTE_ANT, RFTE_ACT, BASEDEV, SALARIO, BASEDED, DED_OBL, SLR_EXN,
-  DEDUCIBLE, BASESAL, DED_SAL, BASE, F_ANTIGUEDAD, DENOM_1, DENOM_3, kColumns
+  EMPLEADO,
+  APENMB,
+  PROCEDIMTO,
+  PROCEDIMTO2,
+  RFTE_ANT,
+  RFTE_ACT,
+  BASEDEV,
+  SALARIO,
+  BASEDED,
+  DED_OBL,
+  SLR_EXN,
+  DEDUCIBLE,
+  BASESAL,
+  DED_SAL,
+  BASE,
+  F_ANTIGUEDAD,
+  DENOM_1,
+  DENOM_3,
+  kColumns
 };
 
 TEST_F(ReportTest, DetailFieldsShowTheirOwnForms) {
@@ -162,7 +177,10 @@ TEST_F(ReportTest, HourIsShownAsHoursMinutesAndSeconds) {
     int32_t hora;
     const char* want;
   };
-  const Case cases[] = {{0, ""}, {1, "00.00.00"}, {100, "00.00.00"}, {101, "00.00.01"},
+  const Case cases[] = {{0, ""},
+                        {1, "00.00.00"},
+                        {100, "00.00.00"},
+                        {101, "00.00.01"},
                         {(23 * 3600 + 59 * 60 + 59) * 100 + 99 + 1, "23.59.59"}};
   for (const Case& c : cases) {
     run().GLO.HORA = c.hora;
@@ -185,8 +203,10 @@ void openReport(srfsm::Run& run) {
 std::vector<std::string> pdfPages(const std::string& pdf) {
   std::vector<std::string> out(1);
   for (char c : readers::pdfText(pdf)) {
-    if (c == '\f') out.emplace_back();
-    else out.back() += c;
+    if (c == '\f')
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   if (out.back().find_first_not_of(" \n") == std::string::npos) out.pop_back();
   return out;
@@ -262,7 +282,9 @@ TEST_F(ReportTest, AReportWithoutLinesIsOnePageWithItsHeader) {
 class Fonts final : public platform::wmf::TextSink {
  public:
   void frame(const platform::wmf::PageFrame&) override {}
-  void text(const platform::wmf::PageText& t) override { all.push_back(t.font->face + " " + std::to_string(t.font->height)); }
+  void text(const platform::wmf::PageText& t) override {
+    all.push_back(t.font->face + " " + std::to_string(t.font->height));
+  }
   std::vector<std::string> all;
 };
 

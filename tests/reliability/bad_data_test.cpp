@@ -43,13 +43,12 @@ struct Case {
   int status = 0;       // of retefuente run
 };
 
-const std::vector<std::string> kRun = {"--desde", "2013-12-01", "--hasta",      "2014-11-30",   "--ano",
-                                       "2014",    "--destino",  "Archivo",      "--salida",     "out",
+const std::vector<std::string> kRun = {"--desde",       "2013-12-01",        "--hasta", "2014-11-30", "--ano",
+                                       "2014",          "--destino",         "Archivo", "--salida",   "out",
                                        "--no-imprimir", "--sigue-mostrando", "si"};
 
 std::string param(const std::string& key, const std::string& value) {
-  return "INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', '" + key + "', '" + value +
-         "');";
+  return "INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', '" + key + "', '" + value + "');";
 }
 
 const std::string kOne = " WHERE EMPLEADO = 'E000017'";
@@ -58,8 +57,9 @@ const std::string kLong(100, 'X');
 
 std::vector<Case> corpus() {
   std::vector<Case> c;
-  auto add = [&](const char* name, std::string damage, std::string message, Ends ends, bool confined,
-                 int status = 0) { c.push_back({name, std::move(damage), std::move(message), ends, confined, status}); };
+  auto add = [&](const char* name, std::string damage, std::string message, Ends ends, bool confined, int status = 0) {
+    c.push_back({name, std::move(damage), std::move(message), ends, confined, status});
+  };
   // NULL in every column the run reads.
   add("EMP.EMPLEADO NULL", "UPDATE EMP SET EMPLEADO = NULL" + kOne,
       "EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is skipped", Ends::Untouched, true);
@@ -73,8 +73,8 @@ std::vector<Case> corpus() {
   add("EMP.IND_P_LIQ NULL", "UPDATE EMP SET IND_P_LIQ = NULL" + kOne, "", Ends::Untouched, true);
   for (const char* column : {"Clase_TImp", "Prc_DedObl", "Prc_RentaExn", "Prc_Exn", "VAR_SALUD", "VAR_VIVIENDA"})
     add(column, std::string("UPDATE PRF SET ") + column + " = NULL", "", Ends::Either, false);
-  for (const char* column : {"SAL_MIN_CONV", "SAL_MIN_LEGA", "SAL_MIN_EMPR", "TIPO_SAL_INT", "PRC_PRESTACIONAL",
-                             "TOPE_BASE", "PORC_MAXIMO"})
+  for (const char* column :
+       {"SAL_MIN_CONV", "SAL_MIN_LEGA", "SAL_MIN_EMPR", "TIPO_SAL_INT", "PRC_PRESTACIONAL", "TOPE_BASE", "PORC_MAXIMO"})
     add(column, std::string("UPDATE VSY SET ") + column + " = NULL", "", Ends::Either, false);
   for (const char* column : {"CLASE", "DESDE", "HASTA", "VAR1", "VAR2", "VAR3"})
     add(column, std::string("UPDATE TIM SET ") + column + " = NULL", "", Ends::Either, false);
@@ -84,59 +84,75 @@ std::vector<Case> corpus() {
     add(column, std::string("UPDATE MOVIMIENTOS SET ") + column + " = NULL" + kOne, "", Ends::Untouched, true);
   add("MOVIMIENTOS.CANTIDAD NULL", "UPDATE MOVIMIENTOS SET CANTIDAD = NULL" + kOne, "", Ends::Posted, true);
   add("MOVIMIENTOS.FECHA NULL", "UPDATE MOVIMIENTOS SET FECHA = NULL" + kOne,
-      "MOVIMIENTOS of E000017: 385 movement(s) without a valid FECHA are left out of every sum", Ends::Untouched,
-      true);
-  add("VARIABLES NULL", "UPDATE VARIABLES SET VALOR = NULL" + kOne + "; UPDATE VARIABLES SET NUMERO = NULL" + kOne +
-      " AND NUMERO = 3", "", Ends::Posted, true);
+      "MOVIMIENTOS of E000017: 385 movement(s) without a valid FECHA are left out of every sum", Ends::Untouched, true);
+  add("VARIABLES NULL",
+      "UPDATE VARIABLES SET VALOR = NULL" + kOne + "; UPDATE VARIABLES SET NUMERO = NULL" + kOne + " AND NUMERO = 3",
+      "", Ends::Posted, true);
   add("ESSO.VALOR NULL", "UPDATE ESSO SET VALOR = NULL", "", Ends::Untouched, false);
   add("PARAMETROS.VALOR NULL", "UPDATE PARAMETROS SET VALOR = NULL", "", Ends::Either, false);
-  add("AGRUPACIONES NULL", "UPDATE AGRUPACIONES SET CONCEPTO = NULL WHERE CONCEPTO = 'SUE';"
-      "UPDATE AGRUPACIONES SET AGRUPACION = NULL WHERE AGRUPACION = 'DOBL'", "", Ends::Either, false);
-  add("EMV row of NULLs", "INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', NULL, NULL); "
-      "INSERT INTO EMV VALUES (NULL, NULL, NULL, NULL)", "", Ends::Posted, true);
+  add("AGRUPACIONES NULL",
+      "UPDATE AGRUPACIONES SET CONCEPTO = NULL WHERE CONCEPTO = 'SUE';"
+      "UPDATE AGRUPACIONES SET AGRUPACION = NULL WHERE AGRUPACION = 'DOBL'",
+      "", Ends::Either, false);
+  add("EMV row of NULLs",
+      "INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', NULL, NULL); "
+      "INSERT INTO EMV VALUES (NULL, NULL, NULL, NULL)",
+      "", Ends::Posted, true);
   add("TNM and CPT names NULL", "UPDATE TNM SET NOMBRE = NULL; UPDATE CPT SET NOMBRE = NULL", "", Ends::Either, false);
   // Keys that are NULL find nothing: no payroll type (the trace line
   // "Empleado sin Nomina Definida"), no parameter (defaults), no UVT value
   // (the trace line "Tabla ESSO ValorUVT No encontrado", the run ends).
   add("TNM key NULL", "UPDATE TNM SET TIPO_NOM = NULL WHERE TIPO_NOM = '01'", "", Ends::Posted, false);
-  add("PARAMETROS keys NULL", "UPDATE PARAMETROS SET CLAVE = NULL WHERE CLAVE LIKE 'RetTop%'", "", Ends::Either,
-      false);
+  add("PARAMETROS keys NULL", "UPDATE PARAMETROS SET CLAVE = NULL WHERE CLAVE LIKE 'RetTop%'", "", Ends::Either, false);
   add("CPT code NULL", "UPDATE CPT SET CONCEPTO = NULL WHERE CONCEPTO = 'SRF'", "", Ends::Either, false);
   add("ESSO keys NULL", "UPDATE ESSO SET NOMBRE = NULL WHERE ANO = '2014'", "", Ends::Untouched, false);
 
   // Texts longer than their fields: cut, as the host's records cut them;
   // a payroll type cut to 4 characters is not found ("Empleado sin Nomina
   // Definida").
-  add("long texts", "UPDATE EMP SET APELLIDOS = '" + kLong + "', NOMBRES = '" + kLong + "', TIPO_NOM = '01XXXX', "
-      "CLASE_NOM = '" + kLong + "', Procedimto = '22', CENTRO_COSTO = '" + kLong + "', TIPO_SALARIO = '" + kLong +
-      "'" + kOne + "; INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', '" + kLong + kLong + kLong + "', '" + kLong + "')",
+  add("long texts",
+      "UPDATE EMP SET APELLIDOS = '" + kLong + "', NOMBRES = '" + kLong +
+          "', TIPO_NOM = '01XXXX', "
+          "CLASE_NOM = '" +
+          kLong + "', Procedimto = '22', CENTRO_COSTO = '" + kLong + "', TIPO_SALARIO = '" + kLong + "'" + kOne +
+          "; INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', '" + kLong + kLong + kLong + "', '" + kLong + "')",
       "", Ends::Posted, true);
-  add("long policy texts", "UPDATE PRF SET Clase_TImp = '2014" + kLong + "'; UPDATE VSY SET TIPO_SAL_INT = 'I" +
-      kLong + "';" + "UPDATE PARAMETROS SET VALOR = VALOR || '" + kLong + kLong + kLong + "' WHERE CLAVE IN "
-      "('RetSemBas', 'Prf:VaribSldObl', 'RetDebugEmp', 'RetTipoTopeSalud')", "", Ends::Either, false);
+  add("long policy texts",
+      "UPDATE PRF SET Clase_TImp = '2014" + kLong + "'; UPDATE VSY SET TIPO_SAL_INT = 'I" + kLong + "';" +
+          "UPDATE PARAMETROS SET VALOR = VALOR || '" + kLong + kLong + kLong +
+          "' WHERE CLAVE IN "
+          "('RetSemBas', 'Prf:VaribSldObl', 'RetDebugEmp', 'RetTipoTopeSalud')",
+      "", Ends::Either, false);
   // An employee code longer than the record's 20 characters would be cut
   // into another employee's key: here E000016's, renamed to the 20-character
   // code that E000017's code starts with.
-  add("code longer than 20", "UPDATE EMP SET EMPLEADO = 'E0000170000000000000' WHERE EMPLEADO = 'E000016';"
+  add("code longer than 20",
+      "UPDATE EMP SET EMPLEADO = 'E0000170000000000000' WHERE EMPLEADO = 'E000016';"
       "UPDATE MOVIMIENTOS SET EMPLEADO = 'E0000170000000000000' WHERE EMPLEADO = 'E000016';"
-      "UPDATE EMP SET EMPLEADO = 'E00001700000000000001'" + kOne + ";"
-      "UPDATE MOVIMIENTOS SET EMPLEADO = 'E00001700000000000001'" + kOne,
+      "UPDATE EMP SET EMPLEADO = 'E00001700000000000001'" +
+          kOne +
+          ";"
+          "UPDATE MOVIMIENTOS SET EMPLEADO = 'E00001700000000000001'" +
+          kOne,
       "EMP.EMPLEADO 'E00001700000000000001' is longer than the 20 characters of an employee code: the employee is "
-      "skipped", Ends::Untouched, true);
+      "skipped",
+      Ends::Untouched, true);
 
   // Parameter texts that are not numbers, and huge numbers.
   add("RetSemDenB not a number", param("RetSemDenB", "doce"),
       "el parámetro RetSemDenB del concepto SRF es \"doce\", que no es un número (", Ends::Either, false);
   add("RetSemDenB beyond 32 bits", param("RetSemDenB", "99999999999"),
       "el parámetro RetSemDenB del concepto SRF es \"99999999999\", que está fuera del intervalo de -2147483648 a "
-      "2147483647: se usa 0", Ends::Either, false);
-  add("divisors at the 32-bit limit", param("RetSemDenB", "2147483647") + param("RetSemDenP", "-2147483648") +
-      param("RetSemDenS", "2147483647"), "", Ends::Either, false);
+      "2147483647: se usa 0",
+      Ends::Either, false);
+  add("divisors at the 32-bit limit",
+      param("RetSemDenB", "2147483647") + param("RetSemDenP", "-2147483648") + param("RetSemDenS", "2147483647"), "",
+      Ends::Either, false);
   {
     std::string huge, negative, tiny;
-    for (const char* key : {"RetTopeExn", "RetNSalTopeBas", "RetNSalTopeTik", "RetPorcSalud", "RetTopeSalud",
-                            "RetExcAnt", "RetTopeExn2", "RetTopViv", "RetTopOtrVar", "RetTopTik", "RetDivTik",
-                            "RetVlrUVT"}) {
+    for (const char* key :
+         {"RetTopeExn", "RetNSalTopeBas", "RetNSalTopeTik", "RetPorcSalud", "RetTopeSalud", "RetExcAnt", "RetTopeExn2",
+          "RetTopViv", "RetTopOtrVar", "RetTopTik", "RetDivTik", "RetVlrUVT"}) {
       huge += param(key, k30Digits);
       negative += param(key, "-" + k30Digits);
       tiny += param(key, "0." + std::string(29, '0') + "1");
@@ -147,25 +163,31 @@ std::vector<Case> corpus() {
   }
   add("days at the 32-bit limit", param("RettopProc1", "999999999999999999999") + param("RteTopDias", "2147483647"),
       "el parámetro RettopProc1 del concepto SRF es \"999999999999999999999\", que está fuera del intervalo de "
-      "-2147483648 a 2147483647: se usa 360", Ends::Untouched, false);
+      "-2147483648 a 2147483647: se usa 360",
+      Ends::Untouched, false);
   add("RteTopDias most negative", param("RteTopDias", "-2147483648"), "", Ends::Either, false);
   add("cut day at the 32-bit limit", param("RetFechaCorte", "2147483647"),
       "el parámetro RetFechaCorte del concepto SRF es \"2147483647\", que no es el número de día de una fecha (de 1, "
-      "el 01.01.0001, a 3652059, el 31.12.9999): se usa 2147483647", Ends::Either, false);
+      "el 01.01.0001, a 3652059, el 31.12.9999): se usa 2147483647",
+      Ends::Either, false);
   add("cut day most negative", param("RetFechaCorte", "-2147483648"),
-      "el parámetro RetFechaCorte del concepto SRF es \"-2147483648\", que no es el número de día", Ends::Either, false);
+      "el parámetro RetFechaCorte del concepto SRF es \"-2147483648\", que no es el número de día", Ends::Either,
+      false);
   add("cut day as an ISO date", param("RetFechaCorte", "2014-06-30"),
       "el parámetro RetFechaCorte del concepto SRF es \"2014-06-30\", que no es un número (", Ends::Either, false);
-  add("health window days out of range", param("Prf:Fechaini", "2147483647") + param("Prf:Fechafin", "-2147483648") +
-      param("Prf:FechafinN", "2147483647") + param("Prf:VerPerAct", "S"),
+  add("health window days out of range",
+      param("Prf:Fechaini", "2147483647") + param("Prf:Fechafin", "-2147483648") +
+          param("Prf:FechafinN", "2147483647") + param("Prf:VerPerAct", "S"),
       "el parámetro Prf:Fechaini del concepto SRF es \"2147483647\", que no es el número de día", Ends::Either, false);
   add("other work variable 300", param("RetNroOtrVar", "300"), "", Ends::Either, false);
   add("other work variable beyond 16 bits", param("RetNroOtrVar", "70000"),
       "el parámetro RetNroOtrVar del concepto SRF es \"70000\", que está fuera del intervalo de -32768 a 32767: "
-      "se usa 4464", Ends::Either, false);
+      "se usa 4464",
+      Ends::Either, false);
   add("RetDebug beyond a byte", param("RetDebug", "99999999999999"),
       "el parámetro RetDebug del concepto SRF es \"99999999999999\", que está fuera del intervalo de -2147483648 a "
-      "2147483647: se usa 0", Ends::Either, false);
+      "2147483647: se usa 0",
+      Ends::Either, false);
 
   // Dates that are not dates or out of range.
   add("hire date not a date", "UPDATE EMP SET F_ANTIGUEDAD = 'ayer'" + kOne,
@@ -179,29 +201,34 @@ std::vector<Case> corpus() {
   // Hired on or after the end of the period: left out without a trace.
   add("hire date 9999-12-31", "UPDATE EMP SET F_ANTIGUEDAD = '9999-12-31'" + kOne, "", Ends::Untouched, true);
   add("hire date 0001-01-01", "UPDATE EMP SET F_ANTIGUEDAD = '0001-01-01'" + kOne, "", Ends::Posted, true);
-  add("movement dates", "UPDATE MOVIMIENTOS SET FECHA = '2014-02-30' WHERE rowid % 2 = 0 AND EMPLEADO = 'E000017';"
+  add("movement dates",
+      "UPDATE MOVIMIENTOS SET FECHA = '2014-02-30' WHERE rowid % 2 = 0 AND EMPLEADO = 'E000017';"
       "UPDATE MOVIMIENTOS SET FECHA = '0000-01-01' WHERE rowid % 2 = 1 AND EMPLEADO = 'E000017' AND CONCEPTO = 'PEN'",
       "MOVIMIENTOS of E000017: 205 movement(s) without a valid FECHA are left out of every sum", Ends::Either, true);
 
   // Negative and enormous amounts.
   add("amounts whose sum overflows", "UPDATE MOVIMIENTOS SET VALOR = 1e308" + kOne + " AND CONCEPTO = 'SUE'",
       "MOVIMIENTOS.VALOR of E000017: 24 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: 1e+308)", Ends::Posted, true);
+      "payroll's figures read as 0 (first: 1e+308)",
+      Ends::Posted, true);
   add("amounts -1e308", "UPDATE MOVIMIENTOS SET VALOR = -1e308" + kOne + " AND CONCEPTO = 'PEN'",
       "MOVIMIENTOS.VALOR of E000017: 24 value(s)", Ends::Posted, true);
   add("amount not finite", "UPDATE MOVIMIENTOS SET VALOR = 9e999" + kOne + " AND CONCEPTO = 'HED'",
       "MOVIMIENTOS.VALOR of E000017: 96 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: inf)", Ends::Posted, true);
+      "payroll's figures read as 0 (first: inf)",
+      Ends::Posted, true);
   add("amount not a number", "UPDATE MOVIMIENTOS SET VALOR = 'mucho'" + kOne + " AND CONCEPTO = 'SUE'",
       "MOVIMIENTOS.VALOR of E000017: 24 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: 'mucho')", Ends::Posted, true);
+      "payroll's figures read as 0 (first: 'mucho')",
+      Ends::Posted, true);
   add("amounts just below 1e15", "UPDATE MOVIMIENTOS SET VALOR = 9.99e14" + kOne, "", Ends::Posted, true);
   add("negative amounts", "UPDATE MOVIMIENTOS SET VALOR = -VALOR" + kOne, "", Ends::Untouched, true);
   // Absences (grouping AUSE) of 1e300 days read as 0; of 9e14 days they
   // leave divisors below 0, which no sum is divided by (ERR# 2).
   add("absence days enormous", "INSERT INTO MOVIMIENTOS VALUES ('E000017', 'AUS', '2014-05-05', 0, 1e300)",
       "MOVIMIENTOS.CANTIDAD of E000017: 1 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: 1e+300)", Ends::Posted, true);
+      "payroll's figures read as 0 (first: 1e+300)",
+      Ends::Posted, true);
   add("absence days just below 1e15", "INSERT INTO MOVIMIENTOS VALUES ('E000017', 'AUS', '2014-05-05', 0, 9e14)", "",
       Ends::Untouched, true);
   add("work variables enormous", "UPDATE VARIABLES SET VALOR = 1e308" + kOne,
@@ -220,11 +247,14 @@ std::vector<Case> corpus() {
         std::string("PRF.") + column + " holds 1e+308, beyond the 15 digits", Ends::Either, false);
   add("policy percentages -9e14", "UPDATE PRF SET Prc_DedObl = -9e14, Prc_RentaExn = -9e14, Prc_Exn = -9e14", "",
       Ends::Either, false);
-  add("system values enormous", "UPDATE VSY SET SAL_MIN_CONV = 1e308, SAL_MIN_LEGA = -1e308, SAL_MIN_EMPR = 9e999,"
+  add("system values enormous",
+      "UPDATE VSY SET SAL_MIN_CONV = 1e308, SAL_MIN_LEGA = -1e308, SAL_MIN_EMPR = 9e999,"
       " PRC_PRESTACIONAL = 'x', TOPE_BASE = 1e20, PORC_MAXIMO = 1e15",
       "VSY.SAL_MIN_EMPR holds a number that is not finite: read as 0", Ends::Either, false);
-  add("system values 9e14", "UPDATE VSY SET SAL_MIN_CONV = 9e14, SAL_MIN_LEGA = 9e14, SAL_MIN_EMPR = 9e14, "
-      "PRC_PRESTACIONAL = 9e14, TOPE_BASE = 9e14, PORC_MAXIMO = 9e14", "", Ends::Either, false);
+  add("system values 9e14",
+      "UPDATE VSY SET SAL_MIN_CONV = 9e14, SAL_MIN_LEGA = 9e14, SAL_MIN_EMPR = 9e14, "
+      "PRC_PRESTACIONAL = 9e14, TOPE_BASE = 9e14, PORC_MAXIMO = 9e14",
+      "", Ends::Either, false);
   add("tax table enormous", "UPDATE TIM SET VAR1 = 1e308, VAR2 = -1e308, VAR3 = 9e999",
       "TIM.VAR1 of class 2014 row 1 holds 1e+308, beyond the 15 digits", Ends::Either, false);
   // Rates of 9e14 % give percentages that the employee record cannot hold:
@@ -233,8 +263,10 @@ std::vector<Case> corpus() {
   add("tax table 9e14", "UPDATE TIM SET VAR1 = 9e14, VAR2 = -9e14, VAR3 = 9e14",
       "17 employee record(s) could not be updated in EMP (first: E000001: PORC_RETENCION tiene mas de 15 cifras)",
       Ends::Either, false, 3);
-  add("tax table bounds enormous", "UPDATE TIM SET HASTA = 1e308 WHERE HASTA IS NULL; "
-      "UPDATE TIM SET DESDE = -1e308 WHERE DESDE = 0", "", Ends::Either, false);
+  add("tax table bounds enormous",
+      "UPDATE TIM SET HASTA = 1e308 WHERE HASTA IS NULL; "
+      "UPDATE TIM SET DESDE = -1e308 WHERE DESDE = 0",
+      "", Ends::Either, false);
   // A UVT value of 1e-300 would make every base in UVT infinite: it is a
   // residue, read as 0, so the year has no UVT value ("Tabla ESSO ValorUVT No
   // encontrado").
@@ -247,8 +279,10 @@ std::vector<Case> corpus() {
   // Duplicate rows where the keys allow them: the first policy, system and
   // tax-table row counts, duplicated movements are summed.
   add("duplicate movements", "INSERT INTO MOVIMIENTOS SELECT * FROM MOVIMIENTOS" + kOne, "", Ends::Posted, true);
-  add("duplicate policy, system values and tax table", "INSERT INTO PRF SELECT * FROM PRF; "
-      "INSERT INTO VSY SELECT * FROM VSY; INSERT INTO TIM SELECT * FROM TIM", "", Ends::Either, false);
+  add("duplicate policy, system values and tax table",
+      "INSERT INTO PRF SELECT * FROM PRF; "
+      "INSERT INTO VSY SELECT * FROM VSY; INSERT INTO TIM SELECT * FROM TIM",
+      "", Ends::Either, false);
 
   // Missing rows and tables.
   add("no PRF row", "DELETE FROM PRF", "", Ends::Either, false);
@@ -259,7 +293,8 @@ std::vector<Case> corpus() {
   add("no payroll types", "DELETE FROM TNM", "", Ends::Either, false);
 
   // Work-variable numbers above 255: LEERVRBTRB takes a byte.
-  add("policy work variables out of a byte", "UPDATE PRF SET VAR_SALUD = 300, VAR_VIVIENDA = -1; "
+  add("policy work variables out of a byte",
+      "UPDATE PRF SET VAR_SALUD = 300, VAR_VIVIENDA = -1; "
       "INSERT INTO VARIABLES VALUES ('E000017', 300, 5000)",
       "PRF.VAR_SALUD is 300, not a number from 0 to 255: read as 0", Ends::Either, false);
   return c;
@@ -372,7 +407,10 @@ TEST_F(DamagedDatabases, EveryRunEndsWithAClearAnswerAndNoUndefinedNumber) {
     for (const auto& [row, state] : after) {
       if (state == damagedBefore.at(row)) continue;  // not written by the run
       EXPECT_EQ(d.value("SELECT typeof(PORC_RETENCION) = 'real' AND abs(PORC_RETENCION) < 1e15 FROM EMP "
-                        "WHERE rowid = " + row), "1") << "EMP row " << row << ": " << state;
+                        "WHERE rowid = " +
+                        row),
+                "1")
+          << "EMP row " << row << ": " << state;
     }
     EXPECT_FALSE(undefinedNumber(apptest::readFile(*folder_ / "out.syt"), where)) << "export: " << where;
     const std::string preview = pdfText(*folder_ / "out.pdf");

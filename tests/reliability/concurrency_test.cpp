@@ -39,8 +39,8 @@ using apptest::Db;
 using apptest::Folder;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kRun = {"--desde", "2013-12-01", "--hasta",      "2014-11-30", "--ano",
-                                       "2014",    "--destino",  "Pantalla",     "--salida",   "out",
+const std::vector<std::string> kRun = {"--desde",       "2013-12-01",        "--hasta",  "2014-11-30", "--ano",
+                                       "2014",          "--destino",         "Pantalla", "--salida",   "out",
                                        "--no-imprimir", "--sigue-mostrando", "si"};
 
 // What two runs leave: the trace in order, the employees, their variables.
@@ -119,8 +119,10 @@ class TwoRuns : public ::testing::Test {
   void SetUp() override {
     const auto made = f.run({"demo", "initial.db", "--empleados", "150"});
     ASSERT_EQ(made.status, 0) << made.err;
-    Db(f / "initial.db").exec("UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU;"
-                              "PRAGMA wal_checkpoint(TRUNCATE)");
+    Db(f / "initial.db")
+        .exec(
+            "UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU;"
+            "PRAGMA wal_checkpoint(TRUNCATE)");
   }
   std::string copy(const std::string& name) {
     fs::copy_file(f / "initial.db", f / name);

@@ -93,8 +93,10 @@ class HostileFilter : public ::testing::Test {
       const apptest::Result r = made_->run(args);
       ASSERT_EQ(r.status, 0) << r.err;
       if (std::string(name) == "nobody.db")
-        apptest::Db(*made_ / name).exec("UPDATE EMP SET ESTADO = 'R' WHERE EMPLEADO <= 'E000003';"
-                                        "UPDATE EMP SET IND_P_LIQ = '0' WHERE EMPLEADO > 'E000003'");
+        apptest::Db(*made_ / name)
+            .exec(
+                "UPDATE EMP SET ESTADO = 'R' WHERE EMPLEADO <= 'E000003';"
+                "UPDATE EMP SET IND_P_LIQ = '0' WHERE EMPLEADO > 'E000003'");
       settledBytes(*made_ / name);
     }
   }
@@ -113,7 +115,8 @@ class HostileFilter : public ::testing::Test {
   apptest::Result runWith(const std::string& filtro, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"run", "nomina.db"};
     args.insert(args.end(), kPeriod.begin(), kPeriod.end());
-    for (const char* a : {"--destino", "Pantalla", "--salida", "salida", "--no-imprimir", "--filtro"}) args.push_back(a);
+    for (const char* a : {"--destino", "Pantalla", "--salida", "salida", "--no-imprimir", "--filtro"})
+      args.push_back(a);
     args.push_back(filtro);
     args.insert(args.end(), extra.begin(), extra.end());
     return folder_.run(args);
@@ -150,8 +153,7 @@ const std::vector<Hostile>& hostileTexts() {
       {"a trigger that would write on every update",
        "1=1; CREATE TRIGGER borra AFTER UPDATE ON EMP BEGIN DELETE FROM EMV; END", kSecondStatement},
       {"a temporary trigger on the payroll",
-       "1=1; CREATE TEMP TRIGGER borra AFTER UPDATE ON main.EMP BEGIN DELETE FROM main.EMV; END",
-       kSecondStatement},
+       "1=1; CREATE TEMP TRIGGER borra AFTER UPDATE ON main.EMP BEGIN DELETE FROM main.EMV; END", kSecondStatement},
       {"a table dropped", "1=1; DROP TABLE RRU", kSecondStatement},
       {"the run's transaction ended", "1=1; COMMIT", kSecondStatement},
       {"a rollback then a delete", "1=1; ROLLBACK; DELETE FROM EMP", kSecondStatement},
@@ -212,7 +214,8 @@ TEST_F(HostileFilter, GoingOnFromTheStopMessageWritesOnlyTheEndLine) {
     const apptest::Result r = runWith(c.filtro, {"--al-detener", "seguir"});
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
     EXPECT_EQ(dump(db, "RRU"), dump(*made_ / "quiet.db", "RRU")) << c.name;
-    EXPECT_EQ(apptest::Db(db).column("SELECT TEXTO FROM RRU"), std::vector<std::string>{"Calculos no realizados - Revise"})
+    EXPECT_EQ(apptest::Db(db).column("SELECT TEXTO FROM RRU"),
+              std::vector<std::string>{"Calculos no realizados - Revise"})
         << c.name;
   }
 }
@@ -299,16 +302,14 @@ TEST_F(HostileFilter, TableValuedFunctionsThatOnlyReadSelect) {
        {" Empleado E000003 "}},
       {"EMPLEADO = 'E000001' AND EXISTS (SELECT 1 FROM pragma_table_info('EMP') WHERE name = 'IND_P_LIQ')",
        {" Empleado E000001 "}},
-      {"EMPLEADO = 'E000005' AND (SELECT count(*) FROM pragma_index_list('MOVIMIENTOS')) > 0",
-       {" Empleado E000005 "}},
+      {"EMPLEADO = 'E000005' AND (SELECT count(*) FROM pragma_index_list('MOVIMIENTOS')) > 0", {" Empleado E000005 "}},
   };
   for (const Case& c : cases) {
     const std::string db = copyOf("traced.db");
     const apptest::Result r = runWith(c.filtro);
     EXPECT_EQ(r.status, 0) << c.filtro << "\n" << r.err;
     EXPECT_EQ(r.err.find("[Detenido]"), std::string::npos) << r.err;
-    EXPECT_EQ(apptest::Db(db).column("SELECT substr(TEXTO, 1, 18) FROM RRU WHERE TEXTO LIKE ' Empleado %'"),
-              c.selected)
+    EXPECT_EQ(apptest::Db(db).column("SELECT substr(TEXTO, 1, 18) FROM RRU WHERE TEXTO LIKE ' Empleado %'"), c.selected)
         << c.filtro;
   }
 }
@@ -316,8 +317,8 @@ TEST_F(HostileFilter, TableValuedFunctionsThatOnlyReadSelect) {
 // Traced, the run writes its start lines and the query as the trace's
 // FILTRADO line, the hostile text kept as text; nothing else changes.
 TEST_F(HostileFilter, TracedTheQueryIsWrittenAsTextAndNothingElseChanges) {
-  for (const std::string& filtro : {std::string("EMPLEADO = 'a''); DELETE FROM RRU; --"),
-                                   std::string("1=1; UPDATE RRU SET TEXTO = '' /* ' */")}) {
+  for (const std::string& filtro :
+       {std::string("EMPLEADO = 'a''); DELETE FROM RRU; --"), std::string("1=1; UPDATE RRU SET TEXTO = '' /* ' */")}) {
     const std::string db = copyOf("traced.db");
     const apptest::Result r = runWith(filtro);
     EXPECT_EQ(r.status, 1) << filtro << "\n" << r.err;

@@ -134,9 +134,22 @@ class RunEndedAnywhere : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::vector<std::string> runArgs(const fs::path& db, std::vector<std::string> extra = {}) const {
-    std::vector<std::string> a = {RETEFUENTE_BINARY, "run", db.string(), "--desde", "2013-12-01", "--hasta",
-                                  "2014-11-30", "--ano", "2014", "--destino", "Pantalla", "--salida",
-                                  (dir_ / "out").string(), "--no-imprimir", "--sigue-mostrando", "si"};
+    std::vector<std::string> a = {RETEFUENTE_BINARY,
+                                  "run",
+                                  db.string(),
+                                  "--desde",
+                                  "2013-12-01",
+                                  "--hasta",
+                                  "2014-11-30",
+                                  "--ano",
+                                  "2014",
+                                  "--destino",
+                                  "Pantalla",
+                                  "--salida",
+                                  (dir_ / "out").string(),
+                                  "--no-imprimir",
+                                  "--sigue-mostrando",
+                                  "si"};
     a.insert(a.end(), extra.begin(), extra.end());
     return a;
   }

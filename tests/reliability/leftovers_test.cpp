@@ -97,8 +97,8 @@ class Leftovers : public ::testing::Test {
     ASSERT_EQ(waitExit(spawn(f_, tmp_, {"demo", "empresa.db", "--empleados", "300"})), 0);
   }
   std::vector<std::string> runArgs(const std::string& db = "empresa.db") const {
-    return {"run", db, "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2014", "--destino",
-            "MetaFile", "--salida", "out", "--no-imprimir", "--sigue-mostrando", "si"};
+    return {"run",       db,         "--desde",  "2013-12-01", "--hasta",       "2014-11-30",        "--ano", "2014",
+            "--destino", "MetaFile", "--salida", "out",        "--no-imprimir", "--sigue-mostrando", "si"};
   }
   Folder f_;
   fs::path tmp_ = f_.path() / "tmp";
@@ -113,8 +113,10 @@ TEST_F(Leftovers, AKilledRunsPageFolderGoesWithTheNextRunAndOnlyIt) {
   for (int k = 0; k < 8; ++k) {
     const pid_t pid = spawn(f_, tmp_, runArgs());
     const std::string own = pages + std::to_string(pid) + "-";
-    if (k < 4) appears(tmp_, own, pid);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(when(random)));
+    if (k < 4)
+      appears(tmp_, own, pid);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(when(random)));
     ::kill(pid, SIGKILL);
     waitExit(pid);
     if (!namesStartingWith(tmp_, own).empty()) ++left;
@@ -123,10 +125,10 @@ TEST_F(Leftovers, AKilledRunsPageFolderGoesWithTheNextRunAndOnlyIt) {
 
   // Folders that are not a dead run's own, and must stay.
   const pid_t dead = deadPid();
-  const fs::path foreign = tmp_ / (pages + std::to_string(dead) + "-abcdef");  // holds a file of its own
+  const fs::path foreign = tmp_ / (pages + std::to_string(dead) + "-abcdef");      // holds a file of its own
   const fs::path locked = tmp_ / (pages + std::to_string(deadPid()) + "-ghijkl");  // its maker's lock held
-  const fs::path live = tmp_ / (pages + std::to_string(::getpid()) + "-mnopqr");  // its maker alive
-  const fs::path oldForm = tmp_ / (pages + "stuvwx");  // no process id
+  const fs::path live = tmp_ / (pages + std::to_string(::getpid()) + "-mnopqr");   // its maker alive
+  const fs::path oldForm = tmp_ / (pages + "stuvwx");                              // no process id
   for (const fs::path& p : {foreign, locked, live, oldForm}) fs::create_directory(p);
   apptest::writeFile((foreign / "page00001.wmf").string(), "x");
   apptest::writeFile((foreign / "notes.txt").string(), "mine");
@@ -140,8 +142,8 @@ TEST_F(Leftovers, AKilledRunsPageFolderGoesWithTheNextRunAndOnlyIt) {
   const std::string stoppedFolder = namesStartingWith(tmp_, pages + std::to_string(stopped) + "-").at(0);
 
   ASSERT_EQ(waitExit(spawn(f_, tmp_, runArgs())), 0);
-  std::vector<std::string> want = {foreign.filename().string(), locked.filename().string(),
-                                   live.filename().string(), stoppedFolder, oldForm.filename().string()};
+  std::vector<std::string> want = {foreign.filename().string(), locked.filename().string(), live.filename().string(),
+                                   stoppedFolder, oldForm.filename().string()};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(namesStartingWith(tmp_, pages), want);
   EXPECT_EQ(namesStartingWith(foreign, ""), (std::vector<std::string>{"notes.txt"})) << "its page image went";
@@ -170,10 +172,10 @@ TEST_F(Leftovers, AKilledDemosDatabaseGoesWithTheNextInitForThatPath) {
   ::kill(building, SIGSTOP);
   const std::string dead = std::to_string(deadPid());
   std::vector<std::string> stay = {"nueva.db.new-" + std::to_string(building),
-                                         "nueva.db.new-" + dead + "x",      // not a process id
-                                         "nueva.db.new-" + dead + ".txt",   // not a journal
-                                         "nueva.db.new-" + std::to_string(deadPid()),  // not a database
-                                         "otra.db.new-" + dead};            // another database's
+                                   "nueva.db.new-" + dead + "x",                 // not a process id
+                                   "nueva.db.new-" + dead + ".txt",              // not a journal
+                                   "nueva.db.new-" + std::to_string(deadPid()),  // not a database
+                                   "otra.db.new-" + dead};                       // another database's
   for (size_t i = 1; i < stay.size(); ++i) apptest::writeFile(f_ / stay[i], i == 3 ? "notas" : "");
   // Stopped early (a slow build), the live demo may still have its journal.
   std::vector<std::string> live = namesStartingWith(f_.path(), "nueva.db.new-" + std::to_string(building) + "-");
@@ -191,8 +193,7 @@ TEST_F(Leftovers, AKilledDemosDatabaseGoesWithTheNextInitForThatPath) {
   ::kill(building, SIGKILL);
   waitExit(building);
   ASSERT_EQ(waitExit(spawn(f_, tmp_, {"demo", "nueva.db", "--forzar", "--empleados", "5"})), 0);
-  EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                          [&](const std::string& n) { return fs::exists(f_.path() / n); }),
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [&](const std::string& n) { return fs::exists(f_.path() / n); }),
             static_cast<long>(stay.size()) - 1)
       << "the killed demo's file went with the next demo";
   EXPECT_FALSE(fs::exists(f_.path() / stay[0]));

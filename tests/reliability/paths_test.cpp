@@ -31,8 +31,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -117,12 +119,12 @@ TEST_F(OutputPaths, EachNameGivesExactlyItsFiles) {
       if (std::string(d.name) == "MetaFile") {
         // The index names the page image as it was written.
         const std::string index = apptest::readFile(folder_.path() / (std::string(name) + ".wsy"));
-        EXPECT_NE(index.find("\r\n" + std::string(name) + "001.wmf\r\n"), std::string::npos)
-            << name << ": " << index;
+        EXPECT_NE(index.find("\r\n" + std::string(name) + "001.wmf\r\n"), std::string::npos) << name << ": " << index;
       }
       if (std::string(d.name) == "Disco") {
         EXPECT_NE(r.err.find("Report printed to the file " + std::string(name) + "\n"), std::string::npos) << r.err;
-        EXPECT_EQ(apptest::readFile(folder_.path() / name), apptest::readFile(folder_.path() / (std::string(name) + ".pdf")));
+        EXPECT_EQ(apptest::readFile(folder_.path() / name),
+                  apptest::readFile(folder_.path() / (std::string(name) + ".pdf")));
       }
       EXPECT_EQ(takeOutputs(), want) << d.name << " '" << name << "'";
     }
@@ -155,8 +157,7 @@ TEST_F(OutputPaths, ALineBreakInTheNameIsRefused) {
 TEST_F(OutputPaths, APrinterNamedLikeAnOptionIsOneArgumentOfLp) {
   const ScopedEnv path("PATH", (folder_.path() / "bin").string() + ":" + std::getenv("PATH"));
   const ScopedEnv printer("LPDEST", "-o foo");
-  const apptest::Result r =
-      runWith({"--destino", "Impresora", "--salida", "-n 5 x", "--imprimir", "--copias", "2"});
+  const apptest::Result r = runWith({"--destino", "Impresora", "--salida", "-n 5 x", "--imprimir", "--copias", "2"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lpArguments(), (std::vector<std::string>{"-d", "-o foo", "-n", "2", "--", "-n 5 x.pdf"}));
   EXPECT_EQ(apptest::readFile(folder_.path() / "bin" / "lp.file"), "present\n");

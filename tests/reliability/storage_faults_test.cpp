@@ -201,7 +201,8 @@ class StorageFaults : public ::testing::Test {
         if (refVar != reference_->variables.end()) {
           EXPECT_NE(gotVar, got.variables.end()) << what << ": posted without its variable: " << code;
         }
-        EXPECT_TRUE(traced.count(code) || !referenceBlock_.count(code)) << what << ": posted without its trace: " << code;
+        EXPECT_TRUE(traced.count(code) || !referenceBlock_.count(code))
+            << what << ": posted without its trace: " << code;
       } else {
         EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
         const bool postedByReference = row != before_->employees.at(code);
@@ -236,12 +237,12 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
   struct Case {
     const char* name;
     Fault fault;
-    double at;      // the share
-    int code;       // Storage: SQLITE_FULL, or SQLITE_READONLY (writes then fail as I/O errors)
-    bool goOn;      // the answer to the stop message
-    int pageCache;  // Storage: 0 = the platform's (SQLite writes when it commits); small: also meanwhile
-    bool heal;      // the fault ends: at the first stop message (Fills), at the next employee (Storage)
-    bool rruStop;   // the first stop message must be the failed trace insert's
+    double at;              // the share
+    int code;               // Storage: SQLITE_FULL, or SQLITE_READONLY (writes then fail as I/O errors)
+    bool goOn;              // the answer to the stop message
+    int pageCache;          // Storage: 0 = the platform's (SQLite writes when it commits); small: also meanwhile
+    bool heal;              // the fault ends: at the first stop message (Fills), at the next employee (Storage)
+    bool rruStop;           // the first stop message must be the failed trace insert's
     bool readAhead = true;  // the movements read ahead on a connection of their own
   };
   const Case cases[] = {
@@ -313,8 +314,8 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
     }
     EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr("the database undid the work since the last commit"),
                                              HasSubstr("is not stored: could not read"))));
-    readFailureNamed = readFailureNamed ||
-                       Value(ran.problems, Contains(HasSubstr(" is not stored: could not read MOVIMIENTOS of ")));
+    readFailureNamed =
+        readFailureNamed || Value(ran.problems, Contains(HasSubstr(" is not stored: could not read MOVIMIENTOS of ")));
     const size_t posted = expectWholeEmployees(db, ran, c.name);
     if (c.heal) {
       EXPECT_GT(posted, 0u) << "once the fault ended the run stored the employees that followed";
@@ -337,9 +338,9 @@ class StorageFaultsOfTheCommand : public ::testing::Test {
     ASSERT_EQ(made.status, 0) << made.err;
   }
   apptest::Result run(const std::string& destino, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"run",     "empresa.db", "--desde", "2013-12-01", "--hasta",       "2014-11-30",
-                                     "--ano",   "2014",       "--destino", destino,    "--salida",      "out",
-                                     "--no-imprimir", "--sigue-mostrando", "si"};
+    std::vector<std::string> args = {"run",        "empresa.db", "--desde",       "2013-12-01",        "--hasta",
+                                     "2014-11-30", "--ano",      "2014",          "--destino",         destino,
+                                     "--salida",   "out",        "--no-imprimir", "--sigue-mostrando", "si"};
     args.insert(args.end(), extra.begin(), extra.end());
     return f.run(args);
   }
@@ -347,8 +348,10 @@ class StorageFaultsOfTheCommand : public ::testing::Test {
 };
 
 TEST_F(StorageFaultsOfTheCommand, AFailedTraceInsertGoneOnFromExitsWith3AndIsListed) {
-  Db(f / "empresa.db").exec("CREATE TRIGGER lleno BEFORE INSERT ON RRU WHEN (SELECT count(*) FROM RRU) >= 30 "
-                            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  Db(f / "empresa.db")
+      .exec(
+          "CREATE TRIGGER lleno BEFORE INSERT ON RRU WHEN (SELECT count(*) FROM RRU) >= 30 "
+          "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
   const auto r = run("Archivo", {"--al-detener", "seguir"});
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("[Detenido]  RRU disco lleno"), std::string::npos) << r.err;
@@ -369,11 +372,13 @@ TEST_F(StorageFaultsOfTheCommand, OutputFilesThatCannotBeWrittenAreListedAndTheS
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"Archivo", "out.syt",
+      {"Archivo",
+       "out.syt",
        {"retefuente run: could not create the export file out.syt: Is a directory",
         " line(s) of the export file out.syt: Is a directory"}},
       {"MetaFile", "out001.wmf", {"retefuente run: could not copy ", " to out001.wmf: Is a directory"}},
-      {"MetaFile", "out.wsy",
+      {"MetaFile",
+       "out.wsy",
        {"retefuente run: could not create the page index out.wsy: Is a directory",
         " line(s) of the page index out.wsy: Is a directory"}},
       {"Pantalla", "out.pdf", {"retefuente run: the report preview could not be written to out.pdf"}},

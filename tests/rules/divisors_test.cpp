@@ -114,15 +114,14 @@ TEST(calculaDenominadores, SegmentsOfTheCutDay) {
   const SegmentCase cases[] = {
       {"cut 30 June: 180 days, then 181 with the 31st", "2010-01-01", jun30, dec31, 0, "N", 6, 6, 6, m181,
        m181 * 12 / 12, 12 - m181 * 12 / 12},
-      {"RetSinDivDen s: every share is the whole divisor", "2010-01-01", jun30, dec31, 0, "s", 6, 12, 12, m181, 12,
-       12},
+      {"RetSinDivDen s: every share is the whole divisor", "2010-01-01", jun30, dec31, 0, "s", 6, 12, 12, m181, 12, 12},
       // Denom21 is a share of divisor 1, Denom22 the rest of divisor 2: it
       // may come out negative, and is not clamped.
       {"divisor 2 of its own", "2010-01-01", jun30, dec31, 6, "N", 6, 6, 6, m181, m181 * 12 / 12, 6 - m181 * 12 / 12},
       {"divisor 2 of its own, RetSinDivDen S", "2010-01-01", jun30, dec31, 6, "S", 6, 12, 12, m181, 6, 6},
       // Hired 1 August, after the cut day: segment 1 counts -30 days.
-      {"cut before the start of the window", "2014-08-01", jun30, dec31, 0, "N", -1, 0, 5, 181.0 / 30, 181.0 / 30 * 5 / 12,
-       5 - 181.0 / 30 * 5 / 12},
+      {"cut before the start of the window", "2014-08-01", jun30, dec31, 0, "N", -1, 0, 5, 181.0 / 30,
+       181.0 / 30 * 5 / 12, 5 - 181.0 / 30 * 5 / 12},
       // The period ends on the 30th and the cut is after it: segment 2
       // counts -15 days.
       // The counts of the segments never cap a 31st: a cut on the last day
@@ -276,7 +275,8 @@ TEST(calculaAusencias, FailedPayrollTypeIsLookedUpAgain) {
     h.run.RetSemPm1Ps3 = "A";
     srfsm::calculaAusencias(h.run);
   }
-  EXPECT_EQ(h.trace(), (std::vector<std::string>{"Empleado sin Nomina Definida E1", "Empleado sin Nomina Definida E2"}));
+  EXPECT_EQ(h.trace(),
+            (std::vector<std::string>{"Empleado sin Nomina Definida E1", "Empleado sin Nomina Definida E2"}));
   EXPECT_EQ(h.recorded().absenceTypes.size(), 2u);  // E3 and E4
   EXPECT_EQ(h.run.TNM.TIPO_NOM.full(), "01  ");
 }

@@ -94,8 +94,7 @@ TEST(ParameterTable, TextsThatAreNoNumberOfTheirKindAreNamed) {
   const std::string notANumber =
       "que no es un número (cifras con un punto antes de los decimales, sin separador de miles ni exponente)";
   const std::string whole32 = "que está fuera del intervalo de -2147483648 a 2147483647";
-  const std::string noDate =
-      "que no es el número de día de una fecha (de 1, el 01.01.0001, a 3652059, el 31.12.9999)";
+  const std::string noDate = "que no es el número de día de una fecha (de 1, el 01.01.0001, a 3652059, el 31.12.9999)";
   const std::string whole16 = "que está fuera del intervalo de -32768 a 32767";
   const std::string fortyDigits(40, '7');
   struct Case {
@@ -119,8 +118,8 @@ TEST(ParameterTable, TextsThatAreNoNumberOfTheirKindAreNamed) {
       {P::RetTopeExn, "No", ""},  // the default, also when stored
       {P::RetTopeExn, "", ""},
       {P::RetTopeExn, "   ", ""},
-      {P::RetExcAnt, "25%", notANumber},  // real/100
-      {P::RetTopeExn2, "3,5", notANumber},  // real x100
+      {P::RetExcAnt, "25%", notANumber},        // real/100
+      {P::RetTopeExn2, "3,5", notANumber},      // real x100
       {P::RetNSalTopeBas, "1,83", notANumber},  // read under the code kept in GLO:TAB_C
       {P::RteTopDias, "99999999999", whole32},
       {P::RteTopDias, "30.5", "que no es un número entero", "30"},

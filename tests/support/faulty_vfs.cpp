@@ -57,9 +57,25 @@ void xShmBarrier(sqlite3_file* f) { self(f)->real()->pMethods->xShmBarrier(self(
 int xShmUnmap(sqlite3_file* f, int del) { return self(f)->real()->pMethods->xShmUnmap(self(f)->real(), del); }
 
 const sqlite3_io_methods kMethods = {
-    2,         xClose,     xRead,         xWrite,   xTruncate, xSync,      xFileSize,
-    xLock,     xUnlock,    xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-    xShmMap,   xShmLock,   xShmBarrier,   xShmUnmap, nullptr,  nullptr,
+    2,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    xShmMap,
+    xShmLock,
+    xShmBarrier,
+    xShmUnmap,
+    nullptr,
+    nullptr,
 };
 
 int xOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {

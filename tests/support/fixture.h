@@ -82,8 +82,7 @@ class Database {
               int varVivienda);
   void systemValues(double salMinConv, double salMinLega, double salMinEmpr, std::string_view tipoSalInt,
                     double prcPrestacional, double topeBase, double porcMaximo);
-  void taxRow(std::string_view clase, double desde, std::optional<double> hasta, double var1, double var2,
-              double var3);
+  void taxRow(std::string_view clase, double desde, std::optional<double> hasta, double var1, double var2, double var3);
 
   // The first column of every row, as text (NULL as "NULL"); a failure
   // fails the test with the error.

@@ -60,24 +60,24 @@ void yearRun(srfsm::Run& run) {
 struct WindowCase {
   const char* name;
   const char* hired;
-  const char* NoVerAnt;   // nullptr: not set
+  const char* NoVerAnt;  // nullptr: not set
   const char* VerPerAct;
-  const char* Fechaini;   // ISO dates; nullptr: not set
+  const char* Fechaini;  // ISO dates; nullptr: not set
   const char* Fechafin;
   const char* FechafinN;
   const char* wantStart;
-  const char* wantEnd;    // nullptr: day 0
+  const char* wantEnd;  // nullptr: day 0
   int wantMovDenSal;
   const char* wantBaseSal;
-  int wantMoverden3;      // -1: REV_DENOM not reached
-  double wantDenom3;      // 99: not revised
+  int wantMoverden3;  // -1: REV_DENOM not reached
+  double wantDenom3;  // 99: not revised
   double wantDedsld;
 };
 
 TEST(DedSal, HealthWindowAndDivisorThree) {
   const WindowCase cases[] = {
-      {"hired before the window", "2010-01-01", nullptr, nullptr, nullptr, nullptr, nullptr, "2014-01-01",
-       "2014-12-31", 0, "       1200.00", 0, 12, 100},
+      {"hired before the window", "2010-01-01", nullptr, nullptr, nullptr, nullptr, nullptr, "2014-01-01", "2014-12-31",
+       0, "       1200.00", 0, 12, 100},
       {"hired on the first day is not after it", "2014-01-01", nullptr, nullptr, nullptr, nullptr, nullptr,
        "2014-01-01", "2014-12-31", 0, "       1200.00", 0, 12, 100},
       {"hired inside: start moves, divisor 3 prorated", "2014-07-01", nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -96,8 +96,8 @@ TEST(DedSal, HealthWindowAndDivisorThree) {
        "2015-01-31", "2015-01-10", "2015-01-31", 1, "       1000.00", 1, 0.7, 1000 / 0.7},
       {"hired after the end, VerPerAct s: end stays", "2015-01-10", nullptr, "s", nullptr, nullptr, "2015-01-31",
        "2015-01-10", "2014-12-31", 1, "              ", -1, 99, 0},
-      {"hired after the end, VerPerAct S, Prf:FechafinN not set", "2015-01-10", nullptr, "S", nullptr, nullptr,
-       nullptr, "2015-01-10", nullptr, 1, "              ", -1, 99, 0},
+      {"hired after the end, VerPerAct S, Prf:FechafinN not set", "2015-01-10", nullptr, "S", nullptr, nullptr, nullptr,
+       "2015-01-10", nullptr, 1, "              ", -1, 99, 0},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,8 +314,7 @@ TEST(ActualizaVari, AddedThenUpdatedOnTheNextRun) {
     EXPECT_EQ(std::vector<std::string>{"E1|DEDSALUD|104.347826086957|CC7"}, s.query(emv));
     const std::vector<std::string> lines = s.trace();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(" PUT EMPV " + pad("E1", 20) + " VALOR SALUD 104.347826086957 PrfSinActEMP N",
-              lines[lines.size() - 2]);
+    EXPECT_EQ(" PUT EMPV " + pad("E1", 20) + " VALOR SALUD 104.347826086957 PrfSinActEMP N", lines[lines.size() - 2]);
   }
 }
 
@@ -334,8 +333,12 @@ TEST(ActualizaVari, WhenTheVariableIsWritten) {
       {"existing variable is updated", "DEDSALUD", "55", "N", {"DEDSALUD=100"}, " FIN ACTUALIZA_VARI EMPLEADO E1"},
       {"PrfSinActEMP s: nothing added", "DEDSALUD", nullptr, "s", {}, " INICIA ACTUALIZA_VARI"},
       {"PrfSinActEMP S: nothing updated", "DEDSALUD", "55", "S", {"DEDSALUD=55"}, " INICIA ACTUALIZA_VARI"},
-      {"name of more than 20 characters is cut", "DEDUCIBLE_SALUD_MENSUAL", nullptr, "N",
-       {"DEDUCIBLE_SALUD_MENS=100"}, " FIN ACTUALIZA_VARI EMPLEADO E1"},
+      {"name of more than 20 characters is cut",
+       "DEDUCIBLE_SALUD_MENSUAL",
+       nullptr,
+       "N",
+       {"DEDUCIBLE_SALUD_MENS=100"},
+       " FIN ACTUALIZA_VARI EMPLEADO E1"},
       {"name not set: nothing written", nullptr, nullptr, "N", {}, " INICIA ACTUALIZA_VARI"},
   };
   for (const VariableCase& c : cases) {
@@ -390,8 +393,8 @@ TEST(DedSal, TraceLines) {
       "   Antes de REV_DENOM wDedsld$ 600 Denom_3$ 11.5 RteBaseMes No",
       " -------REVISA DENOMINADOR 3 EMP:F_ANTIGUEDAD 01.07.2014 Prf:Fechaini 01.07.2014 Prf:TipCld N"
       " PrfDenomina_3 12 PrfDenomina_1 12 PrfDen1Prop No",
-      " calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD 01.07.2014 Prf:Fechaini 01.07.2014" + divisors +
-          divisors + " DiaAus# 0 LOC:MOVDEN 0 Prf:NoVerAnt No",
+      " calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD 01.07.2014 Prf:Fechaini 01.07.2014" + divisors + divisors +
+          " DiaAus# 0 LOC:MOVDEN 0 Prf:NoVerAnt No",
       " ---calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD 01.07.2014 Prf:Fechaini 01.07.2014 moverden3# 1"
       " Prf:NoVerAnt No",
       " en PROPDENO_ FECHA FINAL 31.12.2014 FECHA INICIAL 01.07.2014 DIAS$ 180 DENOMG$ 6 PrfDen1Prop No",

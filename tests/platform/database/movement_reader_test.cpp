@@ -41,14 +41,14 @@ std::string described(const platform::EmployeeMovements& m) {
 
 TEST(MovementReader, ConceptsTogetherInOrderEachByDateThenAsWrittenWithOrWithoutTheIndex) {
   Database db;
-  db.movement("E1", "C", "2014-01-05", 1);                  // rowid 1
-  db.movement("E1", "A", "2014-02-05", 2, 1);               // 2
-  db.movement("E2", "A", "2014-02-05", 99);                 // 3, another employee
-  db.movement("E1", "B ", "2014-03-05", 3);                 // 4, trailing blank
-  db.movement("E1", "A", "2014-01-05", 9);                  // 5: earlier date, written later
-  db.movement("E1", "B", "2014-03-05", -4);                 // 6: same day, smaller amount
-  db.movement("E1", "A", "", 5);                            // 7: no date
-  db.movement("E1", "A", "2014-02-30", 5);                  // 8: no such date
+  db.movement("E1", "C", "2014-01-05", 1);                                          // rowid 1
+  db.movement("E1", "A", "2014-02-05", 2, 1);                                       // 2
+  db.movement("E2", "A", "2014-02-05", 99);                                         // 3, another employee
+  db.movement("E1", "B ", "2014-03-05", 3);                                         // 4, trailing blank
+  db.movement("E1", "A", "2014-01-05", 9);                                          // 5: earlier date, written later
+  db.movement("E1", "B", "2014-03-05", -4);                                         // 6: same day, smaller amount
+  db.movement("E1", "A", "", 5);                                                    // 7: no date
+  db.movement("E1", "A", "2014-02-30", 5);                                          // 8: no such date
   db.exec("INSERT INTO MOVIMIENTOS VALUES ('E1', 'C', '2014-01-06', 'x', 1e300)");  // 9
   const std::string want = "A: 01-05/5/9/0 02-05/2/2/1 B: 03-05/4/3/0 03-05/6/-4/0 C: 01-05/1/1/0 01-06/9/0/0";
   for (const bool withIndex : {true, false}) {
@@ -75,8 +75,7 @@ TEST(MovementReader, ConceptsTogetherInOrderEachByDateThenAsWrittenWithOrWithout
 
 TEST(MovementPrefetch, HandsOverOnlyWhatWasReadForTheEmployeeAskedFor) {
   Database db;
-  for (int e = 1; e <= 40; ++e)
-    db.movement("E" + std::to_string(e), "SUELDO", "2014-01-31", e);
+  for (int e = 1; e <= 40; ++e) db.movement("E" + std::to_string(e), "SUELDO", "2014-01-31", e);
   {
     Raw raw(db.path());
     raw.exec("PRAGMA journal_mode = WAL");

@@ -65,8 +65,14 @@ void rawExec(Session& s, const std::string& sql) {
 
 TEST(PayrollRecords, EmployeeArrivesPaddedCutAndAsDayNumbers) {
   Database db;
-  db.employee({.code = "E1", .apellidos = std::string(45, 'A'), .nombres = "ANA", .hired = "2014-03-01",
-               .tipoNom = "01", .procedimto = "1", .porcRetencion = 4.5, .centroCosto = "CC7"});
+  db.employee({.code = "E1",
+               .apellidos = std::string(45, 'A'),
+               .nombres = "ANA",
+               .hired = "2014-03-01",
+               .tipoNom = "01",
+               .procedimto = "1",
+               .porcRetencion = 4.5,
+               .centroCosto = "CC7"});
   Session s(db);
   s.loadEmployee("E1");
   const host::EmpRecord& e = s.host.EMP;
@@ -89,7 +95,7 @@ TEST(PayrollRecords, NullsAreBlankAndZeroAndBadDatesAreNoDate) {
   };
   const Case cases[] = {
       {"NULL date", "NULL", false},           {"empty date", "''", false},
-      {"blank date", "'   '", false},          {"not a calendar date", "'2014-02-30'", true},
+      {"blank date", "'   '", false},         {"not a calendar date", "'2014-02-30'", true},
       {"other format", "'01/03/2014'", true}, {"a number", "20140301", true},
   };
   for (const Case& c : cases) {
@@ -144,8 +150,8 @@ TEST(PayrollRecords, PolicyColumnsByNameAndWorkVariableNumbersOutOfRange) {
     bool problem;
   };
   const Case cases[] = {
-      {"12", 12, false}, {"0", 0, false},    {"255", 255, false}, {"256", 0, true},  {"300", 0, true},
-      {"-1", 0, true},   {"3.5", 0, true},   {"'7'", 7, false},   {"'x'", 0, true},  {"NULL", 0, false},
+      {"12", 12, false}, {"0", 0, false},  {"255", 255, false}, {"256", 0, true}, {"300", 0, true},
+      {"-1", 0, true},   {"3.5", 0, true}, {"'7'", 7, false},   {"'x'", 0, true}, {"NULL", 0, false},
   };
   for (const Case& c : cases) {
     Database db;
@@ -228,8 +234,9 @@ TEST(PayrollRecords, EveryNumberReadNamesItsTableColumnAndKey) {
   Database db;
   db.employee({.code = "E1"});
   db.grouping("ING", "SUELDO");
-  db.exec("INSERT INTO MOVIMIENTOS (EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD) "
-          "VALUES ('E1', 'SUELDO', '2014-01-31', 'mucho', 1e300)");
+  db.exec(
+      "INSERT INTO MOVIMIENTOS (EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD) "
+      "VALUES ('E1', 'SUELDO', '2014-01-31', 'mucho', 1e300)");
   db.exec("INSERT INTO VARIABLES (EMPLEADO, NUMERO, VALOR) VALUES ('E1', 3, 'x')");
   db.exec("INSERT INTO ESSO (NOMBRE, ANO, VALOR) VALUES ('UVT', '2014', 1e-300)");
   db.exec("INSERT INTO TIM (CLASE, DESDE, HASTA, VAR1, VAR2) VALUES ('A', 0, 1e300, 'diez', 1e20)");
@@ -247,12 +254,12 @@ TEST(PayrollRecords, EveryNumberReadNamesItsTableColumnAndKey) {
   EXPECT_EQ(s.host.TIM.HASTA, 1e300);
   EXPECT_EQ(s.host.TIM.VAR1, 0);
   EXPECT_EQ(s.host.TIM.VAR2, 0);
-  for (const char* piece : {"VSY.SAL_MIN_CONV holds 'seis', not a number",
-                            "MOVIMIENTOS.VALOR of E1: 1 value(s) that are not numbers", "(first: 'mucho')",
-                            "MOVIMIENTOS.CANTIDAD of E1: 1 value(s)", "(first: 1e+300)",
-                            "VARIABLES.VALOR of E1 number 3 holds 'x', not a number",
-                            "TIM.VAR2 of class A row 1 holds 1e+20, beyond the 15 digits",
-                            "TIM.VAR1 of class A row 1 holds 'diez', not a number"})
+  for (const char* piece :
+       {"VSY.SAL_MIN_CONV holds 'seis', not a number", "MOVIMIENTOS.VALOR of E1: 1 value(s) that are not numbers",
+        "(first: 'mucho')", "MOVIMIENTOS.CANTIDAD of E1: 1 value(s)", "(first: 1e+300)",
+        "VARIABLES.VALOR of E1 number 3 holds 'x', not a number",
+        "TIM.VAR2 of class A row 1 holds 1e+20, beyond the 15 digits",
+        "TIM.VAR1 of class A row 1 holds 'diez', not a number"})
     EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr(piece))) << piece;
   EXPECT_THAT(s.host.data().problems(), Not(Contains(HasSubstr("ESSO"))));
 }
@@ -302,8 +309,9 @@ TEST(PayrollSelection, CodesHeldByMoreThanOneRowAreNamedAndNotCalculated) {
   std::vector<std::string> named;
   for (const std::string& p : s.host.data().problems())
     if (p.find(" filas de EMP") != std::string::npos) named.push_back(p);
-  const std::string what = " filas de EMP (la tabla no tiene su clave): ese empleado no se calcula, porque no se sabe "
-                           "cuál de las filas es la suya; deje una sola fila con ese código";
+  const std::string what =
+      " filas de EMP (la tabla no tiene su clave): ese empleado no se calcula, porque no se sabe "
+      "cuál de las filas es la suya; deje una sola fila con ese código";
   EXPECT_EQ(named,
             (std::vector<std::string>{"EMP.EMPLEADO 'E1' está en 2" + what, "EMP.EMPLEADO 'E3' está en 3" + what}));
   s.host.data().finishRun();
@@ -327,10 +335,10 @@ TEST(PayrollFunctions, VARCPTGEN) {
     const char* want;
   };
   const Case cases[] = {
-      {"RetSemBas", "SRF", "ING"},   {"RetSemBas   ", "SRF  ", "ING"}, {"RetSemBas", "XYZ", "OTRO"},
-      {"retsembas", "SRF", "No"},    {"RetSemBas", "srf", "No"},      {"RetFalta", "SRF", "No"},
-      {"RetNulo", "SRF", "No"},      {"RetVacio", "SRF", ""},         {"RetBlancos", "SRF", "  S  "},
-      {" RetSemBas", "SRF", "No"},   {"RetSemBas", "NADA", "No"},
+      {"RetSemBas", "SRF", "ING"}, {"RetSemBas   ", "SRF  ", "ING"}, {"RetSemBas", "XYZ", "OTRO"},
+      {"retsembas", "SRF", "No"},  {"RetSemBas", "srf", "No"},       {"RetFalta", "SRF", "No"},
+      {"RetNulo", "SRF", "No"},    {"RetVacio", "SRF", ""},          {"RetBlancos", "SRF", "  S  "},
+      {" RetSemBas", "SRF", "No"}, {"RetSemBas", "NADA", "No"},
   };
   for (const Case& c : cases) EXPECT_EQ(s.host.VARCPTGEN(c.key, "No", "No", c.code, std::nullopt), c.want) << c.key;
 }
@@ -358,7 +366,7 @@ struct History {
     db.grouping("ING", "EXTRAS");
     db.grouping("AUS", "INCAP");
     db.exec("INSERT INTO AGRUPACIONES VALUES ('ING ', 'BONO  ')");  // blanks in both texts
-    db.movement("E1", "SUELDO", "2013-12-31", 1);  // the day before the window
+    db.movement("E1", "SUELDO", "2013-12-31", 1);                   // the day before the window
     db.movement("E1", "SUELDO", "2014-01-01", 10);
     db.movement("E1", "SUELDO", "2014-03-15", 100);
     db.movement("E1", "EXTRAS", "2014-06-30", 1000);
@@ -367,7 +375,7 @@ struct History {
     db.movement("E1", "BONO", "2014-02-01", 1000000);
     db.movement("E1", "INCAP", "2014-02-03", 55, 3);
     db.movement("E1", "INCAP", "2014-05-03", 66, 4.5);
-    db.movement("E1", "SUELDO", "", 7);        // no date: in no window
+    db.movement("E1", "SUELDO", "", 7);  // no date: in no window
     db.movement("E2", "SUELDO", "2014-03-15", 20000000);
   }
 };
@@ -483,10 +491,9 @@ TEST(PayrollFunctions, O_TABIMPFindsTheRowWhoseBoundsHoldTheBase) {
     double var1;
   };
   const Case cases[] = {
-      {"A", 0, 0, 0},          {"A", 0.01, 1, 0},   {"A", 95, 1, 0},   {"A", 95.0001, 2, 19},
-      {"A", 150, 2, 19},       {"A", 150.5, 3, 28}, {"A", 360, 3, 28}, {"A", 360.01, 4, 33},
-      {"A", 1e12, 4, 33},      {"A  ", 100, 2, 19}, {"a", 100, 0, 0},  {"Z", 100, 0, 0},
-      {"A", -5, 0, 0},         {"A", NAN, 0, 0},
+      {"A", 0, 0, 0},      {"A", 0.01, 1, 0}, {"A", 95, 1, 0},      {"A", 95.0001, 2, 19}, {"A", 150, 2, 19},
+      {"A", 150.5, 3, 28}, {"A", 360, 3, 28}, {"A", 360.01, 4, 33}, {"A", 1e12, 4, 33},    {"A  ", 100, 2, 19},
+      {"a", 100, 0, 0},    {"Z", 100, 0, 0},  {"A", -5, 0, 0},      {"A", NAN, 0, 0},
   };
   for (const Case& c : cases) {
     s.host.TIM.VAR1 = s.host.TIM.VAR2 = s.host.TIM.VAR3 = s.host.TIM.HASTA = 77;
@@ -746,11 +753,13 @@ TEST(PayrollSelection, OnlyOneStatementThatOnlyReads) {
       {"load_extension", base + " AND load_extension('x') IS NULL"},
       {"explain", "EXPLAIN " + base},
       {"too long", base + std::string(10040 - base.size(), ' ')},
-      {"too long in characters", base + " AND APELLIDOS <> '" + [] {
-         std::string s;
-         for (int i = 0; i < 10040; ++i) s += "Ñ";
-         return s;
-       }() + "'"},
+      {"too long in characters", base + " AND APELLIDOS <> '" +
+                                     [] {
+                                       std::string s;
+                                       for (int i = 0; i < 10040; ++i) s += "Ñ";
+                                       return s;
+                                     }() +
+                                     "'"},
       {"a pragma function that writes statistics", base + " AND EXISTS (SELECT 1 FROM pragma_optimize)"},
       {"the program's own function",
        "SELECT EMPLEADO FROM EMP WHERE EXISTS (SELECT srfsm_movimientos(CONCEPTO, FECHA, VALOR, CANTIDAD, rowid) "
@@ -787,16 +796,19 @@ TEST(PayrollSelection, WhatAReadingQueryMayHold) {
   const std::string accepted[] = {
       base,
       base + " AND EMPLEADO IN ('E1', 'E2');  -- the user's note",
-      base + " AND EMPLEADO IN (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2) "
-             "SELECT 'E' || n FROM c)",
+      base +
+          " AND EMPLEADO IN (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2) "
+          "SELECT 'E' || n FROM c)",
       base + " AND upper(APELLIDOS) LIKE 'P%'",
       base + std::string(10039 - base.size(), ' '),
       // 10039 characters, some 20000 bytes.
-      base + " AND APELLIDOS <> '" + [&] {
-        std::string s;
-        for (size_t i = base.size() + 20; i < 10039; ++i) s += "Ñ";
-        return s;
-      }() + "'",
+      base + " AND APELLIDOS <> '" +
+          [&] {
+            std::string s;
+            for (size_t i = base.size() + 20; i < 10039; ++i) s += "Ñ";
+            return s;
+          }() +
+          "'",
       // Table-valued functions that only read, at their first use on the
       // connection.
       base + " AND EMPLEADO IN (SELECT value FROM json_each('[\"E1\"]'))",
@@ -845,8 +857,9 @@ TEST(PayrollFrame, StoppingUndoesOnlyTheCurrentEmployee) {
 
 TEST(PayrollFrame, CommitsEveryHundredEmployeesAndAtTheEnd) {
   Database db;
-  db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-          "INSERT INTO EMP (EMPLEADO) SELECT printf('E%03d', i) FROM n");
+  db.exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+      "INSERT INTO EMP (EMPLEADO) SELECT printf('E%03d', i) FROM n");
   Other other(db.path());
   {
     Session s(db);
@@ -943,16 +956,16 @@ TEST(PayrollOpen, EveryNameOfTheFileMeetsOneRunLockAndAHardLinkIsRefused) {
   fs::create_symlink(db, f.path() / "otro.db");
   struct stat st {};
   ASSERT_EQ(::stat(db.c_str(), &st), 0);
-  const std::string lock = (fs::canonical(f.path() / "datos") / ("retefuente-" + std::to_string(st.st_dev) + "-" +
-                                                                  std::to_string(st.st_ino) + ".run.lock"))
+  const std::string lock = (fs::canonical(f.path() / "datos") /
+                            ("retefuente-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".run.lock"))
                                .string();
   {
     platform::PayrollData first(db);
     EXPECT_EQ(first.runLockPath(), lock);
     EXPECT_EQ(platform::runLockPathOf(db), lock);
     first.beginRun();
-    for (const std::string& name : {f / "enlace/nomina.db", f / "datos/sub/../nomina.db",
-                                   f / "enlace/sub/../nomina.db", f / "otro.db"}) {
+    for (const std::string& name :
+         {f / "enlace/nomina.db", f / "datos/sub/../nomina.db", f / "enlace/sub/../nomina.db", f / "otro.db"}) {
       platform::PayrollData other(name);
       EXPECT_EQ(other.runLockPath(), lock) << name;
       other.setRunLockWait(std::chrono::milliseconds(50));

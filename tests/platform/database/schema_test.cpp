@@ -17,16 +17,34 @@ namespace {
 // The layout as the platform fixes it: table -> column -> declared type.
 const std::map<std::string, std::map<std::string, std::string>> kLayout = {
     {"EMP",
-     {{"EMPLEADO", "TEXT"}, {"APELLIDOS", "TEXT"}, {"NOMBRES", "TEXT"}, {"F_ANTIGUEDAD", "DATE"},
-      {"TIPO_NOM", "TEXT"}, {"CLASE_NOM", "TEXT"}, {"Procedimto", "TEXT"}, {"PORC_RETENCION", "REAL"},
-      {"CENTRO_COSTO", "TEXT"}, {"TIPO_SALARIO", "TEXT"}, {"PRC_PRESTACIONAL", "REAL"}, {"ESTADO", "TEXT"},
+     {{"EMPLEADO", "TEXT"},
+      {"APELLIDOS", "TEXT"},
+      {"NOMBRES", "TEXT"},
+      {"F_ANTIGUEDAD", "DATE"},
+      {"TIPO_NOM", "TEXT"},
+      {"CLASE_NOM", "TEXT"},
+      {"Procedimto", "TEXT"},
+      {"PORC_RETENCION", "REAL"},
+      {"CENTRO_COSTO", "TEXT"},
+      {"TIPO_SALARIO", "TEXT"},
+      {"PRC_PRESTACIONAL", "REAL"},
+      {"ESTADO", "TEXT"},
       {"IND_P_LIQ", "TEXT"}}},
     {"PRF",
-     {{"Clase_TImp", "TEXT"}, {"Prc_DedObl", "REAL"}, {"Prc_RentaExn", "REAL"}, {"Prc_Exn", "REAL"},
-      {"VAR_SALUD", "INTEGER"}, {"VAR_VIVIENDA", "INTEGER"}}},
+     {{"Clase_TImp", "TEXT"},
+      {"Prc_DedObl", "REAL"},
+      {"Prc_RentaExn", "REAL"},
+      {"Prc_Exn", "REAL"},
+      {"VAR_SALUD", "INTEGER"},
+      {"VAR_VIVIENDA", "INTEGER"}}},
     {"VSY",
-     {{"SAL_MIN_CONV", "REAL"}, {"SAL_MIN_LEGA", "REAL"}, {"SAL_MIN_EMPR", "REAL"}, {"TIPO_SAL_INT", "TEXT"},
-      {"PRC_PRESTACIONAL", "REAL"}, {"TOPE_BASE", "REAL"}, {"PORC_MAXIMO", "REAL"}}},
+     {{"SAL_MIN_CONV", "REAL"},
+      {"SAL_MIN_LEGA", "REAL"},
+      {"SAL_MIN_EMPR", "REAL"},
+      {"TIPO_SAL_INT", "TEXT"},
+      {"PRC_PRESTACIONAL", "REAL"},
+      {"TOPE_BASE", "REAL"},
+      {"PORC_MAXIMO", "REAL"}}},
     {"TNM", {{"TIPO_NOM", "TEXT"}, {"NOMBRE", "TEXT"}}},
     {"CPT", {{"CONCEPTO", "TEXT"}, {"NOMBRE", "TEXT"}}},
     {"PARAMETROS", {{"CONCEPTO", "TEXT"}, {"CLAVE", "TEXT"}, {"VALOR", "TEXT"}}},
@@ -42,9 +60,15 @@ const std::map<std::string, std::map<std::string, std::string>> kLayout = {
 };
 
 const std::map<std::string, std::set<std::string>> kPrimaryKeys = {
-    {"EMP", {"EMPLEADO"}},          {"TNM", {"TIPO_NOM"}},         {"CPT", {"CONCEPTO"}},
-    {"PARAMETROS", {"CONCEPTO", "CLAVE"}}, {"ESSO", {"NOMBRE", "ANO"}}, {"AGRUPACIONES", {"AGRUPACION", "CONCEPTO"}},
-    {"VARIABLES", {"EMPLEADO", "NUMERO"}}, {"EMV", {"EMPLEADO", "VARIABLE"}}, {"RRU", {"ID"}},
+    {"EMP", {"EMPLEADO"}},
+    {"TNM", {"TIPO_NOM"}},
+    {"CPT", {"CONCEPTO"}},
+    {"PARAMETROS", {"CONCEPTO", "CLAVE"}},
+    {"ESSO", {"NOMBRE", "ANO"}},
+    {"AGRUPACIONES", {"AGRUPACION", "CONCEPTO"}},
+    {"VARIABLES", {"EMPLEADO", "NUMERO"}},
+    {"EMV", {"EMPLEADO", "VARIABLE"}},
+    {"RRU", {"ID"}},
 };
 
 // A connection of its own to the fixture's file.
@@ -143,8 +167,7 @@ TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
   fixture::Database db;  // a real file, overwritten with text
   {
     FILE* f = std::fopen(db.path().c_str(), "w");
-    std::fputs("EMPLEADO;APELLIDOS\nE1;PEREZ\n this is not a database at all, only text .....................",
-               f);
+    std::fputs("EMPLEADO;APELLIDOS\nE1;PEREZ\n this is not a database at all, only text .....................", f);
     std::fclose(f);
   }
   const std::string notDb = fixture::openingError(db.path());

@@ -24,8 +24,7 @@ TEST(SqliteToolkit, RowsAreTextWithTheCallersNullAndParametersOfEveryKind) {
   platform::Connection db = memory();
   using namespace std::string_literals;
   (void)db.query("INSERT INTO t VALUES (?1, ?2), (?3, ?4)", {"x\0y"s, nullptr, 2.5, int64_t{7}});
-  EXPECT_EQ(db.query("SELECT a, b FROM t ORDER BY rowid"),
-            (platform::Rows{{"x\0y"s, "NULL"}, {"2.5", "7"}}));
+  EXPECT_EQ(db.query("SELECT a, b FROM t ORDER BY rowid"), (platform::Rows{{"x\0y"s, "NULL"}, {"2.5", "7"}}));
   EXPECT_EQ(db.query("SELECT b FROM t WHERE a = ?1", {"x\0y"s}, "-"), (platform::Rows{{"-"}}));
   EXPECT_EQ(db.query("SELECT typeof(a), typeof(b) FROM t WHERE rowid = 2"), (platform::Rows{{"real", "integer"}}));
 }

@@ -206,10 +206,10 @@ TEST(PageReport, AlignedTextsEndWhereTheLayoutPutsThem) {
     return c;
   };
   l.pageHeader.controls = {
-      control(1000, 2000, Align::Center, "centred"),    // centre at 500 + 2000
-      control(5000, 1000, Align::Right, "1,234,567"),   // ends at 500 + 6000
-      control(8000, 0, Align::Right, "auto"),           // no width: starts at 500 + 8000
-      control(9000, 1000, Align::Left, "left"),         // starts at 500 + 9000
+      control(1000, 2000, Align::Center, "centred"),   // centre at 500 + 2000
+      control(5000, 1000, Align::Right, "1,234,567"),  // ends at 500 + 6000
+      control(8000, 0, Align::Right, "auto"),          // no width: starts at 500 + 8000
+      control(9000, 1000, Align::Left, "left"),        // starts at 500 + 9000
   };
   e.report.open(l);
   e.report.directToPageQueue();
@@ -355,8 +355,8 @@ struct FakePrintService {
   FakePrintService(const readers::TempDir& dir, int status) : log(dir / "lp.args"), oldPath(std::getenv("PATH")) {
     std::filesystem::create_directory(dir / "bin");
     const std::string lp = dir / "bin/lp";
-    std::ofstream(lp) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> " << readers::quote(log) << "; done\nexit "
-                      << status << "\n";
+    std::ofstream(lp) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> " << readers::quote(log)
+                      << "; done\nexit " << status << "\n";
     ::chmod(lp.c_str(), 0755);
     ::setenv("PATH", (dir / "bin").c_str(), 1);
   }
@@ -405,9 +405,11 @@ TEST(PageReport, AFailedPrintJobIsToldAndLosesNothing) {
     printOnePage(e, s);
   }
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_EQ("the print job for printer 'nowhere' failed (lp ended with status 1); the report was not printed and "
-            "stays in " + e.pdf(),
-            e.report.problems()[0]);
+  EXPECT_EQ(
+      "the print job for printer 'nowhere' failed (lp ended with status 1); the report was not printed and "
+      "stays in " +
+          e.pdf(),
+      e.report.problems()[0]);
   EXPECT_THAT(e.out.str(), HasSubstr("The print job for printer 'nowhere' failed"));
   EXPECT_EQ(1, readers::pdfPages(e.pdf()));
 }
@@ -435,8 +437,8 @@ TEST(PageReport, APreviewThatCannotBeWrittenIsTold) {
   e.report.endReport();
   EXPECT_FALSE(e.report.preview());
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_THAT(e.report.problems()[0], HasSubstr("the report preview could not be written to " + e.dir.path() +
-                                                   "/no-such-folder/rep.pdf"));
+  EXPECT_THAT(e.report.problems()[0],
+              HasSubstr("the report preview could not be written to " + e.dir.path() + "/no-such-folder/rep.pdf"));
 }
 
 }  // namespace

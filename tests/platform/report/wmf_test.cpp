@@ -20,9 +20,9 @@ TEST(Latin1, ConvertsFromUtf8AndBack) {
     const char* latin1;
   };
   const Case cases[] = {
-      {"Cálculo", "C\xE1lculo"},      {"Página", "P\xE1gina"},   {"Nómina :", "N\xF3mina :"},
-      {"Deducción", "Deducci\xF3n"},  {"AÑO ü", "A\xD1O \xFC"},  {"plain 1,234.00", "plain 1,234.00"},
-      {"euro €", "euro ?"},           {"bad \xC3", "bad ?"},     {"\xFFx", "?x"},
+      {"Cálculo", "C\xE1lculo"},     {"Página", "P\xE1gina"},  {"Nómina :", "N\xF3mina :"},
+      {"Deducción", "Deducci\xF3n"}, {"AÑO ü", "A\xD1O \xFC"}, {"plain 1,234.00", "plain 1,234.00"},
+      {"euro €", "euro ?"},          {"bad \xC3", "bad ?"},    {"\xFFx", "?x"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.latin1, platform::wmf::toLatin1(c.utf8)) << c.utf8;

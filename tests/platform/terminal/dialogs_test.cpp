@@ -93,9 +93,9 @@ TEST_F(DialogsTest, DestinationAskedOnTheTerminal) {
     const char* want;  // nullptr = cancelled
   };
   const Case cases[] = {
-      {"\n", "Pantalla"},          {"3\n", "Disco"},     {"METAFILE\n", "METAFILE"},
+      {"\n", "Pantalla"},      {"3\n", "Disco"}, {"METAFILE\n", "METAFILE"},
       {"9\ndisco\n", "disco"},  // 9 is not understood: asked again; a name is kept as typed
-      {"c\n", nullptr},            {"", nullptr},        {"cancelar\n", nullptr},
+      {"c\n", nullptr},        {"", nullptr},    {"cancelar\n", nullptr},
   };
   for (const Case& c : cases) {
     host::SYF = {};
@@ -132,8 +132,7 @@ TEST_F(DialogsTest, SigueMostrandoTakesTheAnswerGivenOrAskedOrOk) {
     a.sigueMostrando = c.given;
     Screen s(c.typed);
     Dialogs d(a, s.in, s.out);
-    EXPECT_EQ(d.messageBox(host::kSigueMostrando, "E1 %    6.97", host::Icon::Information, host::Buttons::OkNo),
-              c.want)
+    EXPECT_EQ(d.messageBox(host::kSigueMostrando, "E1 %    6.97", host::Icon::Information, host::Buttons::OkNo), c.want)
         << c.name;
     if (c.given)
       EXPECT_EQ(s.out.str(), "") << c.name << ": answered in advance, neither asked nor shown";
@@ -209,7 +208,8 @@ TEST_F(DialogsTest, ProgressIsOneStatusLineOnlyOnATerminal) {
               "\rGenerando Reporte: "
               "\rGenerando Reporte: PEREZ GOMEZ ANA"
               "\rGenerando Reporte: RUIZ LUIS      "
-              "\r" + std::string(28, ' ') + "\r");
+              "\r" +
+                  std::string(28, ' ') + "\r");
   }
   {
     Screen s;
@@ -238,7 +238,7 @@ TEST_F(DialogsTest, PrintQuestion) {
     bool want;
   };
   const Case cases[] = {
-      {false, std::nullopt, "", false}, {false, true, "", true},      {true, false, "si\n", false},
+      {false, std::nullopt, "", false},   {false, true, "", true},           {true, false, "si\n", false},
       {true, std::nullopt, "si\n", true}, {true, std::nullopt, "\n", false}, {true, std::nullopt, "", false},
   };
   for (const Case& c : cases) {
