@@ -128,6 +128,7 @@ void generate(const std::string& path, int employees) {
           "'', '1')");
   prepare(db, mov, "INSERT INTO MOVIMIENTOS VALUES (?1, ?2, ?3, ?4, ?5)");
   std::vector<std::string> concepts;
+  concepts.reserve(kConcepts);
   for (int c = 0; c < kConcepts; ++c) concepts.push_back(conceptCode(c));
   unsigned seed = 12345;
   for (int i = 1; i <= employees; ++i) {
@@ -203,7 +204,8 @@ int main(int argc, char** argv) {
       variable{"EMV get + add/put"}, update{"employee update"}, trace{"trace insert"};
   // Values that differ from any earlier run.
   const double stamp = static_cast<double>(std::time(nullptr) % 100000) / 1000.0;
-  const int32_t start = host::dayNumber(2014, 1, 1), end = host::dayNumber(2014, 6, 30);
+  const auto start = static_cast<int32_t>(host::dayNumber(2014, 1, 1));
+  const auto end = static_cast<int32_t>(host::dayNumber(2014, 6, 30));
   double checksum = 0;
   int64_t done = 0;
   Clock::duration runTotal{};
@@ -219,8 +221,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<std::string> keys;
+    keys.reserve(kParameters);
     for (int p = 0; p < kParameters; ++p) keys.push_back(parameterKey(p));
     std::vector<std::string> groupings;
+    groupings.reserve(kGroupings);
     for (int g = 0; g < kGroupings; ++g) groupings.push_back(groupingCode(g));
     for (;;) {
       auto t = Clock::now();
@@ -231,7 +235,7 @@ int main(int argc, char** argv) {
       if (!got) break;
 
       t = u;
-      for (const std::string& key : keys) checksum += data.VARCPTGEN(key, "No", "SRF").size();
+      for (const std::string& key : keys) checksum += static_cast<double>(data.VARCPTGEN(key, "No", "SRF").size());
       u = Clock::now();
       params.total += u - t;
       params.calls += kParameters;
@@ -239,7 +243,7 @@ int main(int argc, char** argv) {
       t = u;
       double base = 0;
       for (int k = 0; k < kSumsPerEmployee; ++k)
-        base += data.O_SALPRO(emp.EMPLEADO.full(), groupings[k % kGroupings], start + k, end);
+        base += data.O_SALPRO(emp.EMPLEADO.full(), groupings[static_cast<size_t>(k % kGroupings)], start + k, end);
       u = Clock::now();
       sums.total += u - t;
       sums.calls += kSumsPerEmployee;

@@ -50,7 +50,7 @@ double residentMiB() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
-  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 uintmax_t folderBytes(const std::string& folder) {
@@ -170,13 +170,13 @@ int main(int argc, char** argv) {
 
   std::printf("lines: %d, pages: %zu\n", employees, pages);
   std::printf("page images: %.2f s with the fields filled, %.0f pages/s; filling alone %.2f s; %.1f MB written\n",
-              wmfSeconds, pages / wmfSeconds, fillSeconds, wmfBytes / 1e6);
+              wmfSeconds, static_cast<double>(pages) / wmfSeconds, fillSeconds, static_cast<double>(wmfBytes) / 1e6);
   std::printf(
       "printing thread CPU: %.2f s with the fields filled, filling alone %.2f s; the report's own work "
       "%.2f s, %.0f pages/s\n",
-      wmfCpu, fillCpu, wmfCpu - fillCpu, pages / (wmfCpu - fillCpu));
+      wmfCpu, fillCpu, wmfCpu - fillCpu, static_cast<double>(pages) / (wmfCpu - fillCpu));
   std::printf("preview PDF: %.2f s after the last page; lines to PDF %.2f s; %.1f MB\n", pdfSeconds,
-              wmfSeconds + pdfSeconds, pdfBytes / 1e6);
+              wmfSeconds + pdfSeconds, static_cast<double>(pdfBytes) / 1e6);
   std::printf("memory in use (MiB): before %.1f, a tenth %.1f, half %.1f, end of lines %.1f, after the PDF %.1f\n",
               before, atTenth, atHalf, afterPages, afterPdf);
   for (const std::string& p : host.problems()) std::printf("problem: %s\n", p.c_str());

@@ -45,6 +45,7 @@ Timing runCommand(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (std::freopen("/dev/null", "r", stdin) == nullptr) _exit(126);
@@ -180,8 +181,9 @@ int main(int argc, char** argv) {
     (void)conn.close();
 
     const double f = median(floor), g = median(groupBy), run = median(runs), tr = median(traced);
-    std::printf("%9ld %9.3f %9.3f %9.3f %9.3f %10.0f %8.2f %8.2f %8.2f %8.1f %8.1f\n", n, f, g, run, tr, n / run,
-                run / f, run / g, tr / run, run * 1e6 / static_cast<double>(n), static_cast<double>(peak) / 1024);
+    std::printf("%9ld %9.3f %9.3f %9.3f %9.3f %10.0f %8.2f %8.2f %8.2f %8.1f %8.1f\n", n, f, g, run, tr,
+                static_cast<double>(n) / run, run / f, run / g, tr / run, run * 1e6 / static_cast<double>(n),
+                static_cast<double>(peak) / 1024);
     std::fprintf(stderr, "  (company of %ld employees generated in %.2f s)\n", n, genSeconds);
     std::fflush(stdout);
     perEmployee.push_back(run * 1e6 / static_cast<double>(n));

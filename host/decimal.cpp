@@ -274,7 +274,8 @@ std::string Decimal::text(int decimals) const {
   const bool negative = u < 0;
   char buf[48];
   char* const end = buf + sizeof buf;
-  const char* first = writeDigits(end, negative ? -static_cast<unsigned __int128>(u) : u);
+  const auto magnitude = static_cast<unsigned __int128>(u);
+  const char* first = writeDigits(end, negative ? -magnitude : magnitude);
   const auto given = static_cast<size_t>(end - first);
   // Places the value does not have are zeros written, not digits computed:
   // a value near the limit has no room for them.

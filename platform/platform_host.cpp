@@ -96,7 +96,8 @@ std::string shownText(std::string_view text) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
   std::string out;
-  for (unsigned char c : text.substr(0, n)) {
+  for (const char ch : text.substr(0, n)) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);

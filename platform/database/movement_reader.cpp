@@ -53,7 +53,7 @@ std::optional<int32_t> MovementReader::dayOf(std::string_view isoText) {
   if (isoText.size() != 10 || isoText[4] != '-' || isoText[7] != '-') return host::parseIsoDate(isoText);
   int digits[8];
   int n = 0;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+  for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
     const char c = isoText[i];
     if (c < '0' || c > '9') return std::nullopt;
     digits[n++] = c - '0';

@@ -82,17 +82,17 @@ std::vector<app::CsvRecord> readAll(const std::string& text, const char* file) {
 bool plainUtf8(std::string_view t) {
   for (size_t i = 0; i < t.size();) {
     const unsigned char b = static_cast<unsigned char>(t[i]);
-    const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     if (n == 0 || i + n > t.size()) return false;
     uint32_t cp = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n; ++k) {
+    for (size_t k = 1; k < n; ++k) {
       const unsigned char c = static_cast<unsigned char>(t[i + k]);
       if ((c & 0xC0) != 0x80) return false;
       cp = cp << 6 | (c & 0x3F);
     }
     const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0 || cp == 0xFEFF) return false;
-    i += static_cast<size_t>(n);
+    i += n;
   }
   return true;
 }

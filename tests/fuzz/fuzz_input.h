@@ -50,7 +50,8 @@ class Input {
 // Writes the texts with every byte visible (\xNN outside printable ASCII).
 inline std::string visible(std::string_view s) {
   std::string out;
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c >= 0x20 && c < 0x7F && c != '\\') {
       out.push_back(static_cast<char>(c));
     } else {

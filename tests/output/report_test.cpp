@@ -123,10 +123,11 @@ TEST_F(ReportTest, NumbersAlignRightAndTextsLeft) {
   const host::ReportLayout layout = srfsm::reportLayout(run());
   for (int i = 0; i < kColumns; ++i) {
     const bool left = i <= PROCEDIMTO2 || i == DENOM_3;
-    EXPECT_EQ(left ? host::Align::Left : host::Align::Right, layout.detail.controls[i].align) << "column " << i;
+    const auto column = static_cast<size_t>(i);
+    EXPECT_EQ(left ? host::Align::Left : host::Align::Right, layout.detail.controls[column].align) << "column " << i;
     // A column ends a twentieth of an inch before the next one.
-    const int next = i + 1 < kColumns ? layout.detail.controls[i + 1].x : layout.body.width;
-    EXPECT_EQ(next - 50, layout.detail.controls[i].x + layout.detail.controls[i].width) << i;
+    const int next = i + 1 < kColumns ? layout.detail.controls[column + 1].x : layout.body.width;
+    EXPECT_EQ(next - 50, layout.detail.controls[column].x + layout.detail.controls[column].width) << i;
   }
 }
 

@@ -132,7 +132,7 @@ TEST(DedSal, HealthWindowAndDivisorThree) {
 // Divisor 3 follows divisors 1 and 2 when the cycle prorated them from the
 // hire date, even when the health window itself starts later.
 TEST(RevDenom, ProratedWhenTheCycleProratedDivisorOne) {
-  for (const uint8_t movden : {0, 1}) {
+  for (const uint8_t movden : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(movden);
     fixture::Database db;
     healthDb(db, "2014-03-01");
