@@ -49,7 +49,7 @@ int64_t count360(int64_t from, int64_t to, bool capEndAt30) {
   const CivilDate a = civil(from);
   const CivilDate b = civil(to);
   const int endDay = (capEndAt30 && b.day == 31) ? 30 : b.day;
-  return (b.year - a.year) * 360 + (b.month - a.month) * 30 + endDay - a.day + 1;
+  return (b.year - a.year) * 360 + static_cast<int64_t>(b.month - a.month) * 30 + endDay - a.day + 1;
 }
 
 namespace {

@@ -23,7 +23,7 @@ size_t sequenceLength(std::string_view s) {
   else if (c == 0xE0)
     n = 3, low = 0xA0;
   else if (c >= 0xE1 && c <= 0xEC)
-    n = 3;
+    n = 3;  // NOLINT(bugprone-branch-clone): one branch per row of the table, in its order
   else if (c == 0xED)
     n = 3, high = 0x9F;
   else if (c >= 0xEE && c <= 0xEF)

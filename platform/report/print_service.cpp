@@ -27,6 +27,7 @@ PrintResult sendToPrintService(const std::string& device, int copies, const std:
   args.push_back("--");
   args.push_back(file);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

@@ -92,7 +92,7 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
     const uint32_t words = c.u32(at);
     const uint16_t function = c.u16(at + 4);
     const size_t p = at + 6;  // parameters
-    const size_t params = (words - 3) * 2;
+    const size_t params = (static_cast<size_t>(words) - 3) * 2;
     switch (function) {
       case META_EOF:
         giveFrame();

@@ -153,7 +153,7 @@ void PageWriter::selectFont(const host::Font& font) {
     word(0);  // quality and pitch and family: default, the face name decides
     char face[32] = {};
     const std::string latin = toLatin1(font.typeface);
-    std::memcpy(face, latin.data(), std::min<size_t>(latin.size(), 31));
+    latin.copy(face, 31);  // at most 31 bytes: the last stays the NUL that ends the name
     for (int i = 0; i < 32; i += 2)
       word(static_cast<uint16_t>(static_cast<uint8_t>(face[i]) | (static_cast<uint8_t>(face[i + 1]) << 8)));
   }
