@@ -3,14 +3,17 @@
 # make sanitize - the test suite built with address and undefined-behaviour sanitizers
 # make bench - the benchmarks (see README)
 # make fuzz-smoke - a few seconds of each fuzzer of tests/fuzz (clang with libFuzzer)
+# make check - the checks before the tests: layers, format, clang-tidy (README)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(BUILD)/demo
 FUZZ_BUILD ?= $(BUILD)-fuzz-clang
 FUZZ_SECONDS ?= 10
+# ON in the CI build (.ci/run): every warning fails the build.
+WERROR ?= OFF
 
-.PHONY: all setup configure build test demo sanitize bench fuzz-smoke clean
+.PHONY: all setup configure build test demo sanitize bench fuzz-smoke check clean
 
 all: build
 
@@ -18,7 +21,7 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRETEFUENTE_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -30,7 +33,7 @@ demo: build
 	@bash scripts/demo.sh $(BUILD) $(DEMO_DIR)
 
 sanitize: setup
-	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DRETEFUENTE_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DRETEFUENTE_SANITIZE=ON -DRETEFUENTE_WERROR=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
@@ -41,6 +44,13 @@ bench: build
 FUZZ_RUNS ?= 20000
 fuzz-smoke: setup
 	@FUZZ_RUNS=$(FUZZ_RUNS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The layer check, the format check and clang-tidy over the project's sources
+# (with the compile commands of $(BUILD), configured but not built).
+check: configure
+	@bash scripts/check_layers.sh
+	@bash scripts/check_format.sh
+	@JOBS=$(JOBS) bash scripts/check_tidy.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)

@@ -12,6 +12,7 @@ packages=(
   cups-client
   postgresql libpq-dev
   clang libclang-rt-14-dev
+  clang-format clang-tidy
 )
 
 missing=()
