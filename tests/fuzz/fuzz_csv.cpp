@@ -84,7 +84,7 @@ bool plainUtf8(std::string_view t) {
     const unsigned char b = static_cast<unsigned char>(t[i]);
     const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     if (n == 0 || i + n > t.size()) return false;
-    uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    uint32_t cp = n == 1 ? b : b & (0x7Fu >> n);
     for (size_t k = 1; k < n; ++k) {
       const unsigned char c = static_cast<unsigned char>(t[i + k]);
       if ((c & 0xC0) != 0x80) return false;
