@@ -36,21 +36,12 @@ void exemptIncomeAfterItems(Run& run) {
 
   const double share = windowShare(run, cap);
   run.SalExcento = applyCap(run.SalExcento, share);
-  if (run.tracing())
-    TraceLine(run)
-        .text(" Tope Ley Renta Exenta ")
-        .real(share)
-        .text(" UVT ")
-        .real(cap.UVT)
-        .text(" Periodo ")
-        .text(periodName(cap))
-        .text(" Topes ")
-        .text(capModeName(run))
-        .text(" divisor ")
-        .real(run.Denom_1)
-        .text(" SalExcento$ ")
-        .real(run.SalExcento)
-        .write();
+  if (run.tracing()) {
+    TraceLine line(run);
+    line.text(" Tope Ley Renta Exenta ").real(share);
+    sharedCapPieces(line, run, cap).text(" divisor ").real(run.Denom_1).text(" SalExcento$ ").real(run.SalExcento);
+    line.write();
+  }
 }
 
 }  // namespace srfsm

@@ -44,23 +44,17 @@ void voluntaryContributions(Run& run) {
   const double inUvt = windowShare(run, cap);
   const double top = cap.PORCENTAJE > 0 ? std::min(ofIncome, inUvt) : inUvt;
   run.voluntary = applyCap(run.voluntary, top);
-  if (run.tracing())
-    TraceLine(run)
-        .text(" Tope Ley Aportes Voluntarios y AFC ")
+  if (run.tracing()) {
+    TraceLine line(run);
+    line.text(" Tope Ley Aportes Voluntarios y AFC ")
         .real(top)
         .text(" Porcentaje ")
         .real(cap.PORCENTAJE)
         .text(" Tope Porcentaje ")
-        .real(ofIncome)
-        .text(" UVT ")
-        .real(cap.UVT)
-        .text(" Periodo ")
-        .text(periodName(cap))
-        .text(" Topes ")
-        .text(capModeName(run))
-        .text(" Voluntarios ")
-        .real(run.voluntary)
-        .write();
+        .real(ofIncome);
+    sharedCapPieces(line, run, cap).text(" Voluntarios ").real(run.voluntary);
+    line.write();
+  }
 }
 
 }  // namespace srfsm

@@ -38,4 +38,13 @@ std::string_view capModeName(const Run& run) { return modeS(run) ? "SUMA DE LA V
 
 std::string_view periodName(const host::LeyTope& cap) { return yearly(cap) ? "AÑO" : "MES"; }
 
+TraceLine& sharedCapPieces(TraceLine& line, const Run& run, const host::LeyTope& cap) {
+  return line.text(" UVT ")
+      .real(cap.UVT)
+      .text(" Periodo ")
+      .text(periodName(cap))
+      .text(" Topes ")
+      .text(capModeName(run));
+}
+
 }  // namespace srfsm

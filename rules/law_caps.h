@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "host/records.h"
+#include "output/trace_log.h"
 #include "run/state.h"
 
 namespace srfsm {
@@ -49,5 +50,9 @@ std::string_view capModeName(const Run& run);
 
 // "AÑO" for a yearly cap, "MES" for a monthly one.
 std::string_view periodName(const host::LeyTope& cap);
+
+// The pieces of a trace line that shows a cap shared over the window:
+// " UVT " + the cap's UVT + " Periodo " + its period + " Topes " + the mode.
+TraceLine& sharedCapPieces(TraceLine& line, const Run& run, const host::LeyTope& cap);
 
 }  // namespace srfsm

@@ -22,16 +22,21 @@ namespace srfsm {
 
 namespace {
 
+// The opening pieces of the line before a cap and of the line after it.
+struct CapLines {
+  std::string_view before, after;
+};
+
 // A monthly cap of the law on one deductible: the line before and, when the
-// cap lowers the value, the line after, with the literal pieces given.
-void capOfTheLaw(Run& run, double& value, const host::LeyTope& cap, std::string_view before, std::string_view after) {
+// cap lowers the value, the line after.
+void capOfTheLaw(Run& run, double& value, const host::LeyTope& cap, CapLines lines) {
   if (!cap.present) return;
   const double top = monthlyCap(run, cap);
   if (run.tracing())
-    TraceLine(run).text(before).real(value).text(" Tope ").real(top).text(" UVT ").real(cap.UVT).write();
+    TraceLine(run).text(lines.before).real(value).text(" Tope ").real(top).text(" UVT ").real(cap.UVT).write();
   if (!capApplies(value, top)) return;
   value = top;
-  if (run.tracing()) TraceLine(run).text(after).real(value).write();
+  if (run.tracing()) TraceLine(run).text(lines.after).real(value).write();
 }
 
 // Dependants under the law: the work variable RetNroOtrVar, capped at the
@@ -76,16 +81,16 @@ void VAR_TRAB(Run& run) {
   if (run.tracing()) TraceLine(run).text("VAR_TRAB Deducible Salud ").real(run.DedSld).write();
 
   if (law)
-    capOfTheLaw(run, run.DedSld, run.LEY.MEDICINA_PREPAGADA, " TOPE LEY SALUD PREPAGADA, DedSld$ ",
-                " DESPUES DE VERIFICAR TOPE LEY SALUD PREPAGADA, DedSld$ ");
+    capOfTheLaw(run, run.DedSld, run.LEY.MEDICINA_PREPAGADA,
+                {" TOPE LEY SALUD PREPAGADA, DedSld$ ", " DESPUES DE VERIFICAR TOPE LEY SALUD PREPAGADA, DedSld$ "});
   else
     TOPE_SALUD(run);
 
   run.DedViv = run.host.LEERVRBTRB(run.PRF.VAR_VIVIENDA);
   BASE_VIV(run);
   if (law)
-    capOfTheLaw(run, run.DedViv, run.LEY.INTERESES_VIVIENDA, " TOPE LEY DE VIVIENDA, DedViv$ ",
-                " DESPUES DE VERIFICAR TOPE LEY DE VIVIENDA, DedViv$ ");
+    capOfTheLaw(run, run.DedViv, run.LEY.INTERESES_VIVIENDA,
+                {" TOPE LEY DE VIVIENDA, DedViv$ ", " DESPUES DE VERIFICAR TOPE LEY DE VIVIENDA, DedViv$ "});
   else
     TOPE_VIV(run);
   if (run.tracing()) TraceLine(run).text(" Deducible Vivienda ").real(run.DedViv).write();

@@ -131,12 +131,11 @@ std::string taxTableMissing(std::string_view clase, std::string_view database, s
 
 std::string leyOptionSets() {
   return "la versión de la ley para esta corrida: 2014, 2017, 2019, 2020 o 2023 (las de data/law_versions.csv). "
-         "Sin ella, la versión vigente en la fecha de corte (--hasta). Después de 2014, la UVT y la tabla son las del "
-         "año en que se aplica el porcentaje: el de --hasta, o el siguiente cuando --hasta cae en noviembre o "
-         "diciembre";
+         "Después de 2014, la UVT y la tabla son las del año en que se aplica el porcentaje: el de --hasta, o el "
+         "siguiente cuando --hasta cae en noviembre o diciembre";
 }
 
-std::string leyOptionDefault() { return "la versión vigente en la fecha de --hasta"; }
+std::string leyOptionDefault() { return "la versión vigente en la fecha de corte, --hasta"; }
 
 std::string uvtHelp() {
   return "Uso: retefuente uvt DB AÑO VALOR [--reemplazar]\n"

@@ -10,6 +10,17 @@
 
 namespace {
 
+// The message with which the files of `folder` are refused; "(read)" when
+// they are not.
+std::string refusalOf(const apptest::Folder& folder) {
+  try {
+    (void)app::readLawBook(folder.path().string());
+  } catch (const app::Refused& e) {
+    return e.what();
+  }
+  return "(read)";
+}
+
 TEST(LawData, TheProjectsFilesHoldEveryVersion) {
   const app::LawBook& book = fixture::lawBook();
   EXPECT_EQ("2014, 2017, 2019, 2020 y 2023", book.codes());
@@ -86,14 +97,9 @@ TEST(LawData, ACopyChangedAtOnePlaceIsRefused) {
       }
       apptest::writeFile(folder / name, text);
     }
-    try {
-      (void)app::readLawBook(folder.path().string());
-      ADD_FAILURE() << "not refused";
-    } catch (const app::Refused& e) {
-      const std::string message = e.what();
-      EXPECT_NE(std::string::npos, message.find(c.fault)) << message;
-      EXPECT_EQ(0u, message.find("retefuente: los datos de la ley no se pueden usar: ")) << message;
-    }
+    const std::string message = refusalOf(folder);
+    EXPECT_NE(std::string::npos, message.find(c.fault)) << message;
+    EXPECT_EQ(0u, message.find("retefuente: los datos de la ley no se pueden usar: ")) << message;
   }
 }
 
@@ -105,20 +111,10 @@ TEST(LawData, AVersionWithoutACapIsRefused) {
   const size_t at = caps.find("2019,MEDICINA_PREPAGADA");
   caps.erase(at, caps.find('\n', at) + 1 - at);
   apptest::writeFile(folder / app::kLawCapsFile, caps);
-  try {
-    (void)app::readLawBook(folder.path().string());
-    ADD_FAILURE() << "not refused";
-  } catch (const app::Refused& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("a la versión 2019 le falta el tope MEDICINA_PREPAGADA"))
-        << e.what();
-  }
+  EXPECT_NE(std::string::npos, refusalOf(folder).find("a la versión 2019 le falta el tope MEDICINA_PREPAGADA"))
+      << refusalOf(folder);
   std::filesystem::remove(folder / app::kLawCapsFile);
-  try {
-    (void)app::readLawBook(folder.path().string());
-    ADD_FAILURE() << "not refused";
-  } catch (const app::Refused& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("falta el archivo de los datos de la ley")) << e.what();
-  }
+  EXPECT_NE(std::string::npos, refusalOf(folder).find("falta el archivo de los datos de la ley")) << refusalOf(folder);
 }
 
 }  // namespace

@@ -10,6 +10,18 @@
 
 namespace {
 
+// E1 in the run of 2026-05-31 (version 2023, UVT 52,374), in the window
+// 2025-06-01 to 2026-05-31, with its income as the stage meets it.
+void june2026(fixture::Session& s, const char* mode, double income) {
+  s.loadEmployee("E1");
+  fixture::setLaw(s, "2025-06-01", "2026-05-31");
+  s.run.f_I = *host::parseIsoDate("2025-06-01");
+  s.run.LOC.F_FIN = *host::parseIsoDate("2026-05-31");
+  s.run.RteBaseMes = mode;
+  s.run.RetVlrUVT = 52'374;
+  s.run.LOC.BASEVLR = income;
+}
+
 // UVT 2026: 52,374; salaries up to 310 UVT = 16,235,940 a month keep food
 // payments of at most 41 UVT = 2,147,334 a month.
 struct FoodCase {
@@ -43,15 +55,9 @@ TEST(LawStages, FoodPaymentsWithinTheLawsCaps) {
     if (c.salary) db.movement("E1", "SUELDO", "2026-03-31", c.salary);
     db.param("RetAgBaseTik", c.baseGroup);
     fixture::Session s(db);
-    s.loadEmployee("E1");
-    fixture::setLaw(s, "2025-06-01", "2026-05-31");
-    s.run.f_I = *host::parseIsoDate("2025-06-01");
-    s.run.LOC.F_FIN = *host::parseIsoDate("2026-05-31");
+    june2026(s, c.mode, c.income);
     s.run.Denom_1 = 12;
-    s.run.RteBaseMes = c.mode;
     s.run.RetAgTik = "TIK";
-    s.run.RetVlrUVT = 52'374;
-    s.run.LOC.BASEVLR = c.income;
     srfsm::calculaDeducTik(s.run);
     EXPECT_DOUBLE_EQ(c.want, s.run.wDedTIK);
   }
@@ -88,15 +94,9 @@ TEST(LawStages, VoluntaryContributionsAndTheirCap) {
     if (c.window) db.movement("E1", "AFC", "2026-03-31", c.window);
     db.param("RetAgrPenVol", "DVOL");
     fixture::Session s(db);
-    s.loadEmployee("E1");
-    fixture::setLaw(s, "2025-06-01", "2026-05-31");
-    s.run.f_I = *host::parseIsoDate("2025-06-01");
-    s.run.LOC.F_FIN = *host::parseIsoDate("2026-05-31");
+    june2026(s, c.mode, c.income);
     s.run.Denom_1 = 13;
     s.run.DENOM_2 = 12;
-    s.run.RteBaseMes = c.mode;
-    s.run.RetVlrUVT = 52'374;
-    s.run.LOC.BASEVLR = c.income;
     srfsm::voluntaryContributions(s.run);
     EXPECT_DOUBLE_EQ(c.want, s.run.voluntary);
     EXPECT_DOUBLE_EQ(c.wantDeducted, s.run.voluntaryWindow);

@@ -10,6 +10,13 @@
 
 namespace {
 
+// The employee E1 in the window 2025-06-01 to 2026-05-31.
+void window(fixture::Session& s) {
+  s.loadEmployee("E1");
+  s.run.LOC.F_INI = *host::parseIsoDate("2025-06-01");
+  s.run.LOC.F_FIN = *host::parseIsoDate("2026-05-31");
+}
+
 struct ShareCase {
   const char* name;
   const char* mode;  // RteBaseMes
@@ -37,9 +44,7 @@ TEST(LawCaps, ShareOfACapOverTheWindow) {
     fixture::Database db;
     db.employee({.hired = c.hired});
     fixture::Session s(db);
-    s.loadEmployee("E1");
-    s.run.LOC.F_INI = *host::parseIsoDate("2025-06-01");
-    s.run.LOC.F_FIN = *host::parseIsoDate("2026-05-31");
+    window(s);
     s.run.RteBaseMes = c.mode;
     s.run.Denom_1 = c.denom1;
     s.run.RetVlrUVT = 1'000;
@@ -61,9 +66,7 @@ TEST(LawCaps, MonthsInTheWindow) {
     fixture::Database db;
     db.employee({.hired = c.hired});
     fixture::Session s(db);
-    s.loadEmployee("E1");
-    s.run.LOC.F_INI = *host::parseIsoDate("2025-06-01");
-    s.run.LOC.F_FIN = *host::parseIsoDate("2026-05-31");
+    window(s);
     EXPECT_DOUBLE_EQ(c.months, srfsm::monthsInWindow(s.run)) << c.hired;
   }
 }
