@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/run_options.h"
+#include "platform/texts/ley.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -95,6 +96,7 @@ std::string overviewHelp() {
          "  retefuente run DB [options]\n"
          "  retefuente traza DB\n"
          "  retefuente verificar DB [--completa]\n"
+         "  retefuente uvt DB AÑO VALOR [--reemplazar]\n"
          "  retefuente COMMAND --help\n"
          "  retefuente --version\n"
          "\n"
@@ -105,13 +107,13 @@ std::string overviewHelp() {
          "  import  load a CSV file into a table of a payroll database\n"
          "  run     run the semiannual calculation on a payroll database\n"
          "  traza   print the trace log of a payroll database\n"
-         "  verificar  revisa si una base de datos de nómina tiene daños\n"
-         "\n" +
-         kExitStatuses;
+         "  verificar  revisa si una base de datos de nómina tiene daños\n" +
+         texts::uvtOverview() + "\n" + kExitStatuses;
 }
 
 std::string commandHelp(std::string_view command) {
   if (command == "run") return runHelp();
+  if (command == "uvt") return texts::uvtHelp();
   if (command == "init")
     return std::string(
                "Usage: retefuente init DB [--forzar]\n"

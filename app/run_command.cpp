@@ -5,7 +5,9 @@
 // set, the run's frame is opened on the database, and the procedure is
 // called on a thread of its own bound to the host, as the application calls
 // an add-on. The exit status says how the run ended (retefuente run --help).
-// The run's frame takes the database's run lock: a second run on the same
+// The law of the run (its version, the year of its UVT and tax table) is
+// settled before the frame opens: a year without them is refused with
+// nothing written (law_of_run.h). The run's frame takes the database's run lock: a second run on the same
 // database waits for it, or is refused (status 2) when it waited too long;
 // so does a run that meets another process's write transaction.
 #include <dlfcn.h>
@@ -18,6 +20,7 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/law_of_run.h"
 #include "app/run_options.h"
 #include "host/day_number.h"
 #include "platform/database/error.h"
@@ -48,8 +51,13 @@ int runCommand(const std::vector<std::string>& words) {
   platform::PlatformHost host(options.database, options.answers, options.concepto);
   if (options.espera) host.data().setRunLockWait(*options.espera);
   if (options.limiteFiltro) host.data().setSelectionTimeLimit(*options.limiteFiltro);
+  const LawChoice law = lawOfRun(options, host.data());
 
   setRunGlobals(options, host::todayDayNumber(), host::timeOfDayNow());
+  // A version after 2014 takes the UVT of the year of application; GLO:ANO
+  // stays the period's year of the report header.
+  if (law.later) host::SYF.ANO = law.year;
+  host.LEY = leyRecord(law);
   host.data().beginRun();
 
   // The procedure catches its own ending; anything else that escapes it is a

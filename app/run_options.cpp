@@ -13,6 +13,7 @@
 #include "host/globals.h"
 #include "host/utf8_text.h"
 #include "platform/terminal/dialogs.h"
+#include "platform/texts/ley.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -139,6 +140,7 @@ const std::set<std::string>& flagOptions() {
 }  // namespace
 
 const std::vector<RunOptionHelp>& runOptionTable() {
+  static const std::string leySets = texts::leyOptionSets(), leyDefault = texts::leyOptionDefault();
   static const std::vector<RunOptionHelp> table = {
       {"--desde", "DATE", "GLO:F_I, the start of the period (ISO date YYYY-MM-DD)", "none: the period is undefined"},
       {"--hasta", "DATE", "GLO:F_F, the end of the period (ISO date YYYY-MM-DD)", "none: the period is undefined"},
@@ -168,6 +170,7 @@ const std::vector<RunOptionHelp>& runOptionTable() {
       {"--sigue-mostrando", "si|no", "the answer to \"Sigue Mostrando?\" after each traced employee",
        "si (asked on a terminal)"},
       {"--al-detener", "terminar|seguir", "the answer to a stop message", "terminar (asked on a terminal)"},
+      {"--ley", "VERSION", leySets.c_str(), leyDefault.c_str()},
       {"--limite-filtro", "SEGUNDOS",
        "el tiempo que puede durar la selección de empleados (la consulta con --filtro): al cumplirlo la selección "
        "se detiene en el mensaje de parada y no se calcula ningún empleado; de 1 a 86400",
@@ -190,9 +193,11 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
   if (auto v = args.value("--ano")) {
     o.ano = digitsOption("--ano", *v, 1, 9999, 4);
     if (v->size() != 4) throw Refused("retefuente run: --ano '" + *v + "' is not a year of four digits, such as 2014");
+    o.anoGiven = true;
   } else if (o.hasta) {
     o.ano = digitsOption("--ano", std::to_string(host::YEAR(*o.hasta)), 1, 9999, 4);
   }
+  if (auto v = args.value("--ley")) o.ley = *v;
   if (auto v = args.value("--mes")) o.mes = digitsOption("--mes", *v, 1, 12, 2);
   if (auto v = args.value("--periodo")) o.periodo = digitsOption("--periodo", *v, 0, 99, 2);
   if (auto v = args.value("--concepto")) {

@@ -18,6 +18,8 @@ struct RunOptions {
   std::string database;
   std::optional<int32_t> desde, hasta;  // day numbers
   std::string ano;                      // 4 digits, or empty
+  bool anoGiven = false;                // --ano was given (else ano is the year of --hasta)
+  std::optional<std::string> ley;       // --ley: the version of the law forced (law_choice.h)
   std::string mes, periodo;             // 2 digits each, or empty
   std::string concepto;                 // empty = the first row of CPT
   std::string filtro, empresa, tipoNomina, claseNomina;

@@ -6,6 +6,8 @@
 #include "rules/accumulation.h"
 #include "rules/caps.h"
 #include "rules/divisors.h"
+#include "rules/law_caps.h"
+#include "run/law.h"
 #include "run/parameters.h"
 
 namespace srfsm {
@@ -60,6 +62,82 @@ TraceLine& wagesAndFigures(TraceLine& line, const Run& run) {
       .real(run.RetTopTik);
 }
 
+// wBaseTIK$ := the grouping RetAgBaseTik over the window, by DivisorTiket$.
+void baseOfReference(Run& run) {
+  run.wBaseTIK = accumulate(run, run.RetAgBaseTik, run.f_I, run.LOC.F_FIN);
+  if (run.tracing())
+    TraceLine(run)
+        .text(" Base Tiket wBaseTIK$ ")
+        .real(run.wBaseTIK)
+        .text(" de Agrupacion ")
+        .raw(run.RetAgBaseTik)
+        .text(" entre el ")
+        .date(run.f_I)
+        .text(" y el ")
+        .date(run.LOC.F_FIN)
+        .write();
+  if (usableDivisor(run, run.DivisorTiket, "DivisorTiket$")) run.wBaseTIK = run.wBaseTIK / run.DivisorTiket;
+  if (run.tracing()) traceBase(run);
+}
+
+// The law's caps in UVT in place of the minimum wages: the employee whose
+// monthly salary of reference is within ALIMENTACION_SALARIO keeps the
+// deduction, capped at ALIMENTACION. Without its grouping the salary of
+// reference is the monthly income, so that the law's test always applies
+// (this stage runs before the pipeline's conversion: in mode S the income
+// is still the window's total).
+void foodCapsOfTheLaw(Run& run) {
+  readParameter(run, P::RetAgBaseTik);
+  if (!run.RetAgBaseTik.blank()) {
+    baseOfReference(run);
+  } else if (!modeS(run)) {
+    run.wBaseTIK = run.LOC.BASEVLR;
+  } else {
+    if (!usableDivisor(run, run.Denom_1, "DENOM_1$")) return;
+    run.wBaseTIK = run.LOC.BASEVLR / run.Denom_1;
+  }
+  if (!(run.wBaseTIK > 0)) {
+    run.wDedTIK = 0;
+    return;
+  }
+
+  const host::LeyTope& salary = run.LEY.ALIMENTACION_SALARIO;
+  if (salary.present) {
+    run.TopBase = monthlyCap(run, salary);
+    if (run.tracing())
+      TraceLine(run)
+          .text(" Tope Ley Base Tiket ")
+          .real(run.TopBase)
+          .text(" UVT ")
+          .real(salary.UVT)
+          .text(" wBaseTIK$ ")
+          .real(run.wBaseTIK)
+          .text(" wDedTIK$ ")
+          .real(run.wDedTIK)
+          .write();
+    // A salary equal to the cap qualifies.
+    if (run.TopBase < run.wBaseTIK) {
+      run.wDedTIK = 0;
+      return;
+    }
+  }
+
+  const host::LeyTope& food = run.LEY.ALIMENTACION;
+  if (!food.present) return;
+  run.TopTik = monthlyCap(run, food);
+  if (run.tracing())
+    TraceLine(run)
+        .text(" Tope Ley Tiket ")
+        .real(run.TopTik)
+        .text(" UVT ")
+        .real(food.UVT)
+        .text(" wDedTIK$ ")
+        .real(run.wDedTIK)
+        .write();
+  run.wDedTIK = applyCap(run.wDedTIK, run.TopTik);
+  if (run.tracing()) TraceLine(run).text(" wDedTIK$ ").real(run.wDedTIK).text(" TopTik$ ").real(run.TopTik).write();
+}
+
 }  // namespace
 
 void calculaDeducTik(Run& run) {
@@ -90,24 +168,16 @@ void calculaDeducTik(Run& run) {
     return;
   }
 
+  if (laterLaw(run)) {
+    foodCapsOfTheLaw(run);
+    return;
+  }
+
   // The base of reference: without its grouping the deduction stands uncapped.
   run.wBaseTIK = 0;
   readParameter(run, P::RetAgBaseTik);
   if (run.RetAgBaseTik.blank()) return;
-  run.wBaseTIK = accumulate(run, run.RetAgBaseTik, run.f_I, run.LOC.F_FIN);
-  if (run.tracing())
-    TraceLine(run)
-        .text(" Base Tiket wBaseTIK$ ")
-        .real(run.wBaseTIK)
-        .text(" de Agrupacion ")
-        .raw(run.RetAgBaseTik)
-        .text(" entre el ")
-        .date(run.f_I)
-        .text(" y el ")
-        .date(run.LOC.F_FIN)
-        .write();
-  if (usableDivisor(run, run.DivisorTiket, "DivisorTiket$")) run.wBaseTIK = run.wBaseTIK / run.DivisorTiket;
-  if (run.tracing()) traceBase(run);
+  baseOfReference(run);
   if (!(run.wBaseTIK > 0)) {
     run.wDedTIK = 0;
     return;

@@ -3,7 +3,9 @@
 // RetAgBaseTik) stays within a cap of so many minimum wages, and capped
 // itself at so many minimum wages. The minimum wage is named by a word:
 // "Convencional", "Legal", "Empresa" or "Informado" (an amount given by the
-// parameter RetTopTik).
+// parameter RetTopTik). Under a version of the law after 2014 the caps are
+// the law's, in UVT (ALIMENTACION_SALARIO, ALIMENTACION), and without the
+// grouping RetAgBaseTik the salary of reference is the monthly income.
 #pragma once
 
 #include "run/state.h"

@@ -24,6 +24,8 @@
 #include "host/sql_text.h"
 #include "output/trace_log.h"
 #include "rules/divisors.h"
+#include "rules/law_caps.h"
+#include "run/law.h"
 #include "run/parameters.h"
 #include "run/stop_message.h"
 
@@ -34,11 +36,38 @@ using host::rtrim;
 
 void traceStartLines(Run& run) {
   TraceLine(run)
-      .text(
-          " ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION ANTERIOR EN LA FUENTE VERSION 2014 "
-          "-----------------------------------")
+      .text(" ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION ANTERIOR EN LA FUENTE VERSION ")
+      .text(lawCode(run))
+      .text(" -----------------------------------")
       .write();
   TraceLine(run).text(" Version ").trimmed(run.SYF.CNFOPCION).write();
+}
+
+// Under a version of the law after 2014: the concept's mode, read once here
+// for the law's line and the report header (each employee reads it again,
+// as always), and the law's line, written also when only RetDebugEmp turns
+// tracing on.
+void traceLaw(Run& run) {
+  readParameter(run, P::RteBaseMes);
+  if (!run.tracing()) return;
+  TraceLine(run)
+      .text(" Ley ")
+      .trimmed(run.LEY.LEY)
+      .text(" ")
+      .trimmed(run.LEY.NORMA)
+      .text(" vigente desde ")
+      .date(run.LEY.DESDE)
+      .text(" Fecha de calculo ")
+      .date(run.LOC.F_FIN)
+      .text(" AÑO de aplicacion ")
+      .raw(run.SYF.ANO)
+      .text(" Clase_TImp ")
+      .trimmed(run.LEY.CLASE_TIM)
+      .text(" RteBaseMes ")
+      .raw(run.RteBaseMes)
+      .text(" Topes ")
+      .text(capModeName(run))
+      .write();
 }
 
 // " RetDebugEmp ... LOC:F_FIN ...": before the selection, and for every
@@ -292,6 +321,7 @@ void calculationRun(Run& run) {
   run.LOC.F_FIN = run.GLO.F_F;
   if (run.tracing())
     TraceLine(run).text(" LOC:F_INI ").date(run.LOC.F_INI).text(" LOC:F_FIN ").date(run.LOC.F_FIN).write();
+  if (laterLaw(run)) traceLaw(run);
 
   // The policy record stays in the policy file's buffer for the whole run;
   // an empty result, or a failed query the user goes on from, loads nothing.

@@ -4,10 +4,14 @@
 #include "base/exempt_income.h"
 #include "base/food_tickets.h"
 #include "base/health_deductions.h"
+#include "base/law_exempt_income.h"
 #include "base/mandatory_deductions.h"
+#include "base/overall_cap.h"
+#include "base/voluntary_contributions.h"
 #include "host/decimal.h"
 #include "output/trace_log.h"
 #include "rules/divisors.h"
+#include "run/law.h"
 #include "run/parameters.h"
 #include "tax/deductible_variables.h"
 #include "tax/health_deductible.h"
@@ -46,7 +50,13 @@ void POLT_01(Run& run) {
         .real(run.Denom_1)
         .write();
 
-  if (!ran(run, VerPorcExc) || !ran(run, verBaseExc) || !ran(run, calculaSalExc)) return;
+  // Under a version of the law after 2014 the 25 % comes after the other
+  // items (exemptIncomeAfterItems, below).
+  const bool law = laterLaw(run);
+  if (law)
+    run.SalExcento = 0;
+  else if (!ran(run, VerPorcExc) || !ran(run, verBaseExc) || !ran(run, calculaSalExc))
+    return;
   run.RPT.DEDUCIBLE = 0;
   if (run.tracing())
     TraceLine(run)
@@ -85,7 +95,19 @@ void POLT_01(Run& run) {
 
   run.RPT.SALARIO = run.LOC.BASEVLR;
   run.RPT.DED_OBL = run.wDedObl;
+  // The voluntary contributions accumulate from f_I$, which DED_SAL's
+  // REV_DENOM may move: they come first.
+  if (law && !ran(run, voluntaryContributions)) return;
   if (!ran(run, VAR_TRAB) || !ran(run, DED_SAL)) return;
+  if (law) {
+    exemptIncomeAfterItems(run);
+    overallCap(run);
+    // The report's pension and AFC columns hold the voluntary contributions
+    // too, and the base subtracts them with the mandatory ones.
+    run.wDedObl = run.wDedObl + run.voluntary;
+    run.RPT.DED_OBL = run.wDedObl;
+    run.RPT.BASEDED = run.RPT.BASEDED.value() + run.voluntaryWindow;
+  }
   run.RPT.DED_SAL = run.wDedsld;
   run.RPT.SLR_EXN = run.SalExcento;
 

@@ -8,6 +8,12 @@
 // deductions by Denom_1$ once, after the exempt income; otherwise each stage
 // divides its own sums. Food tickets and the health deductible are monthly
 // in both modes.
+//
+// Under a version of the law after 2014 (run/law.h) the 2014 exempt-income
+// rules do not run; after the conversion come the voluntary contributions,
+// VAR_TRAB and DED_SAL with the law's caps, then the 25 % computed after the
+// other items and the overall cap, each a stage of its own; the voluntary
+// contributions join the mandatory deductions in the base and the report.
 #pragma once
 
 #include "run/state.h"

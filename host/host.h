@@ -78,6 +78,7 @@ class Host {
   CptRecord CPT;
   TimRecord TIM;
   EmvRecord EMV;
+  LeyRecord LEY;  // filled by the application before the call (records.h)
   uint8_t GLOBALREQUEST = 0;
   uint8_t GLOBALRESPONSE = 0;
 

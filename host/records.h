@@ -80,4 +80,34 @@ struct EmvRecord {
   FixedText<20> CENTRO_COSTO;
 };
 
+// A cap of the law, in UVT of the year in which the percentage is applied.
+struct LeyTope {
+  bool present = false;   // false: the version has no such cap
+  double PORCENTAJE = 0;  // a percentage; 0 = the cap has none
+  double UVT = 0;
+  FixedText<1> PERIODO;  // "M" a month, "A" a year
+};
+
+// LEY: the law in force for the run, chosen by the application from the
+// calculation date (or forced) before it calls the procedure. A blank
+// record, or LEY "2014", is version 2014: the caps come from the policy
+// parameters and nothing below is read.
+struct LeyRecord {
+  FixedText<4> LEY;                 // the version's code; blank = version 2014
+  FixedText<40> NORMA;              // the law it implements, "Ley 2277 de 2022"
+  int32_t DESDE = 0;                // the version's first calculation date, a day number
+  FixedText<10> CLASE_TIM;          // the tax-table class of the year of application
+  int32_t APLICA_DESDE = 0;         // the first day on which the new percentage applies
+  FixedText<1> RETENCION_MINIMA;    // "S": the minimum withholding is in force (recorded, not computed)
+  FixedText<1> SALUD_ANO_ANTERIOR;  // "S": health contributions are the previous year's total / 12
+  LeyTope RENTA_EXENTA_25;
+  LeyTope TOPE_GLOBAL;
+  LeyTope PENSION_VOLUNTARIA_AFC;
+  LeyTope DEPENDIENTES;
+  LeyTope MEDICINA_PREPAGADA;
+  LeyTope INTERESES_VIVIENDA;
+  LeyTope ALIMENTACION;
+  LeyTope ALIMENTACION_SALARIO;
+};
+
 }  // namespace host

@@ -8,6 +8,8 @@
 #include "host/fixed_text.h"
 #include "host/number_text.h"
 #include "host/utf8_text.h"
+#include "run/law.h"
+#include "run/parameters.h"
 
 namespace srfsm {
 
@@ -47,6 +49,13 @@ std::string hourText(int32_t hora) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return buf;
+}
+
+// "Ley 2023 (Ley 2277 de 2022) - UVT y tabla de 2026 - Topes: suma de la
+// ventana", or "... - Topes: cada mes".
+std::string lawLine(const Run& run) {
+  return "Ley " + std::string(lawCode(run)) + " (" + run.LEY.NORMA.str() + ") - UVT y tabla de " + run.SYF.ANO.str() +
+         " - Topes: " + (modeS(run) ? "suma de la ventana" : "cada mes");
 }
 
 using TextOf = std::function<std::string(int page)>;
@@ -147,6 +156,12 @@ host::ReportLayout reportLayout(Run& run) {
   h.push_back(field(6906, 406, [PRD_H = host::FixedText<2>()](int) { return PRD_H.str(); }));
   h.push_back(label(5240, 604, "Valor UVT :"));
   h.push_back(field(5917, 604, [&run](int) { return number(run.RetVlrUVT, shown::UvtValue); }));
+  // Under a version of the law after 2014: the law, the year of the UVT and
+  // the table, and how the caps meet the window; version 2014's header has
+  // no such line.
+  if (laterLaw(run))
+    h.push_back(field(
+        31, 604, [&run](int) { return lawLine(run); }, Align::Left, 5100));
 
   for (const Heading& hd : kUpperHeadings) h.push_back(label(hd.x, kUpperHeadingY, hd.text));
   for (const Heading& hd : kLowerHeadings) h.push_back(label(hd.x, kLowerHeadingY, hd.text));

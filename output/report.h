@@ -1,5 +1,6 @@
 // The run's report: the page header (company, payroll, period, date and
-// time, the year's UVT value), the two heading lines and one detail line per
+// time, the year's UVT value and, under a version of the law after 2014, the
+// law's line), the two heading lines and one detail line per
 // posted employee, declared once as data and bound to the calculation state.
 //
 // Every field reads the state when its band prints: the header when a page

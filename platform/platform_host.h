@@ -11,6 +11,11 @@
 // reports them once the procedure has returned. So are the policy
 // parameters whose text is not a number of its kind: each is told on
 // standard error when first read, once per concept, key and text.
+//
+// The law of the run (the host's LEY record, host/records.h) is filled by
+// the application before it calls the procedure and stays as it was for the
+// end of the run: the version, its year of application (SYF:ANO) and its
+// table class are what the run used.
 #pragma once
 
 #include <memory>

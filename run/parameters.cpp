@@ -150,6 +150,8 @@ const std::array<ParameterEntry, static_cast<size_t>(P::count)> kTable = {{
     {P::RetPorcSalud, 'E', "RetPorcSalud", "No", false, false, REAL_DIV100(RetPorcSalud)},
     {P::RetTopeSalud, 'E', "RetTopeSalud", "No", false, false, REAL(RetTopeSalud)},
     {P::RetBaseMaxSld, 'E', "RetBaseMaxSld", "No", false, false, TEXT(RetBaseMaxSld)},
+    // The grouping of the voluntary pension contributions and AFC savings.
+    {P::RetAgrPenVol, 'E', "RetAgrPenVol", "No", false, false, TEXT(RetAgrPenVol)},
 }};
 
 #undef TEXT

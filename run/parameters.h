@@ -92,6 +92,7 @@ enum class P : uint8_t {
   RetPorcSalud,
   RetTopeSalud,
   RetBaseMaxSld,
+  RetAgrPenVol,  // read only under a version of the law after 2014
   count
 };
 

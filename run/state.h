@@ -67,7 +67,7 @@ struct RptFields {
 
 struct Run {
   explicit Run(host::Host& h)
-      : host(h), EMP(h.EMP), PRF(h.PRF), VSY(h.VSY), TNM(h.TNM), CPT(h.CPT), TIM(h.TIM), EMV(h.EMV) {}
+      : host(h), EMP(h.EMP), PRF(h.PRF), VSY(h.VSY), TNM(h.TNM), CPT(h.CPT), TIM(h.TIM), EMV(h.EMV), LEY(h.LEY) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -80,6 +80,7 @@ struct Run {
   host::CptRecord& CPT;
   host::TimRecord& TIM;
   host::EmvRecord& EMV;
+  host::LeyRecord& LEY;  // the law in force (run/law.h)
   host::GloValues& GLO = host::GLO;
   host::SyfValues& SYF = host::SYF;
 
@@ -154,6 +155,7 @@ struct Run {
   double RetPorcSalud = 0;
   double RetTopeSalud = 0;
   FixedText<1> RetBaseMaxSld;
+  FixedText<4> RetAgrPenVol;
 
   // ---- Working values
   // Window and divisors
@@ -203,6 +205,9 @@ struct Run {
   double SalExcento11 = 0;
   double SalExcento12 = 0;
   double basecomparar = 0;
+  // Voluntary pension contributions and AFC savings (versions after 2014)
+  double voluntary = 0;        // monthly, capped
+  double voluntaryWindow = 0;  // the grouping's sum over the window
   // Food tickets
   double wDedTIK = 0;
   double DivisorTiket = 0;

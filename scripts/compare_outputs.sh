@@ -12,8 +12,10 @@
 #
 # Both builds run under the same fixed clock (faketime), in folders of their
 # own, with the same relative output names, so that any difference is a
-# difference of the program. Exit 0 when every output is identical; 1 with
-# the differing files named otherwise.
+# difference of the program. A third case runs the build checked with
+# --ley 2014 (version 2014 forced) against the base's plain run: a forced
+# version 2014 must be today's run. Exit 0 when every output is identical; 1
+# with the differing files named otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -56,6 +58,8 @@ clock="2026-12-25 10:00:00"
 # One company, one run, its outputs dumped into $out.
 produce() {
   local bin=$1 dir=$2 traced=$3 destination=$4
+  shift 4
+  local extra=("$@")
   mkdir -p "$dir/out"
   (
     cd "$dir"
@@ -64,7 +68,7 @@ produce() {
     faketime -f "$clock" "$bin" demo empresa.db --empleados "$employees" "${demo_flags[@]}" >/dev/null
     faketime -f "$clock" "$bin" run empresa.db --desde 2013-12-01 --hasta 2014-11-30 --ano 2014 \
       --empresa "Empresa de Demostracion S.A." --usuario comparador --destino "$destination" \
-      --salida out/r --no-imprimir --sigue-mostrando si </dev/null >run.stdout 2>run.stderr || true
+      --salida out/r --no-imprimir --sigue-mostrando si "${extra[@]}" </dev/null >run.stdout 2>run.stderr || true
     sqlite3 -batch empresa.db \
       "SELECT quote(EMPLEADO), quote(APELLIDOS), quote(NOMBRES), quote(F_ANTIGUEDAD), quote(TIPO_NOM),
               quote(CLASE_NOM), quote(Procedimto), quote(PORC_RETENCION), quote(CENTRO_COSTO),
@@ -80,15 +84,16 @@ produce() {
 }
 
 status=0
-for case in "traced Archivo" "untraced MetaFile"; do
+for case in "traced Archivo" "untraced MetaFile" "ley2014 Archivo --ley 2014"; do
   set -- $case
   name=$1 destination=$2
+  shift 2
   traced=no
-  [ "$name" = traced ] && traced=yes
+  [ "$name" = untraced ] || traced=yes
   produce "$base_build/retefuente" "$work/base-$name" "$traced" "$destination"
-  produce "$build/retefuente" "$work/new-$name" "$traced" "$destination"
+  produce "$build/retefuente" "$work/new-$name" "$traced" "$destination" "$@"
   if diff -rq "$work/base-$name/out" "$work/new-$name/out" >"$work/diff-$name"; then
-    echo "compare_outputs: $name ($destination, $employees employees): identical" \
+    echo "compare_outputs: $name ($destination${1:+, $*}, $employees employees): identical" \
          "($(ls "$work/new-$name/out" | wc -l) files, $(wc -l <"$work/new-$name/out/RRU.txt") trace lines)"
   else
     status=1

@@ -4,33 +4,105 @@
 // trailing blanks.
 #include "tax/deductible_variables.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 
 #include "host/day_number.h"
 #include "output/trace_log.h"
 #include "rules/accumulation.h"
 #include "rules/caps.h"
 #include "rules/divisors.h"
+#include "rules/law_caps.h"
+#include "run/law.h"
 #include "run/parameters.h"
 
 namespace srfsm {
 
+namespace {
+
+// The opening pieces of the line before a cap and of the line after it.
+struct CapLines {
+  std::string_view before, after;
+};
+
+// A monthly cap of the law on one deductible: the line before and, when the
+// cap lowers the value, the line after.
+void capOfTheLaw(Run& run, double& value, const host::LeyTope& cap, CapLines lines) {
+  if (!cap.present) return;
+  const double top = monthlyCap(run, cap);
+  if (run.tracing())
+    TraceLine(run).text(lines.before).real(value).text(" Tope ").real(top).text(" UVT ").real(cap.UVT).write();
+  if (!capApplies(value, top)) return;
+  value = top;
+  if (run.tracing()) TraceLine(run).text(lines.after).real(value).write();
+}
+
+// Dependants under the law: the work variable RetNroOtrVar, capped at the
+// smaller of a percentage of the monthly income and a cap in UVT.
+void dependantsOfTheLaw(Run& run) {
+  run.DedOtrVar = 0;
+  readParameter(run, P::RetNroOtrVar);
+  if (run.RetNroOtrVar < 1) return;
+  run.DedOtrVar = run.host.LEERVRBTRB(static_cast<uint8_t>(run.RetNroOtrVar & 0xFF));
+  const host::LeyTope& cap = run.LEY.DEPENDIENTES;
+  if (!(run.DedOtrVar > 0) || !cap.present) return;
+
+  const double ofIncome = run.LOC.BASEVLR * cap.PORCENTAJE / 100;
+  const double inUvt = monthlyCap(run, cap);
+  const double top = cap.PORCENTAJE > 0 ? std::min(ofIncome, inUvt) : inUvt;
+  if (run.tracing())
+    TraceLine(run)
+        .text(" TOPE LEY DE DEPENDIENTES, DedOtrVar$ ")
+        .real(run.DedOtrVar)
+        .text(" ")
+        .real(cap.PORCENTAJE)
+        .text("% Ingreso ")
+        .real(ofIncome)
+        .text(" Tope UVT ")
+        .real(inUvt)
+        .text(" UVT ")
+        .real(cap.UVT)
+        .write();
+  if (!capApplies(run.DedOtrVar, top)) return;
+  run.DedOtrVar = top;
+  if (run.tracing())
+    TraceLine(run).text(" DESPUES DE VERIFICAR TOPE LEY DE DEPENDIENTES, DedOtrVar$ ").real(run.DedOtrVar).write();
+}
+
+}  // namespace
+
 void VAR_TRAB(Run& run) {
+  // Under a version after 2014 the law's caps in UVT replace the policy's
+  // caps and the health maximum.
+  const bool law = laterLaw(run);
   run.DedSld = run.host.LEERVRBTRB(run.PRF.VAR_SALUD);
   if (run.tracing()) TraceLine(run).text("VAR_TRAB Deducible Salud ").real(run.DedSld).write();
 
-  TOPE_SALUD(run);
+  if (law)
+    capOfTheLaw(run, run.DedSld, run.LEY.MEDICINA_PREPAGADA,
+                {" TOPE LEY SALUD PREPAGADA, DedSld$ ", " DESPUES DE VERIFICAR TOPE LEY SALUD PREPAGADA, DedSld$ "});
+  else
+    TOPE_SALUD(run);
 
   run.DedViv = run.host.LEERVRBTRB(run.PRF.VAR_VIVIENDA);
   BASE_VIV(run);
-  TOPE_VIV(run);
+  if (law)
+    capOfTheLaw(run, run.DedViv, run.LEY.INTERESES_VIVIENDA,
+                {" TOPE LEY DE VIVIENDA, DedViv$ ", " DESPUES DE VERIFICAR TOPE LEY DE VIVIENDA, DedViv$ "});
+  else
+    TOPE_VIV(run);
   if (run.tracing()) TraceLine(run).text(" Deducible Vivienda ").real(run.DedViv).write();
 
-  TOPE_OTRVAR(run);
+  if (law)
+    dependantsOfTheLaw(run);
+  else
+    TOPE_OTRVAR(run);
 
   run.RPT.DEDUCIBLE = run.DedSld + run.DedViv + run.DedOtrVar;
   if (run.tracing()) TraceLine(run).text(" Total Deducible ").field(run.RPT.DEDUCIBLE).write();
+  if (law) return;
 
   readParameter(run, P::RetBaseMaxSld);
   run.LOC.SALARIO = run.LOC.BASEVLR;

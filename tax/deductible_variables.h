@@ -17,6 +17,11 @@ namespace srfsm {
 // DedOtrVar$, wVivieda$, LOC:SALARIO, MaxSalud$ and RPT:DEDUCIBLE (stored
 // rounded to whole units; with a positive PRF:Prc_Exn the health part is
 // limited to MaxSalud$ in the total, DedSld$ itself is left as it is).
+// Under a version of the law after 2014 the caps are the law's, monthly, in
+// UVT: MEDICINA_PREPAGADA on DedSld$ (in place of TOPE_SALUD), INTERESES_VIVIENDA
+// on DedViv$ (in place of TOPE_VIV, always applied), DEPENDIENTES on
+// DedOtrVar$ (the smaller of its percentage of LOC:BASEVLR and its UVT, in
+// place of RetTopOtrVar); there is no health maximum.
 // REQUIRES: LOC:BASEVLR, wDedObl$ and SalExcento$ already monthly.
 void VAR_TRAB(Run& run);
 

@@ -16,9 +16,15 @@
 #include "output/trace_log.h"
 #include "rules/accumulation.h"
 #include "rules/divisors.h"
+#include "run/law.h"
 #include "run/parameters.h"
 
 namespace srfsm {
+namespace {
+
+constexpr int32_t kMonthsOfAYear = 12;
+
+}  // namespace
 
 void DED_SAL(Run& run) {
   readParameter(run, P::PrfAgrup_Cpt_Sl);
@@ -48,6 +54,22 @@ void DED_SAL(Run& run) {
         .raw(run.Prf_VerPerAct)
         .write();
 
+  // Under the law's health rule the window that the policy does not set is
+  // the calendar year before the calculation date.
+  if (previousYearHealth(run)) {
+    const int64_t year = host::YEAR(run.LOC.F_FIN) - 1;
+    if (run.Prf_Fechaini <= 0) run.Prf_Fechaini = static_cast<int32_t>(host::dayNumber(year, 1, 1));
+    if (run.Prf_Fechafin <= 0) run.Prf_Fechafin = static_cast<int32_t>(host::dayNumber(year, 12, 31));
+    if (run.tracing())
+      TraceLine(run)
+          .text(" Salud Ley AÑO anterior ")
+          .whole(year)
+          .text(" Prf:Fechaini ")
+          .date(run.Prf_Fechaini)
+          .text(" Prf:Fechafin ")
+          .date(run.Prf_Fechafin)
+          .write();
+  }
   if (run.Prf_Fechaini <= 0) run.Prf_Fechaini = host::truncateDay(run.f_I);
   if (run.Prf_Fechafin <= 0) run.Prf_Fechafin = run.LOC.F_FIN;
 
@@ -160,7 +182,10 @@ void REV_DENOM(Run& run) {
         .raw(run.PrfDen1Prop)
         .write();
 
-  run.Denom_3 = run.PrfDenomina_3 > 0 ? run.PrfDenomina_3 : run.PrfDenomina_1;
+  // Under the law's health rule the previous year's total is divided by its
+  // 12 months unless the policy gives divisor 3.
+  const bool previousYear = previousYearHealth(run);
+  run.Denom_3 = run.PrfDenomina_3 > 0 ? run.PrfDenomina_3 : previousYear ? kMonthsOfAYear : run.PrfDenomina_1;
 
   if (run.tracing()) {
     TraceLine line(run);
@@ -214,7 +239,9 @@ void REV_DENOM(Run& run) {
   }
 
   if (!(run.Denom_3 > 0)) run.Denom_3 = run.Denom_1;
-  if (run.DiaAus > 0) run.Denom_3 = (run.Denom_3 * 30 - run.DiaAus) / 30;
+  // The absences are those of the run's window: they do not shorten the
+  // previous year of the law's health rule.
+  if (run.DiaAus > 0 && !previousYear) run.Denom_3 = (run.Denom_3 * 30 - run.DiaAus) / 30;
 
   if (run.tracing())
     TraceLine(run)

@@ -17,6 +17,10 @@ namespace srfsm {
 // is "S" (any case). A revised divisor 3 of 0 or less gives ERR# 2
 // (usableDivisor) and the routine stops there: no division, no RPT:DENOM_3,
 // no employee variable.
+// Under a version of the law with the previous year's health rule
+// (LEY:SALUD_ANO_ANTERIOR), the window the policy leaves unset is the
+// calendar year before LOC:F_FIN, and REV_DENOM starts divisor 3 from 12
+// (unless RetSemDenS is set) and does not reduce it by the run's absences.
 void DED_SAL(Run& run);
 
 // Divisor 3 from PrfDenomina_3 (or PrfDenomina_1), prorated through PROPDENO

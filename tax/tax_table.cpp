@@ -8,6 +8,7 @@
 #include "output/trace_log.h"
 #include "rules/caps.h"
 #include "rules/divisors.h"
+#include "run/law.h"
 
 namespace srfsm {
 
@@ -76,7 +77,11 @@ void TABLA_RFT(Run& run) {
       host::Decimal::divide(host::Decimal::fromReal(run.wBaseconvertir), host::Decimal::fromReal(run.RetVlrUVT), 2)
           .toReal();
 
-  run.w_TImp = run.host.O_TABIMP(run.PRF.Clase_TImp.full(), run.BaseTabla);
+  // Under a version after 2014 the class is the table of the year of
+  // application, which the application chose with the law.
+  const bool law = laterLaw(run);
+  const host::FixedText<10>& clase = law ? run.LEY.CLASE_TIM : run.PRF.Clase_TImp;
+  run.w_TImp = run.host.O_TABIMP(clase.full(), run.BaseTabla);
   if (run.tracing())
     TraceLine(run)
         .text(" Base de Tabla ")
@@ -85,8 +90,8 @@ void TABLA_RFT(Run& run) {
         .real(run.wBaseconvertir)
         .text(" w_TImp#  ")
         .whole(run.w_TImp)
-        .text(" PRF:Clase_TImp ")
-        .raw(run.PRF.Clase_TImp)
+        .text(law ? " Clase_TImp " : " PRF:Clase_TImp ")
+        .raw(clase)
         .text(" VlrUVT ")
         .real(run.RetVlrUVT)
         .insertDirect();

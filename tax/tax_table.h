@@ -23,7 +23,8 @@ void TOPE_BASE(Run& run);
 
 // BaseTabla$ := wBaseconvertir$ / RetVlrUVT, rounded to 2 decimals in
 // decimal arithmetic; w_TImp# := the row of PRF:Clase_TImp's table
-// (O_TABIMP, which leaves it in TIM); with a row, Impuesto$ (in UVT) and the
+// (O_TABIMP, which leaves it in TIM; under a version of the law after 2014
+// the class LEY:CLASE_TIM, the table of the year of application); with a row, Impuesto$ (in UVT) and the
 // rate. Without a row the rate is 0 and Impuesto$ keeps its value; a base
 // of 0 or less in UVT gives Impuesto$ 0 and rate 0.
 void TABLA_RFT(Run& run);

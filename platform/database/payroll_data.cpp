@@ -246,6 +246,7 @@ double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
 uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
   return parts_->tables.O_TABIMP(clase, base, tim);
 }
+bool PayrollData::hasTaxTable(std::string_view clase) { return parts_->tables.hasTaxTable(clase); }
 
 // ---- The end of the run.
 

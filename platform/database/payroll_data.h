@@ -124,6 +124,8 @@ class PayrollData {
   double LEERESSO_P(std::string_view name, std::string_view year);
   double LEERVRBTRB(const host::EmpRecord& current, uint8_t number);
   uint8_t O_TABIMP(std::string_view clase, double base, host::TimRecord& tim);
+  // Whether the tax table of the class has a row (read as O_TABIMP reads it).
+  bool hasTaxTable(std::string_view clase);
 
   // What the application reports at the end of a run.
   int64_t failedEmployeeUpdates() const;

@@ -35,6 +35,8 @@ class PayrollTables {
   // The work variable `number` of the employee `current`.
   double LEERVRBTRB(const host::EmpRecord& current, uint8_t number);
   uint8_t O_TABIMP(std::string_view clase, double base, host::TimRecord& tim);
+  // Whether the tax table of the class has a row.
+  bool hasTaxTable(std::string_view clase) { return !taxTable(clase).empty(); }
 
   // The concepts of a grouping (without trailing blanks); nullptr when the
   // grouping has none.
