@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 
@@ -66,7 +67,10 @@ bool Dialogs::ask(std::string_view prompt, std::string& answer) {
   clearProgress();
   out_ << prompt;
   out_.flush();
-  if (!std::getline(in_, answer)) {
+  const auto asked = clock_();
+  const bool read = static_cast<bool>(std::getline(in_, answer));
+  answering_ += clock_() - asked;
+  if (!read) {
     out_ << '\n';
     out_.flush();
     return false;
@@ -150,18 +154,21 @@ void Dialogs::progressOpen(std::string_view title) {
 }
 
 // Estimated from the rate since the first place seen in this selection:
-// the employees done since then in the time since then.
+// the employees done since then in the time since then, less the time the
+// user took to answer questions.
 std::optional<std::chrono::seconds> Dialogs::timeLeft(const Progress& where) {
   const auto now = clock_();
   if (!rateStart_ || where.total != rateTotal_ || where.done < rateStartDone_) {
     rateStart_ = now;
     rateStartDone_ = where.done;
     rateTotal_ = where.total;
+    answering_ = {};
     return std::nullopt;
   }
   const size_t doneSince = where.done - rateStartDone_;
   if (doneSince == 0) return std::nullopt;
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - *rateStart_).count();
+  const auto elapsed = std::max<int64_t>(
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(now - *rateStart_ - answering_).count());
   const auto remaining = static_cast<long double>(where.total - where.done);
   const long double ms = static_cast<long double>(elapsed) * remaining / static_cast<long double>(doneSince);
   return std::chrono::seconds(static_cast<long long>((ms + 999) / 1000));

@@ -9,7 +9,8 @@
 // The progress window is a one-line status on standard error while a
 // terminal is attached: its title, once the selection is known the
 // employees done of the selected ones and the time left (from the rate so
-// far), and the current employee's name; cut to the terminal's width.
+// far, the time spent waiting for the user's answers left out), and the
+// current employee's name; cut to the terminal's width.
 // "Sigue Mostrando?" asked on the terminal also takes "todos": yes, and the
 // question is answered so for the rest of the run, neither asked nor shown.
 // There is no system clipboard: the clipboard's text is kept and shown with
@@ -107,9 +108,11 @@ class Dialogs {
   bool measureTerminal_ = false;  // standard error: its width cuts the progress line
   Clock clock_;
   // Where the estimate of the time left starts: the time and the employees
-  // done then.
+  // done then; the time spent waiting for answers since then, which is not
+  // the run's.
   std::optional<std::chrono::steady_clock::time_point> rateStart_;
   size_t rateStartDone_ = 0, rateTotal_ = 0;
+  std::chrono::steady_clock::duration answering_{};
 };
 
 }  // namespace platform

@@ -16,8 +16,8 @@ std::string usage(std::string_view command, const std::vector<std::string>& name
 
 std::string overviewHelp(std::string_view version) {
   return "retefuente " + std::string(version) +
-         ": la aplicación de nómina para SRFSM, el cálculo semestral de la retención en la\n"
-         "fuente (Cálculo Semestral de Retención en la Fuente, procedimiento 2).\n"
+         ": la aplicación de nómina que llama a SRFSM, el cálculo semestral de la\n"
+         "retención en la fuente (procedimiento 2, versión 2014 de la política).\n"
          "\n"
          "Uso:\n"
          "  retefuente init BD [--forzar]\n"
@@ -27,7 +27,7 @@ std::string overviewHelp(std::string_view version) {
          "  retefuente traza BD\n"
          "  retefuente verificar BD [--completa]\n"
          "  retefuente ORDEN --help\n"
-         "  retefuente --version\n"
+         "  retefuente --version (o -V)\n"
          "\n"
          "BD es el archivo de la base de datos de nómina.\n"
          "\n"
@@ -95,8 +95,7 @@ std::string missingArgument(std::string_view command, const std::vector<std::str
   return commandPrefix(command) + "falta " + names.at(given) + " (uso: " + usage(command, names) + ")";
 }
 
-std::string unexpectedArgument(std::string_view command, const std::vector<std::string>& names,
-                               std::string_view word) {
+std::string unexpectedArgument(std::string_view command, const std::vector<std::string>& names, std::string_view word) {
   return commandPrefix(command) + "sobra '" + std::string(word) + "' (uso: " + usage(command, names) + ")";
 }
 

@@ -33,8 +33,7 @@ std::string optionTakesNoValue(std::string_view command, std::string_view option
 std::string unknownOption(std::string_view command, std::string_view option);
 // `names` are the words the command takes (BD, TABLA, ...), `given` how many came.
 std::string missingArgument(std::string_view command, const std::vector<std::string>& names, size_t given);
-std::string unexpectedArgument(std::string_view command, const std::vector<std::string>& names,
-                               std::string_view word);
+std::string unexpectedArgument(std::string_view command, const std::vector<std::string>& names, std::string_view word);
 std::string notWholeNumber(std::string_view command, std::string_view option, std::string_view text, int64_t min,
                            int64_t max);
 std::string notNaturalNumber(std::string_view command, std::string_view option, std::string_view text);

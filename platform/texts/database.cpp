@@ -94,8 +94,8 @@ std::string lockNotTaken(std::string_view file, std::string_view path, std::stri
 std::string anotherRun(std::string_view path, std::string_view holder, std::string_view file,
                        std::chrono::milliseconds waited) {
   return "otra corrida de retefuente está en curso sobre " + s(path) + " (" +
-         (holder.empty() ? std::string("tiene ") : "el proceso " + s(holder) + " tiene ") + s(file) +
-         "; se esperó " + duration(waited) + "); intente de nuevo cuando termine";
+         (holder.empty() ? std::string("tiene ") : "el proceso " + s(holder) + " tiene ") + s(file) + "; se esperó " +
+         duration(waited) + "); intente de nuevo cuando termine";
 }
 
 std::string writerHoldsTheDatabase(std::string_view path, std::chrono::milliseconds waited) {
@@ -126,7 +126,9 @@ std::string queryNotOnlyReading(std::string_view asked) {
 }
 
 std::string queryEmpty() { return "consulta rechazada: el texto no tiene ninguna consulta"; }
-std::string queryMoreThanOne() { return "consulta rechazada: solo se permite una consulta, y el texto tiene más de una"; }
+std::string queryMoreThanOne() {
+  return "consulta rechazada: solo se permite una consulta, y el texto tiene más de una";
+}
 std::string queryNotReadOnly() { return "consulta rechazada: solo se permite leer (SELECT)"; }
 std::string queryDriverText(QueryRefusal why) {
   switch (why) {
@@ -233,8 +235,7 @@ std::string taxTableTooLong(std::string_view clase) {
 
 std::string employeeCodesNull(int64_t rows) {
   return "EMP.EMPLEADO es NULL en " + std::to_string(rows) +
-         (rows == 1 ? " fila seleccionada" : " filas seleccionadas") +
-         ": una fila sin código de empleado se salta";
+         (rows == 1 ? " fila seleccionada" : " filas seleccionadas") + ": una fila sin código de empleado se salta";
 }
 
 std::string employeeCodeRepeated(std::string_view code, int64_t rows) {
@@ -249,8 +250,7 @@ std::string employeeCodeTooLong(std::string_view code, size_t width) {
 }
 
 std::string moreProblems(int64_t count) {
-  return "... y " + std::to_string(count) + (count == 1 ? " problema más" : " problemas más") +
-         " de los mismos tipos";
+  return "... y " + std::to_string(count) + (count == 1 ? " problema más" : " problemas más") + " de los mismos tipos";
 }
 
 std::string frameStepFailed(FrameStep step, std::string_view path, std::string_view sqliteText) {
@@ -312,8 +312,9 @@ std::string writesFailed(FailedWrites kind, int64_t count, std::string_view firs
   std::string what;
   switch (kind) {
     case FailedWrites::EmployeeRows:
-      what = one ? "registro de empleado no se pudo actualizar en EMP" : "registros de empleado no se pudieron "
-                                                                          "actualizar en EMP";
+      what = one ? "registro de empleado no se pudo actualizar en EMP"
+                 : "registros de empleado no se pudieron "
+                   "actualizar en EMP";
       break;
     case FailedWrites::EmployeeVariables:
       what = one ? "variable del empleado no se pudo escribir en EMV"
@@ -326,7 +327,10 @@ std::string writesFailed(FailedWrites kind, int64_t count, std::string_view firs
       what = one ? "paso de la transacción de la corrida falló" : "pasos de la transacción de la corrida fallaron";
       break;
   }
-  return std::to_string(count) + " " + what + " (" + (one ? "" : feminine ? "la primera: " : "el primero: ") +
+  return std::to_string(count) + " " + what + " (" +
+         (one        ? ""
+          : feminine ? "la primera: "
+                     : "el primero: ") +
          s(first) + ")";
 }
 

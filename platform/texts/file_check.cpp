@@ -42,7 +42,8 @@ std::string fileCheckName(bool complete) {
 std::string fileCheckHeader(std::string_view path) { return "retefuente verificar " + std::string(path); }
 
 std::string fileCheckResult(std::string_view check, size_t found) {
-  return "  " + std::string(check) + ": " + (found == 0 ? std::string("sin daños") : std::to_string(found) + " daño(s)");
+  return "  " + std::string(check) + ": " +
+         (found == 0 ? std::string("sin daños") : std::to_string(found) + " daño(s)");
 }
 
 std::string fileCheckFinding(std::string_view sqliteText) { return "SQLite: " + std::string(sqliteText); }

@@ -79,8 +79,8 @@ std::string importDatabaseError(std::string_view why) {
 }
 
 std::string importNoTable(std::string_view table, std::string_view known) {
-  return "retefuente: la base de datos de nómina no tiene la tabla '" + std::string(table) + "' (sus tablas: " +
-         std::string(known) + ")";
+  return "retefuente: la base de datos de nómina no tiene la tabla '" + std::string(table) +
+         "' (sus tablas: " + std::string(known) + ")";
 }
 
 std::string importEmptyFile(std::string_view file) {

@@ -52,8 +52,7 @@ std::string noConcept(std::string_view path) {
 }
 
 std::string unknownConcept(std::string_view code, std::string_view path) {
-  return "el concepto '" + s(code) + "' no está en la tabla CPT de " + s(path) +
-         " (elija uno con --concepto CÓDIGO)";
+  return "el concepto '" + s(code) + "' no está en la tabla CPT de " + s(path) + " (elija uno con --concepto CÓDIGO)";
 }
 
 std::string parameterProblem(const host::ParameterNotice& n) {

@@ -43,7 +43,8 @@ std::string printFailed(std::string_view why, std::string_view pdf) {
 
 std::string pageImagesNotWritten(int count, std::string_view first) {
   return std::to_string(count) +
-         (count == 1 ? " imagen de página no se pudo escribir (" : " imágenes de página no se pudieron escribir (la primera: ") +
+         (count == 1 ? " imagen de página no se pudo escribir ("
+                     : " imágenes de página no se pudieron escribir (la primera: ") +
          s(first) + ")";
 }
 

@@ -51,8 +51,7 @@ const std::vector<RunOption>& runOptions() {
        "el año cuyo valor de la UVT usa el cálculo, y el año del encabezado del reporte (SYF:ANO, GLO:ANO)",
        "el año de --hasta"},
       {"--mes", "MM", "el mes que muestra el encabezado del reporte, de 1 a 12 (GLO:MES)", "en blanco"},
-      {"--periodo", "PP", "el período de pago que muestra el encabezado del reporte, de 0 a 99 (GLO:PRD)",
-       "en blanco"},
+      {"--periodo", "PP", "el período de pago que muestra el encabezado del reporte, de 0 a 99 (GLO:PRD)", "en blanco"},
       {"--concepto", "CÓDIGO",
        "el concepto de nómina de la tabla CPT cuyos parámetros de la política (tabla PARAMETROS) usa el cálculo",
        "el primer concepto de la tabla CPT"},
@@ -182,7 +181,8 @@ std::string runFontColour(std::string_view text) {
 }
 
 std::string runFontForm(std::string_view text) {
-  return prefix() + "--fuente '" + std::string(text) + "' no tiene la forma TIPO[,TAMAÑO[,COLOR[,ESTILO]]], como Arial,8";
+  return prefix() + "--fuente '" + std::string(text) +
+         "' no tiene la forma TIPO[,TAMAÑO[,COLOR[,ESTILO]]], como Arial,8";
 }
 
 std::string runUnknownDestination(std::string_view text) {
@@ -197,8 +197,9 @@ std::string runOutputForm(std::string_view path) {
 }
 
 std::string runOutputLineBreak() {
-  return prefix() + "--salida no puede tener un salto de línea: el índice de las imágenes de página lista los "
-                "nombres de archivo uno por línea";
+  return prefix() +
+         "--salida no puede tener un salto de línea: el índice de las imágenes de página lista los "
+         "nombres de archivo uno por línea";
 }
 
 std::string runOutputFolderMissing(std::string_view path, std::string_view folder) {

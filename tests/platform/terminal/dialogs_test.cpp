@@ -7,6 +7,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform_host.h"
 
@@ -299,6 +300,34 @@ TEST_F(DialogsTest, ProgressShowsTheEmployeesDoneAndTheTimeLeft) {
   s.out.str("");
   d.progressUserText("SIN SELECCION", platform::Progress{0, 0});
   EXPECT_EQ(s.out.str().rfind("\rGenerando Reporte: SIN SELECCION", 0), 0u) << "no selection: the name alone";
+}
+
+// The time the user takes to answer a question is not the run's: it is left
+// out of the rate.
+TEST_F(DialogsTest, TheTimeLeftLeavesOutTheTimeTakenToAnswer) {
+  Screen s("si\n");
+  Dialogs d(onTerminal(), s.in, s.out);
+  using std::chrono::seconds;
+  std::chrono::steady_clock::time_point now{};
+  std::vector<std::chrono::steady_clock::time_point> asked;  // the clock while a question waits
+  d.setClock([&] {
+    if (asked.empty()) return now;
+    const auto t = asked.front();
+    asked.erase(asked.begin());
+    return t;
+  });
+  d.progressOpen("T");
+  d.progressUserText("A", platform::Progress{0, 100});
+  now += seconds(1);
+  s.out.str("");
+  d.progressUserText("B", platform::Progress{1, 100});
+  EXPECT_EQ(s.out.str().rfind("\rT: 1 de 100 empleados, faltan 1 min 39 s: B", 0), 0u) << s.out.str();
+  asked = {now, now + seconds(30)};  // the answer comes 30 s later
+  (void)d.messageBox(host::kSigueMostrando, "E2", host::Icon::Information, host::Buttons::OkNo);
+  now += seconds(31);
+  s.out.str("");
+  d.progressUserText("C", platform::Progress{2, 100});
+  EXPECT_EQ(s.out.str().rfind("\rT: 2 de 100 empleados, faltan 1 min 38 s: C", 0), 0u) << s.out.str();
 }
 
 TEST_F(DialogsTest, AMessageClearsTheStatusLineFirst) {
