@@ -1,22 +1,11 @@
 #include "platform/texts/dialogs.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "host/host_facts.h"
 #include "platform/texts/texts.h"
 
 namespace texts {
-
-namespace {
-
-std::string destinationNames(std::string_view last) {
-  std::vector<std::string> names;
-  for (std::string_view d : host::kDestinations) names.emplace_back(d);
-  return listed(names, last);
-}
-
-}  // namespace
 
 std::string destinationMenu() {
   std::string menu = "Destino del reporte:";
@@ -28,7 +17,7 @@ std::string destinationMenu() {
 std::string destinationPrompt() { return "Elija 1-5 o un nombre (Enter = Pantalla, c = cancelar): "; }
 
 std::string destinationUnknown(std::string_view typed) {
-  return "'" + std::string(typed) + "' no es un destino; los destinos son " + destinationNames(" y ") +
+  return "'" + std::string(typed) + "' no es un destino; los destinos son " + destinationNames() +
          " (Disco con mayúscula)";
 }
 

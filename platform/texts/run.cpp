@@ -1,6 +1,5 @@
 #include "platform/texts/run.h"
 
-#include "host/host_facts.h"
 #include "host/utf8_text.h"
 #include "platform/texts/command_line.h"
 #include "platform/texts/texts.h"
@@ -30,12 +29,6 @@ std::string wrap(std::string_view text, size_t indent, size_t width) {
   }
   if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
   return out;
-}
-
-std::string destinationNames() {
-  std::vector<std::string> names;
-  for (std::string_view d : host::kDestinations) names.emplace_back(d);
-  return listed(names);
 }
 
 }  // namespace

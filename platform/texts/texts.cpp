@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/host_facts.h"
+
 namespace texts {
 
 std::string commandPrefix(std::string_view command) {
@@ -66,6 +68,12 @@ std::string listed(const std::vector<std::string>& names, std::string_view last)
     out += names[i];
   }
   return out;
+}
+
+std::string destinationNames() {
+  std::vector<std::string> names;
+  for (std::string_view d : host::kDestinations) names.emplace_back(d);
+  return listed(names);
 }
 
 }  // namespace texts

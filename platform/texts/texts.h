@@ -36,4 +36,7 @@ std::string duration(std::chrono::milliseconds t);
 // "A, B y C": a list of names as a sentence says it.
 std::string listed(const std::vector<std::string>& names, std::string_view last = " y ");
 
+// The five destinations of the report, as a sentence lists them.
+std::string destinationNames();
+
 }  // namespace texts
