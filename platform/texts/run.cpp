@@ -37,7 +37,7 @@ const std::vector<RunOption>& runOptions() {
   static const std::vector<RunOption> table = {
       {"--desde", "FECHA",
        "el primer día del período cuyos pagos se acumulan, como AAAA-MM-DD, por ejemplo 2013-12-01 (GLO:F_I)",
-       "ninguna: sin las dos fechas el cálculo dice que están mal definidas y no calcula"},
+       "ninguna; sin las dos fechas el cálculo avisa que están mal definidas y no calcula"},
       {"--hasta", "FECHA", "el último día del período, como AAAA-MM-DD; no puede ser anterior a --desde (GLO:F_F)",
        "ninguna"},
       {"--ano", "AAAA",
@@ -85,7 +85,7 @@ const std::vector<RunOption>& runOptions() {
       {"--no-imprimir", "", "no imprime el reporte, sin preguntar", ""},
       {"--sigue-mostrando", "si|no",
        "la respuesta a la pregunta \"Sigue Mostrando?\" que se hace después de cada empleado mientras se escribe "
-       "la traza: si sigue con la traza, no la termina por el resto de la corrida",
+       "la traza: si, sigue con la traza; no, la termina por el resto de la corrida",
        "si (en la terminal se pregunta, y la respuesta todos sigue sin volver a preguntar)"},
       {"--al-detener", "terminar|seguir",
        "la respuesta a un mensaje de parada: terminar termina la aplicación (lo que estaba completo se conserva), "
