@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/texts/command_line.h"
+
 namespace app {
 
 Arguments::Arguments(std::string_view command, const std::vector<std::string>& words,
@@ -32,16 +34,13 @@ Arguments::Arguments(std::string_view command, const std::vector<std::string>& w
       } else if (i + 1 < words.size()) {
         options_.emplace_back(name, words[++i]);
       } else {
-        throw Refused("retefuente " + command_ + ": option " + name + " needs a value (see retefuente " + command_ +
-                      " --help)");
+        throw Refused(texts::optionNeedsValue(command_, name));
       }
     } else if (flags.count(name) != 0) {
-      if (inlineValue)
-        throw Refused("retefuente " + command_ + ": option " + name + " takes no value, got '" + *inlineValue + "'");
+      if (inlineValue) throw Refused(texts::optionTakesNoValue(command_, name, *inlineValue));
       options_.emplace_back(name, std::string());
     } else {
-      throw Refused("retefuente " + command_ + ": unknown option " + name + " (see retefuente " + command_ +
-                    " --help)");
+      throw Refused(texts::unknownOption(command_, name));
     }
   }
 }
@@ -61,13 +60,8 @@ std::optional<std::string> Arguments::value(const std::string& option) const {
 
 void Arguments::expectPositional(const std::vector<std::string>& names) const {
   if (positional_.size() == names.size()) return;
-  std::string usage;
-  for (const std::string& n : names) usage += " " + n;
-  if (positional_.size() < names.size())
-    throw Refused("retefuente " + command_ + ": missing " + names[positional_.size()] + " (usage: retefuente " +
-                  command_ + usage + " [options])");
-  throw Refused("retefuente " + command_ + ": unexpected argument '" + positional_[names.size()] +
-                "' (usage: retefuente " + command_ + usage + " [options])");
+  if (positional_.size() < names.size()) throw Refused(texts::missingArgument(command_, names, positional_.size()));
+  throw Refused(texts::unexpectedArgument(command_, names, positional_[names.size()]));
 }
 
 int64_t wholeOption(std::string_view command, std::string_view option, std::string_view text, int64_t min,
@@ -78,8 +72,7 @@ int64_t wholeOption(std::string_view command, std::string_view option, std::stri
   const long long v = s.empty() ? 0 : std::strtoll(s.c_str(), &end, 10);
   const bool digitsOnly = !s.empty() && s.find_first_not_of("0123456789-+") == std::string::npos;
   if (s.empty() || !digitsOnly || end != s.c_str() + s.size() || errno == ERANGE || v < min || v > max)
-    throw Refused("retefuente " + std::string(command) + ": " + std::string(option) + " '" + s +
-                  "' is not a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    throw Refused(texts::notWholeNumber(command, option, s, min, max));
   return v;
 }
 
@@ -90,8 +83,7 @@ uint64_t unsignedOption(std::string_view command, std::string_view option, std::
   const unsigned long long v = s.empty() ? 0 : std::strtoull(s.c_str(), &end, 10);
   if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || end != s.c_str() + s.size() ||
       errno == ERANGE)
-    throw Refused("retefuente " + std::string(command) + ": " + std::string(option) + " '" + s +
-                  "' is not a whole number of 0 or more");
+    throw Refused(texts::notNaturalNumber(command, option, s));
   return v;
 }
 

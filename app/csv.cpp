@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "app/cli.h"
+#include "platform/texts/import.h"
+#include "platform/texts/texts.h"
 
 namespace app {
 
@@ -16,14 +18,11 @@ constexpr size_t kBlock = size_t{64} * 1024;
 CsvReader::CsvReader(std::istream& in, std::string file, char separator)
     : in_(in), file_(std::move(file)), separator_(separator), buffer_(std::make_unique<char[]>(kBlock)) {}
 
-void CsvReader::refuse(int64_t line, const std::string& what) const {
-  throw Refused("retefuente: " + file_ + " line " + std::to_string(line) + ": " + what);
-}
+void CsvReader::refuse(int64_t line, const std::string& what) const { refuseAt(line, 0, what); }
 
 // The line, and the column when it is not 0.
 void CsvReader::refuseAt(int64_t line, int64_t column, const std::string& what) const {
-  throw Refused("retefuente: " + file_ + " línea " + std::to_string(line) +
-                (column > 0 ? ", columna " + std::to_string(column) : std::string()) + ": " + what);
+  throw Refused(texts::csvRefusal(file_, line, column, what));
 }
 
 // The bytes of the sequence so far and the byte that breaks it (-1: none).
@@ -35,17 +34,14 @@ void CsvReader::refuseSequence(int byte) const {
     std::snprintf(hex, sizeof hex, "%s0x%02X", i > 0 ? " " : "", i < sequenceBytes_ ? sequence_[i] : byte);
     bytes += hex;
   }
-  refuseAt(sequenceLine_, sequenceColumn_,
-           std::string(n == 1 ? "el byte " : "los bytes ") + bytes + (n == 1 ? " no es" : " no son") +
-               " un carácter UTF-8 (el archivo debe estar en UTF-8)");
+  refuseAt(sequenceLine_, sequenceColumn_, texts::csvNotUtf8(bytes, n));
 }
 
 bool CsvReader::fill() {
   if (ended_) return false;
   errno = 0;
   in_.read(buffer_.get(), static_cast<std::streamsize>(kBlock));
-  if (in_.bad())
-    throw Refused("retefuente: no se puede leer " + file_ + ": " + std::strerror(errno != 0 ? errno : EIO));
+  if (in_.bad()) throw Refused(texts::csvCannotRead(file_, texts::systemError(errno != 0 ? errno : EIO)));
   at_ = 0;
   end_ = static_cast<size_t>(in_.gcount());
   ended_ = end_ == 0;
@@ -61,13 +57,11 @@ void CsvReader::check(unsigned char b) {
     codePoint_ = codePoint_ << 6 | (b & 0x3F);
     low_ = 0x80;
     high_ = 0xBF;
-    if (--wanted_ == 0 && codePoint_ == 0xFEFF)
-      refuseAt(sequenceLine_, sequenceColumn_,
-               "una marca de orden de bytes (U+FEFF), que solo puede ir al comienzo del archivo");
+    if (--wanted_ == 0 && codePoint_ == 0xFEFF) refuseAt(sequenceLine_, sequenceColumn_, texts::csvByteOrderMark());
     return;
   }
   if (b < 0x80) {
-    if (b == 0) refuseAt(line_, column_ + 1, "un byte nulo (0x00), que un archivo de texto no lleva");
+    if (b == 0) refuseAt(line_, column_ + 1, texts::csvNulByte());
     return;
   }
   sequenceLine_ = line_;
@@ -109,10 +103,7 @@ int CsvReader::peek() {
 void CsvReader::take() {
   const unsigned char b = static_cast<unsigned char>(buffer_[at_++]);
   checked_ = false;
-  if (++lineBytes_ > kMaxLineBytes)
-    refuseAt(recordLine_, 0,
-             "una línea de más de " + std::to_string(kMaxLineBytes) +
-                 " bytes (el límite de una línea, con los saltos de línea de sus campos entre comillas)");
+  if (++lineBytes_ > kMaxLineBytes) refuseAt(recordLine_, 0, texts::csvLineTooLong(kMaxLineBytes));
   if (b == '\n') {
     ++line_;
     column_ = 0;
@@ -122,9 +113,7 @@ void CsvReader::take() {
 }
 
 void CsvReader::append(std::string& field, int byte) {
-  if (field.size() >= kMaxFieldBytes)
-    refuseAt(fieldLine_, fieldColumn_,
-             "un campo de más de " + std::to_string(kMaxFieldBytes) + " bytes (el límite de un campo)");
+  if (field.size() >= kMaxFieldBytes) refuseAt(fieldLine_, fieldColumn_, texts::csvFieldTooLong(kMaxFieldBytes));
   field.push_back(static_cast<char>(byte));
 }
 
@@ -160,7 +149,7 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       take();
       for (;;) {
         const int c = peek();
-        if (c < 0) refuse(opened, "a quoted field is never closed");
+        if (c < 0) refuse(opened, texts::csvQuoteNeverClosed());
         take();
         if (c == '"') {
           if (peek() != '"') break;
@@ -173,12 +162,12 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       take();
       if (c == separator_) continue;
       if (endsLine(c)) return;
-      refuse(line_, "text after the closing quote of a field");
+      refuse(line_, texts::csvTextAfterQuote());
     }
     for (;;) {
       const int c = peek();
       if (c < 0) return;
-      if (c == '"') refuse(line_, "a quote inside a field that does not start with a quote");
+      if (c == '"') refuse(line_, texts::csvQuoteInsideField());
       take();
       if (c == separator_) break;
       if (endsLine(c)) return;
@@ -206,9 +195,9 @@ bool CsvReader::next(CsvRecord& record) {
 
 std::ifstream openTextFile(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Refused("retefuente: " + path + " is a folder, not a CSV file");
+  if (std::filesystem::is_directory(path, ec)) throw Refused(texts::csvIsFolder(path));
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Refused("retefuente: cannot read " + path + ": " + std::strerror(errno));
+  if (!in) throw Refused(texts::csvCannotRead(path, texts::systemError(errno)));
   return in;
 }
 

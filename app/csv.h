@@ -58,7 +58,7 @@ class CsvReader {
   void skipComments();
   void readRecord(std::vector<std::string>& fields);
   [[noreturn]] void refuse(int64_t line, const std::string& what) const;
-  [[noreturn]] void refuseAt(int64_t line, int64_t column, const std::string& what) const;  // in Spanish
+  [[noreturn]] void refuseAt(int64_t line, int64_t column, const std::string& what) const;
   [[noreturn]] void refuseSequence(int byte) const;
 
   std::istream& in_;

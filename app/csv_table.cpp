@@ -14,6 +14,7 @@
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
 #include "platform/database/schema.h"
+#include "platform/texts/import.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ platform::Rows schemaRows(platform::Connection& db, const std::string& sql,
   try {
     return db.query(sql, params, "");
   } catch (const platform::Error& e) {
-    throw Refused("retefuente: database error: " + std::string(e.what()));
+    throw Refused(texts::importDatabaseError(e.what()));
   }
 }
 
@@ -127,9 +128,7 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
                          const std::set<std::string>& skipped) {
   std::string known;
   const std::string table = schemaTableName(db, tableName, known);
-  if (table.empty())
-    throw Refused("retefuente: the payroll database has no table '" + std::string(tableName) + "' (tables: " + known +
-                  ")");
+  if (table.empty()) throw Refused(texts::importNoTable(tableName, known));
   const std::vector<Column> columns = schemaColumns(db, table);
 
   std::ifstream in = openTextFile(file);
@@ -137,7 +136,7 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
   const bool big = fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kBigFile && !ec;
   CsvReader reader(in, file);
   CsvRecord header;
-  if (!reader.next(header)) throw Refused("retefuente: " + file + " is empty; its first line must name the columns");
+  if (!reader.next(header)) throw Refused(texts::importEmptyFile(file));
 
   // The header: each name once, each a column of the table (or skipped).
   std::vector<int> target(header.fields.size(), -1);  // index into columns, -1 = skipped
@@ -146,18 +145,12 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
   for (const Column& c : columns) list += (list.empty() ? "" : ", ") + c.name;
   for (size_t f = 0; f < header.fields.size(); ++f) {
     const std::string name(host::ltrim(host::rtrim(header.fields[f])));
-    if (name.empty())
-      throw Refused("retefuente: " + file + " line " + std::to_string(header.line) + ": column " +
-                    std::to_string(f + 1) + " of the header has no name");
-    if (!seen.insert(lower(name)).second)
-      throw Refused("retefuente: " + file + " line " + std::to_string(header.line) + ": column " + name +
-                    " is named twice");
+    if (name.empty()) throw Refused(texts::importHeaderUnnamed(file, header.line, f + 1));
+    if (!seen.insert(lower(name)).second) throw Refused(texts::importNamedTwice(file, header.line, name));
     if (skipped.count(lower(name)) != 0) continue;
     for (size_t c = 0; c < columns.size(); ++c)
       if (host::equalsNoCase(columns[c].name, name)) target[f] = static_cast<int>(c);
-    if (target[f] < 0)
-      throw Refused("retefuente: " + file + " line " + std::to_string(header.line) + ": table " + table +
-                    " has no column " + name + " (columns: " + list + ")");
+    if (target[f] < 0) throw Refused(texts::importNoColumn(file, header.line, table, name, list));
   }
 
   std::string sql = "INSERT INTO " + quoted(table) + " (";
@@ -169,7 +162,7 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
     values += bound > 0 ? ", ?" : "?";
     ++bound;
   }
-  if (bound == 0) throw Refused("retefuente: " + file + ": the header names no column of table " + table);
+  if (bound == 0) throw Refused(texts::importNoColumnNamed(file, table));
   sql += ") VALUES (" + values + ")";
 
   Savepoint savepoint(db);
@@ -182,14 +175,12 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
   if (rebuildIndexes) platform::dropIndexes(db);
   platform::Statement insert;
   if (const host::Status prepared = insert.prepare(db, sql); !prepared.ok())
-    throw Refused("retefuente: database error: " + prepared.text);
+    throw Refused(texts::importDatabaseError(prepared.text));
   int64_t rows = 0;
   CsvRecord rec;
   while (reader.next(rec)) {
-    const std::string at = file + " line " + std::to_string(rec.line);
     if (rec.fields.size() != header.fields.size())
-      throw Refused("retefuente: " + at + ": " + std::to_string(rec.fields.size()) + " fields, but the header has " +
-                    std::to_string(header.fields.size()));
+      throw Refused(texts::importFieldCount(file, rec.line, rec.fields.size(), header.fields.size()));
     insert.reset();
     int param = 0;
     for (size_t f = 0; f < rec.fields.size(); ++f) {
@@ -198,8 +189,8 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
       const Column& column = columns[static_cast<size_t>(target[f])];
       const std::string& cell = rec.fields[f];
       const std::string trimmed(host::ltrim(host::rtrim(cell)));
-      auto refuse = [&](const std::string& expected) {
-        throw Refused("retefuente: " + at + ", column " + column.name + ": '" + cell + "' is not " + expected);
+      auto refuse = [&](texts::CellKind expected) {
+        throw Refused(texts::importNotA(file, rec.line, column.name, cell, expected));
       };
       if (column.kind == Kind::Text) {
         insert.bind(param, cell);
@@ -216,7 +207,7 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
           const double v = std::strtod(trimmed.c_str(), &end);
           if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(v) ||
               trimmed.find_first_of("xXpP") != std::string::npos)
-            refuse("a number (a point before the decimals, no thousands separator)");
+            refuse(texts::CellKind::Number);
           insert.bind(param, v);
           break;
         }
@@ -224,13 +215,13 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
           errno = 0;
           char* end = nullptr;
           const long long v = std::strtoll(trimmed.c_str(), &end, 10);
-          if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE) refuse("a whole number");
+          if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE) refuse(texts::CellKind::WholeNumber);
           insert.bind(param, static_cast<int64_t>(v));
           break;
         }
         case Kind::Date: {
           const auto day = host::parseIsoDate(trimmed);
-          if (!day) refuse("a date YYYY-MM-DD");
+          if (!day) refuse(texts::CellKind::Date);
           const std::string iso = host::isoDate(*day);
           insert.bind(param, iso);
           break;
@@ -240,7 +231,7 @@ int64_t loadCsvIntoTable(platform::Connection& db, std::string_view tableName, c
       }
     }
     if (const host::Status inserted = insert.run(); !inserted.ok())
-      throw Refused("retefuente: " + at + ": the row is refused by table " + table + ": " + inserted.text);
+      throw Refused(texts::importRowRefused(file, rec.line, table, inserted.text));
     ++rows;
   }
   if (rebuildIndexes) platform::createIndexes(db);

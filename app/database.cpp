@@ -18,27 +18,27 @@
 #include "platform/database/payroll_file.h"
 #include "platform/database/schema.h"
 #include "platform/report/leftovers.h"
+#include "platform/texts/database_files.h"
+#include "platform/texts/texts.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
 void execSql(platform::Connection& db, const std::string& sql, std::string_view command) {
-  if (const host::Status s = db.exec(sql); !s.ok()) throw Refused(std::string(command) + ": database error: " + s.text);
+  const std::string prefix = texts::commandPrefix(command);
+  if (const host::Status s = db.exec(sql); !s.ok()) throw Refused(texts::databaseError(prefix, s.text));
 }
 
 void closeDatabase(platform::Connection& db) {
-  if (const host::Status s = db.close(); !s.ok())
-    throw Refused("retefuente: the database could not be closed: " + s.text);
+  if (const host::Status s = db.close(); !s.ok()) throw Refused(texts::databaseNotClosed(s.text));
 }
 
 platform::Connection openPayrollDatabase(const std::string& path, bool readOnly) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (!fs::exists(st))
-    throw Refused("retefuente: " + path +
-                  ": no such payroll database (create one with retefuente init DB or retefuente demo DB)");
-  if (!fs::is_regular_file(st)) throw Refused("retefuente: " + path + " is not a payroll database file");
+  if (!fs::exists(st)) throw Refused(texts::databaseNoSuchFile(path));
+  if (!fs::is_regular_file(st)) throw Refused(texts::databaseNotAFile(path));
 
   platform::Connection connection;
   const auto access = readOnly ? platform::Access::ReadOnly : platform::Access::ReadWrite;
@@ -47,10 +47,10 @@ platform::Connection openPayrollDatabase(const std::string& path, bool readOnly)
     platform::Statement probe;
     host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
     if (read.ok() && !probe.next()) read = probe.status();
-    if (!read.ok()) throw Refused("retefuente: " + path + " is not a payroll database (" + read.text + ")");
+    if (!read.ok()) throw Refused(texts::databaseNotPayroll(path, read.text));
     platform::checkSchema(db, path);
   });
-  if (!opened.ok()) throw Refused("retefuente: cannot open the payroll database " + path + ": " + opened.text);
+  if (!opened.ok()) throw Refused(texts::databaseCannotOpen(path, opened.text));
   return connection;
 }
 
@@ -99,14 +99,12 @@ NewDatabase::NewDatabase(const std::string& path, bool replace) : path_(path) {
   std::error_code ec;
   const fs::path p(path);
   const fs::file_status st = fs::status(p, ec);
-  if (fs::is_directory(st)) throw Refused("retefuente: " + path + " is a folder; give the name of a database file");
+  if (fs::is_directory(st)) throw Refused(texts::newDatabaseIsFolder(path));
   const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, ec))
-    throw Refused("retefuente: the folder " + folder.string() + " of " + path + " does not exist");
+  if (!fs::is_directory(folder, ec)) throw Refused(texts::newDatabaseFolderMissing(folder.string(), path));
   if (fs::exists(st) && !replace) {
     const auto size = fs::file_size(p, ec);
-    if (ec || size > 0)
-      throw Refused("retefuente: " + path + " already exists and is not empty; give --forzar to replace it");
+    if (ec || size > 0) throw Refused(texts::newDatabaseExists(path));
   }
 
   removeUnfinishedDatabases(p, folder);
@@ -116,17 +114,17 @@ NewDatabase::NewDatabase(const std::string& path, bool replace) : path_(path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp_ + suffix, ec);
   const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0 || !lock_.hold(temp_)) {
-    const std::string why = std::strerror(errno);
+    const std::string why = texts::systemError(errno);
     if (fd >= 0) {
       ::close(fd);
       fs::remove(temp_, ec);
     }
-    throw Refused("retefuente: cannot create " + temp_ + ": " + why);
+    throw Refused(texts::newDatabaseCannotCreate(temp_, why));
   }
   ::close(fd);
   if (const host::Status opened = connection_.open(temp_, platform::Access::Create); !opened.ok()) {
     fs::remove(temp_, ec);
-    throw Refused("retefuente: cannot create " + temp_ + ": " + opened.text);
+    throw Refused(texts::newDatabaseCannotCreate(temp_, opened.text));
   }
 }
 
@@ -147,7 +145,7 @@ void NewDatabase::commit() {
   std::error_code ec;
   for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(path_ + suffix, ec);
   if (std::rename(temp_.c_str(), path_.c_str()) != 0)
-    throw Refused("retefuente: cannot put the new database in place of " + path_ + ": " + std::strerror(errno));
+    throw Refused(texts::newDatabaseNotInPlace(path_, texts::systemError(errno)));
   committed_ = true;
   lock_.release();
 }

@@ -17,8 +17,8 @@
 namespace app {
 
 // Runs SQL without results; throws Refused with SQLite's message, named
-// after `command` ("retefuente: database error: ...").
-void execSql(platform::Connection& db, const std::string& sql, std::string_view command = "retefuente");
+// after `command` (a command's name; none: "retefuente: ...").
+void execSql(platform::Connection& db, const std::string& sql, std::string_view command = {});
 // Closes the connection; throws Refused when SQLite cannot finish (a write
 // left).
 void closeDatabase(platform::Connection& db);

@@ -15,15 +15,17 @@
 #include "app/demo_company.h"
 #include "app/reference_data.h"
 #include "platform/database/schema.h"
+#include "platform/texts/demo.h"
 
 namespace app {
 
 int demoCommand(const std::vector<std::string>& words) {
   const Arguments args("demo", words, {"--empleados", "--semilla"}, {"--forzar", "--sin-traza"});
-  args.expectPositional({"DB"});
+  args.expectPositional({"BD"});
   const std::string& path = args.positional()[0];
   DemoSettings settings;
-  if (auto v = args.value("--empleados")) settings.employees = wholeOption("demo", "--empleados", *v, 1, 999999);
+  if (auto v = args.value("--empleados"))
+    settings.employees = wholeOption("demo", "--empleados", *v, 1, kMaxDemoEmployees);
   if (auto v = args.value("--semilla")) settings.seed = unsignedOption("demo", "--semilla", *v);
   settings.trace = !args.has("--sin-traza");
   dataFolder();  // refuse before creating anything when the data is missing
@@ -42,10 +44,7 @@ int demoCommand(const std::vector<std::string>& words) {
   execSql(db, "PRAGMA analysis_limit = 1000");
   execSql(db, "ANALYZE");
   database.commit();
-  std::cout << "retefuente demo: created " << path << " with " << counts.employees << " employees, " << counts.movements
-            << " movements and " << counts.workVariables
-            << " work variables (2013-12-01 to 2014-11-30; run it with --desde 2013-12-01 --hasta 2014-11-30"
-               " --ano 2014)\n";
+  std::cout << texts::demoDone(path, counts.employees, counts.movements, counts.workVariables) << "\n";
   return kDone;
 }
 

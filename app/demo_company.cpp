@@ -28,6 +28,8 @@
 #include "app/cli.h"
 #include "app/database.h"
 #include "host/day_number.h"
+#include "platform/texts/database_files.h"
+#include "platform/texts/texts.h"
 
 namespace app {
 
@@ -410,7 +412,7 @@ class Inserter {
  public:
   Inserter(platform::Connection& db, const std::string& sql) {
     if (const host::Status s = insert_.prepare(db, sql); !s.ok())
-      throw Refused("retefuente demo: database error: " + s.text);
+      throw Refused(texts::databaseError(texts::commandPrefix("demo"), s.text));
   }
 
   // Binds texts without a copy: they must live until step().
@@ -427,7 +429,8 @@ class Inserter {
     return *this;
   }
   void step() {
-    if (const host::Status s = insert_.run(); !s.ok()) throw Refused("retefuente demo: database error: " + s.text);
+    if (const host::Status s = insert_.run(); !s.ok())
+      throw Refused(texts::databaseError(texts::commandPrefix("demo"), s.text));
   }
 
  private:
@@ -644,7 +647,7 @@ void writeHistory(MovementWriter& w, const Employee& e, const std::vector<Month>
   }
 }
 
-void run(platform::Connection& db, const std::string& sql) { execSql(db, sql, "retefuente demo"); }
+void run(platform::Connection& db, const std::string& sql) { execSql(db, sql, "demo"); }
 
 }  // namespace
 

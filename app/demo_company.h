@@ -15,6 +15,9 @@
 
 namespace app {
 
+// The largest company: the employee codes are E and six digits.
+inline constexpr int64_t kMaxDemoEmployees = 999'999;
+
 struct DemoSettings {
   int64_t employees = 300;
   uint64_t seed = 2014;

@@ -6,12 +6,13 @@
 #include "app/commands.h"
 #include "app/csv_table.h"
 #include "app/database.h"
+#include "platform/texts/import.h"
 
 namespace app {
 
 int importCommand(const std::vector<std::string>& words) {
   const Arguments args("import", words, {}, {});
-  args.expectPositional({"DB", "TABLE", "FILE"});
+  args.expectPositional({"BD", "TABLA", "ARCHIVO"});
   const std::string& path = args.positional()[0];
   const std::string& table = args.positional()[1];
   const std::string& file = args.positional()[2];
@@ -27,7 +28,7 @@ int importCommand(const std::vector<std::string>& words) {
     throw;
   }
   closeDatabase(database);
-  std::cout << "retefuente import: " << rows << " row(s) of " << file << " loaded into " << table << "\n";
+  std::cout << texts::importDone(rows, file, table) << "\n";
   return kDone;
 }
 

@@ -7,12 +7,13 @@
 #include "app/database.h"
 #include "app/reference_data.h"
 #include "platform/database/schema.h"
+#include "platform/texts/init.h"
 
 namespace app {
 
 int initCommand(const std::vector<std::string>& words) {
   const Arguments args("init", words, {}, {"--forzar"});
-  args.expectPositional({"DB"});
+  args.expectPositional({"BD"});
   const std::string& path = args.positional()[0];
   dataFolder();  // refuse before creating anything when the data is missing
 
@@ -22,7 +23,7 @@ int initCommand(const std::vector<std::string>& words) {
   loadReferenceData(database.db());
   execSql(database.db(), "COMMIT");
   database.commit();
-  std::cout << "retefuente init: created " << path << " with the payroll schema, the UVT values and the tax tables\n";
+  std::cout << texts::initDone(path) << "\n";
   return kDone;
 }
 

@@ -10,6 +10,8 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "platform/database/error.h"
+#include "platform/texts/command_line.h"
+#include "platform/texts/texts.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -30,9 +32,15 @@ constexpr Entry kCommands[] = {
     {"uvt", app::uvtCommand},
 };
 
+std::vector<std::string> commandNames() {
+  std::vector<std::string> names;
+  for (const Entry& e : kCommands) names.emplace_back(e.name);
+  return names;
+}
+
 int dispatch(const std::vector<std::string>& words) {
   if (words.empty()) {
-    std::cerr << "retefuente: no command given\n\n" << app::overviewHelp();
+    std::cerr << texts::noCommand() << app::overviewHelp();
     return app::kRefused;
   }
   const std::string& first = words[0];
@@ -44,8 +52,8 @@ int dispatch(const std::vector<std::string>& words) {
     }
     return app::kDone;
   }
-  if (first == "--version") {
-    std::cout << "retefuente " << RETEFUENTE_VERSION << "\n";
+  if (first == "--version" || first == "-V") {
+    std::cout << texts::versionText(RETEFUENTE_VERSION);
     return app::kDone;
   }
   for (const Entry& e : kCommands) {
@@ -60,8 +68,7 @@ int dispatch(const std::vector<std::string>& words) {
     }
     return e.run(rest);
   }
-  std::cerr << "retefuente: unknown command '" << first
-            << "'; the commands are init, demo, import, run, traza, verificar and uvt (see retefuente --help)\n";
+  std::cerr << texts::unknownCommand(first, commandNames()) << "\n";
   return app::kRefused;
 }
 
@@ -75,10 +82,10 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return app::kRefused;
   } catch (const platform::Error& e) {
-    std::cerr << "retefuente: " << e.what() << "\n";
+    std::cerr << texts::commandPrefix("") << e.what() << "\n";
     return app::kRefused;
   } catch (const std::exception& e) {
-    std::cerr << "retefuente: failed: " << e.what() << "\n";
+    std::cerr << texts::unforeseenFailure(e.what()) << "\n";
     return app::kRefused;
   }
 }

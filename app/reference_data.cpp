@@ -4,6 +4,7 @@
 
 #include "app/cli.h"
 #include "app/csv_table.h"
+#include "platform/texts/init.h"
 
 #ifndef RETEFUENTE_DATA_DIR
 #define RETEFUENTE_DATA_DIR ""
@@ -27,8 +28,7 @@ std::string dataFolder() {
   if (!built.empty() && holdsData(built)) return built.string();
   const std::filesystem::path beside = std::filesystem::path(executableFolder()) / "data";
   if (holdsData(beside)) return beside.string();
-  throw Refused("retefuente: the reference data files " + std::string(kUvtFile) + " and " + kTaxTablesFile +
-                " are neither in " + built.string() + " nor in " + beside.string());
+  throw Refused(texts::referenceDataMissing(kUvtFile, kTaxTablesFile, built.string(), beside.string()));
 }
 
 void loadReferenceData(platform::Connection& db) {

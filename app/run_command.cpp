@@ -25,6 +25,7 @@
 #include "host/day_number.h"
 #include "platform/database/error.h"
 #include "platform/platform_host.h"
+#include "platform/texts/run.h"
 
 namespace app {
 
@@ -36,9 +37,9 @@ using Procedure = void (*)();
 Procedure loadAddOn() {
   const std::string path = executableFolder() + "/libSRFSM.so";
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) throw Refused("retefuente run: cannot load the add-on " + path + ": " + ::dlerror());
+  if (library == nullptr) throw Refused(texts::runAddOnNotLoaded(path, ::dlerror()));
   void* symbol = ::dlsym(library, "SRFSM");
-  if (symbol == nullptr) throw Refused("retefuente run: the add-on " + path + " has no procedure SRFSM");
+  if (symbol == nullptr) throw Refused(texts::runAddOnWithoutProcedure(path));
   return reinterpret_cast<Procedure>(symbol);
 }
 
@@ -70,7 +71,7 @@ int runCommand(const std::vector<std::string>& words) {
     } catch (const std::exception& e) {
       escaped = e.what();
     } catch (...) {
-      escaped = "an unknown exception";
+      escaped = texts::runUnknownException();
     }
     host::bindHost(nullptr);
   });
@@ -80,22 +81,21 @@ int runCommand(const std::vector<std::string>& words) {
   try {
     host.data().finishRun();
   } catch (const platform::Error& e) {
-    problems.push_back(std::string("the run's work could not be saved: ") + e.what());
+    problems.push_back(texts::runWorkNotSaved(e.what()));
   }
-  if (!escaped.empty()) problems.push_back("the procedure SRFSM failed: " + escaped);
+  if (!escaped.empty()) problems.push_back(texts::runProcedureFailed(escaped));
   for (const std::string& p : host.problems()) problems.push_back(p);
-  for (const std::string& p : problems) std::cerr << "retefuente run: " << p << "\n";
+  for (const std::string& p : problems) std::cerr << texts::runProblem(p) << "\n";
 
   if (host.applicationEnded()) {
-    std::cerr << "retefuente run: the application was ended at a stop message\n";
+    std::cerr << texts::runApplicationEnded() << "\n";
     return kEnded;
   }
   // Bad data, output files and printing are reported above but leave a run
   // whose every database read and write succeeded a success; a failed or
   // undone write, or a failed read, never is.
   if (!escaped.empty() || host.databaseFailed()) {
-    std::cerr << "retefuente run: the run did not store everything it should have in " << options.database
-              << " (listed above)\n";
+    std::cerr << texts::runNotAllStored(options.database) << "\n";
     return kProblems;
   }
   return kDone;

@@ -12,8 +12,10 @@
 #include "host/fixed_text.h"
 #include "host/globals.h"
 #include "host/utf8_text.h"
+#include "platform/report/print_service.h"
 #include "platform/terminal/dialogs.h"
 #include "platform/texts/ley.h"
+#include "platform/texts/run.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -26,38 +28,31 @@ namespace {
 // Values longer than the global that receives them are refused rather than
 // cut: a cut path or printer name would send the output elsewhere. Both
 // lengths are in characters.
-std::string fitting(const std::string& option, const std::string& value, size_t width, const char* what) {
+std::string fitting(const std::string& option, const std::string& value, size_t width, const char* global) {
   const size_t length = host::utf8::characterCount(value);
-  if (length > width)
-    throw Refused("retefuente run: " + option + " '" + value + "' is " + std::to_string(length) + " characters long; " +
-                  what + " holds at most " + std::to_string(width));
+  if (length > width) throw Refused(texts::runValueTooLong(option, value, length, width, global));
   return value;
 }
 
 int32_t isoDateOption(const std::string& option, const std::string& text) {
   const auto day = host::parseIsoDate(text);
-  if (!day)
-    throw Refused("retefuente run: " + option + " '" + text +
-                  "' is not a date; expected an ISO date YYYY-MM-DD such as 2014-06-30");
+  if (!day) throw Refused(texts::runNotADate(option, text));
   return *day;
 }
 
 std::string digitsOption(const std::string& option, const std::string& text, int min, int max, int width) {
   if (text.empty() || text.size() > static_cast<size_t>(width) ||
       text.find_first_not_of("0123456789") != std::string::npos)
-    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) + " to " +
-                  std::to_string(max));
+    throw Refused(texts::runNotANumber(option, text, min, max));
   const int v = std::atoi(text.c_str());
-  if (v < min || v > max)
-    throw Refused("retefuente run: " + option + " '" + text + "' is not a number from " + std::to_string(min) + " to " +
-                  std::to_string(max));
+  if (v < min || v > max) throw Refused(texts::runNotANumber(option, text, min, max));
   std::string out = std::to_string(v);
   return std::string(static_cast<size_t>(width) - out.size(), '0') + out;
 }
 
 int32_t fontStyle(const std::string& text) {
   if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
-    return static_cast<int32_t>(wholeOption("run", "--fuente STYLE", text, 0, 0xFFFF));
+    return static_cast<int32_t>(wholeOption("run", "--fuente ESTILO", text, 0, 0xFFFF));
   int32_t weight = 400, flags = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -75,9 +70,7 @@ int32_t fontStyle(const std::string& text) {
     else if (word == "TACHADO" || word == "STRIKEOUT")
       flags |= host::kFontStrikeout;
     else
-      throw Refused("retefuente run: --fuente style '" + text +
-                    "' is neither a number (weight plus flags) nor words such as negrita+cursiva "
-                    "(normal, negrita, cursiva, subrayado, tachado)");
+      throw Refused(texts::runFontStyle(text));
     if (plus == std::string::npos) break;
     start = plus + 1;
   }
@@ -94,8 +87,7 @@ int32_t fontColor(const std::string& text) {
     return static_cast<int32_t>(std::strtol(text.c_str() + 2, nullptr, 16));
   if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
     return static_cast<int32_t>(wholeOption("run", "--fuente COLOR", text, 0, 0xFFFFFF));
-  throw Refused("retefuente run: --fuente colour '" + text +
-                "' is not a colour; expected #RRGGBB, 0xBBGGRR or a decimal number up to 16777215");
+  throw Refused(texts::runFontColour(text));
 }
 
 host::Font parseFont(const std::string& text) {
@@ -107,81 +99,31 @@ host::Font parseFont(const std::string& text) {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (parts.size() > 4 || parts[0].empty())
-    throw Refused("retefuente run: --fuente '" + text + "' is not FACE[,SIZE[,COLOR[,STYLE]]], such as Arial,8");
+  if (parts.size() > 4 || parts[0].empty()) throw Refused(texts::runFontForm(text));
   host::Font font;
-  font.typeface = fitting("--fuente", parts[0], host::SyfValues{}.TYPEFACE.width, "the typeface (SYF:TYPEFACE)");
-  if (parts.size() > 1) font.size = static_cast<int32_t>(wholeOption("run", "--fuente SIZE", parts[1], 1, 200));
+  font.typeface = fitting("--fuente", parts[0], host::SyfValues{}.TYPEFACE.width, "SYF:TYPEFACE");
+  if (parts.size() > 1) font.size = static_cast<int32_t>(wholeOption("run", "--fuente TAMAÑO", parts[1], 1, 200));
   if (parts.size() > 2) font.color = fontColor(parts[2]);
   if (parts.size() > 3) font.style = fontStyle(parts[3]);
   return font;
 }
 
-const std::set<std::string>& valuedOptions() {
-  static const std::set<std::string> names = [] {
-    std::set<std::string> s;
-    for (const RunOptionHelp& o : runOptionTable())
-      if (*o.value != '\0') s.insert(o.name);
+// The options that take a value (`valued`) or none, as the help's table
+// names them.
+const std::set<std::string>& runOptionNames(bool valued) {
+  static const auto names = [] {
+    std::pair<std::set<std::string>, std::set<std::string>> s;
+    for (const texts::RunOption& o : texts::runOptions()) (o.value.empty() ? s.second : s.first).emplace(o.name);
     return s;
   }();
-  return names;
-}
-
-const std::set<std::string>& flagOptions() {
-  static const std::set<std::string> names = [] {
-    std::set<std::string> s;
-    for (const RunOptionHelp& o : runOptionTable())
-      if (*o.value == '\0') s.insert(o.name);
-    return s;
-  }();
-  return names;
+  return valued ? names.first : names.second;
 }
 
 }  // namespace
 
-const std::vector<RunOptionHelp>& runOptionTable() {
-  static const std::string leySets = texts::leyOptionSets(), leyDefault = texts::leyOptionDefault();
-  static const std::vector<RunOptionHelp> table = {
-      {"--desde", "DATE", "GLO:F_I, the start of the period (ISO date YYYY-MM-DD)", "none: the period is undefined"},
-      {"--hasta", "DATE", "GLO:F_F, the end of the period (ISO date YYYY-MM-DD)", "none: the period is undefined"},
-      {"--ano", "YYYY", "SYF:ANO (the year of the UVT value) and GLO:ANO", "the year of --hasta"},
-      {"--mes", "MM", "GLO:MES (report header)", "blank"},
-      {"--periodo", "PP", "GLO:PRD (report header)", "blank"},
-      {"--concepto", "CODE", "the current concept CPT, whose PARAMETROS the run reads", "the first row of CPT"},
-      {"--filtro", "SQL", "GLO:FILTRADO, an SQL condition added to the employee query", "blank"},
-      {"--empresa", "TEXT", "GLO:EMPRESA (report header, up to 100 characters)", "blank"},
-      {"--usuario", "TEXT", "GLO:USUARIO (report header, up to 30 characters)", "your login name"},
-      {"--tipo-nomina", "T", "GLO:TIPO_NOM (report header, up to 4 characters)", "blank"},
-      {"--clase-nomina", "C", "GLO:CLASE_NOM (report header, up to 4 characters)", "blank"},
-      {"--destino", "NAME", "SYF:DESTINO: Pantalla, Impresora, Disco, Archivo or MetaFile",
-       "asked on a terminal, else Pantalla"},
-      {"--salida", "PATH", "SYF:TMPFILE, the output path without extension (up to 60 characters)",
-       "retencion, in the current folder"},
-      {"--impresora", "NAME", "SYF:GENPRINT, the printer used for Disco (up to 30 characters)", "the default printer"},
-      {"--copias", "N", "SYF:NCOPIAS, the number of copies printed", "1"},
-      {"--fuente", "FACE[,SIZE[,COLOR[,STYLE]]]",
-       "the user font of the report (SYF:SLCFONT, SYF:TYPEFACE, SYF:FONTSIZE, SYF:FONTCOLOR, SYF:FONTSTYLE); "
-       "COLOR #RRGGBB, STYLE a number or words such as negrita+cursiva",
-       "off"},
-      {"--horizontal", "", "SYF:LANDSCAPE: the report in landscape", "off"},
-      {"--cancelar", "", "the destination dialog is cancelled: the procedure returns at once", ""},
-      {"--imprimir", "", "the preview's answer: print the report", "no printing (asked on a terminal)"},
-      {"--no-imprimir", "", "the preview's answer: do not print", ""},
-      {"--sigue-mostrando", "si|no", "the answer to \"Sigue Mostrando?\" after each traced employee",
-       "si (asked on a terminal)"},
-      {"--al-detener", "terminar|seguir", "the answer to a stop message", "terminar (asked on a terminal)"},
-      {"--ley", "VERSION", leySets.c_str(), leyDefault.c_str()},
-      {"--limite-filtro", "SEGUNDOS",
-       "el tiempo que puede durar la selección de empleados (la consulta con --filtro): al cumplirlo la selección "
-       "se detiene en el mensaje de parada y no se calcula ningún empleado; de 1 a 86400",
-       "300 (cinco minutos)"},
-  };
-  return table;
-}
-
 RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal) {
-  const Arguments args("run", words, valuedOptions(), flagOptions());
-  args.expectPositional({"DB"});
+  const Arguments args("run", words, runOptionNames(true), runOptionNames(false));
+  args.expectPositional({"BD"});
   RunOptions o;
   o.database = args.positional()[0];
   o.answers.terminal = terminal;
@@ -190,9 +132,11 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
 
   if (auto v = args.value("--desde")) o.desde = isoDateOption("--desde", *v);
   if (auto v = args.value("--hasta")) o.hasta = isoDateOption("--hasta", *v);
+  if (o.desde && o.hasta && *o.desde > *o.hasta)
+    throw Refused(texts::runPeriodReversed(*args.value("--desde"), *args.value("--hasta")));
   if (auto v = args.value("--ano")) {
     o.ano = digitsOption("--ano", *v, 1, 9999, 4);
-    if (v->size() != 4) throw Refused("retefuente run: --ano '" + *v + "' is not a year of four digits, such as 2014");
+    if (v->size() != 4) throw Refused(texts::runNotAYear(*v));
     o.anoGiven = true;
   } else if (o.hasta) {
     o.ano = digitsOption("--ano", std::to_string(host::YEAR(*o.hasta)), 1, 9999, 4);
@@ -201,7 +145,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
   if (auto v = args.value("--mes")) o.mes = digitsOption("--mes", *v, 1, 12, 2);
   if (auto v = args.value("--periodo")) o.periodo = digitsOption("--periodo", *v, 0, 99, 2);
   if (auto v = args.value("--concepto")) {
-    if (v->empty()) throw Refused("retefuente run: --concepto needs a concept code of table CPT");
+    if (v->empty()) throw Refused(texts::runConceptEmpty());
     o.concepto = *v;
   }
   if (auto v = args.value("--filtro")) o.filtro = *v;
@@ -214,35 +158,36 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
 
   platform::Answers& a = o.answers;
   a.cancel = args.has("--cancelar");
-  // A destination is any text: 'Disco' (exact capitals), 'Archivo' and
-  // 'MetaFile' (any capitals) have a meaning of their own, any other text
-  // is the preview only. It is kept as written.
-  if (auto v = args.value("--destino")) a.destino = fitting("--destino", *v, syf.DESTINO.width, "SYF:DESTINO");
+  // Any other text would be the preview alone, as if nothing had been
+  // asked: a typing error must not pass for a choice. Kept as written.
+  if (auto v = args.value("--destino")) {
+    if (!platform::isDestinationName(*v)) throw Refused(texts::runUnknownDestination(*v));
+    a.destino = fitting("--destino", *v, syf.DESTINO.width, "SYF:DESTINO");
+  }
   if (auto v = args.value("--salida")) {
     const std::string path = fitting("--salida", *v, syf.TMPFILE.width, "SYF:TMPFILE");
-    if (path.empty() || path.back() == '/' || path.back() == ' ')
-      throw Refused("retefuente run: --salida '" + path +
-                    "' must name a file without extension (not a folder, no trailing blank), such as out/retencion");
+    if (path.empty() || path.back() == '/' || path.back() == ' ') throw Refused(texts::runOutputForm(path));
     // The page-image index (.wsy) lists the file names one per line.
-    if (path.find_first_of("\r\n") != std::string::npos)
-      throw Refused(
-          "retefuente run: --salida must not hold a line break: the page-image index lists file names one "
-          "per line");
+    if (path.find_first_of("\r\n") != std::string::npos) throw Refused(texts::runOutputLineBreak());
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-      throw Refused("retefuente run: --salida '" + path + "': the folder " + folder.string() + " does not exist");
+      throw Refused(texts::runOutputFolderMissing(path, folder.string()));
     a.salida = path;
   }
   if (auto v = args.value("--impresora")) {
-    if (v->empty()) throw Refused("retefuente run: --impresora needs a printer name");
+    if (v->empty()) throw Refused(texts::runPrinterEmpty());
     a.impresora = fitting("--impresora", *v, syf.GENPRINT.width, "SYF:GENPRINT");
+    // Without a print service (none installed, its scheduler stopped) the
+    // name cannot be checked, and is taken as before.
+    const platform::PrinterLookup found = platform::lookUpPrinter(*a.impresora);
+    if (found.answer == platform::PrinterKnown::Unknown)
+      throw Refused(texts::runUnknownPrinter(*a.impresora, found.known));
   }
   if (auto v = args.value("--copias")) a.copias = static_cast<int>(wholeOption("run", "--copias", *v, 1, 999));
   if (auto v = args.value("--fuente")) a.fuente = parseFont(*v);
   a.horizontal = args.has("--horizontal");
-  if (args.has("--imprimir") && args.has("--no-imprimir"))
-    throw Refused("retefuente run: --imprimir and --no-imprimir contradict each other; give one");
+  if (args.has("--imprimir") && args.has("--no-imprimir")) throw Refused(texts::runPrintContradiction());
   if (args.has("--imprimir")) a.imprimir = true;
   if (args.has("--no-imprimir")) a.imprimir = false;
   if (auto v = args.value("--sigue-mostrando")) {
@@ -252,7 +197,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
     else if (w == "NO" || w == "N")
       a.sigueMostrando = false;
     else
-      throw Refused("retefuente run: --sigue-mostrando '" + *v + "' is neither si nor no");
+      throw Refused(texts::runSigueMostrandoAnswer(*v));
   }
   if (auto v = args.value("--al-detener")) {
     const std::string w = host::upper(*v);
@@ -261,7 +206,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
     else if (w == "SEGUIR")
       a.alDetenerSeguir = true;
     else
-      throw Refused("retefuente run: --al-detener '" + *v + "' is neither terminar nor seguir");
+      throw Refused(texts::runAlDetenerAnswer(*v));
   }
   if (auto v = args.value("--limite-filtro")) o.limiteFiltro = secondsValue("--limite-filtro", *v, 1, 86'400);
   // Unset or empty, the database layer's own wait.
@@ -275,9 +220,7 @@ std::chrono::seconds secondsValue(const std::string& what, const std::string& te
   int64_t v = -1;
   if (!text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos)
     v = std::stoll(text);
-  if (v < min || v > max)
-    throw Refused("retefuente run: " + what + " '" + text + "' no es un número entero de segundos de " +
-                  std::to_string(min) + " a " + std::to_string(max));
+  if (v < min || v > max) throw Refused(texts::runNotSeconds(what, text, min, max));
   return std::chrono::seconds(v);
 }
 

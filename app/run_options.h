@@ -31,19 +31,12 @@ struct RunOptions {
   std::optional<std::chrono::seconds> espera, limiteFiltro;
 };
 
-// Every option of `run`, with its value's name ("" for a switch), for the
-// help text and the reader.
-struct RunOptionHelp {
-  const char* name;
-  const char* value;
-  const char* sets;
-  const char* deflt;
-};
-const std::vector<RunOptionHelp>& runOptionTable();
-
-// Reads `run DB [options]` and the environment variable RETEFUENTE_ESPERA.
-// `terminal` tells whether unanswered questions can be asked. Throws Refused
-// naming the option (or the variable), the value and what is expected.
+// Reads `run DB [options]` (the options of texts::runOptions()) and the
+// environment variable RETEFUENTE_ESPERA. `terminal` tells whether
+// unanswered questions can be asked. Throws Refused naming the option (or
+// the variable), the value and what is expected: also a --desde after
+// --hasta, a destination that is none of the five, and a printer that the
+// print service, when it is running, does not know.
 RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal);
 
 // The seconds of `text`, a whole number from `min` to `max`; throws Refused

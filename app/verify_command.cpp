@@ -22,6 +22,7 @@
 #include "app/commands.h"
 #include "platform/database/payroll_file.h"
 #include "platform/database/sqlite_toolkit.h"
+#include "platform/texts/file_check.h"
 
 namespace app {
 
@@ -46,11 +47,11 @@ Findings sqliteCheck(platform::Connection& db, const char* pragma) {
   Findings found;
   while (read.ok() && check.next()) {
     const std::string text(check.text(0));
-    if (text != "ok") found.push_back("SQLite: " + text);
+    if (text != "ok") found.push_back(texts::fileCheckFinding(text));
   }
   if (read.ok()) read = check.status();
   if (platform::isDamage(read))
-    found.push_back("SQLite: " + read.text);
+    found.push_back(texts::fileCheckFinding(read.text));
   else if (!read.ok())
     throw Unreadable{read.text};
   return found;
@@ -63,26 +64,26 @@ Findings quickCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA q
 Findings integrityCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA integrity_check"); }
 
 struct Check {
-  const char* name;
+  std::string name;
   Findings (*run)(platform::Connection& db);
 };
 
 // The checks in their order; the first one is chosen by --completa.
 std::vector<Check> checks(bool complete) {
-  return {complete ? Check{"estructura del archivo e índices (PRAGMA integrity_check)", integrityCheck}
-                   : Check{"estructura del archivo (PRAGMA quick_check)", quickCheck}};
+  return {complete ? Check{texts::fileCheckName(true), integrityCheck}
+                   : Check{texts::fileCheckName(false), quickCheck}};
 }
 
 }  // namespace
 
 int verifyCommand(const std::vector<std::string>& words) {
   const Arguments args("verificar", words, {}, {"--completa"});
-  args.expectPositional({"DB"});
+  args.expectPositional({"BD"});
   const std::string& path = args.positional()[0];
-  auto refuse = [&](const std::string& why) { return Refused("retefuente verificar: " + path + " " + why); };
+  auto refuse = [&](const std::string& why) { return Refused(texts::fileCheckRefusal(path, why)); };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw refuse("no existe");
-  if (!S_ISREG(st.st_mode)) throw refuse("no es un archivo de base de datos");
+  if (::stat(path.c_str(), &st) != 0) throw refuse(texts::fileCheckNotThere());
+  if (!S_ISREG(st.st_mode)) throw refuse(texts::fileCheckNotAFile());
 
   platform::Connection database;
   const host::Status opened =
@@ -92,31 +93,29 @@ int verifyCommand(const std::vector<std::string>& words) {
         platform::Statement probe;
         host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
         if (read.ok() && !probe.next()) read = probe.status();
-        if (platform::isNotADatabase(read)) throw refuse("no es una base de datos SQLite");
-        if (!read.ok() && !platform::isDamage(read)) throw refuse("no se puede leer: " + read.text);
+        if (platform::isNotADatabase(read)) throw refuse(texts::fileCheckNotSqlite());
+        if (!read.ok() && !platform::isDamage(read)) throw refuse(texts::fileCheckCannotRead(read.text));
       });
-  if (!opened.ok()) throw refuse("no se puede abrir: " + opened.text);
+  if (!opened.ok()) throw refuse(texts::fileCheckCannotOpen(opened.text));
 
-  std::cout << "retefuente verificar " << path << "\n";
+  std::cout << texts::fileCheckHeader(path) << "\n";
   size_t total = 0;
   for (const Check& c : checks(args.has("--completa"))) {
     Findings found;
     try {
       found = c.run(database);
     } catch (const Unreadable& u) {
-      throw refuse(std::string("no se puede leer (") + c.name + "): " + u.why);
+      throw refuse(texts::fileCheckUnreadable(c.name, u.why));
     }
     total += found.size();
-    std::cout << "  " << c.name << ": " << (found.empty() ? "sin daños" : std::to_string(found.size()) + " daño(s)")
-              << "\n";
+    std::cout << texts::fileCheckResult(c.name, found.size()) << "\n";
     for (const std::string& f : found) std::cout << "    " << f << "\n";
   }
   if (total == 0) {
-    std::cout << "La revisión no encontró daños.\n";
+    std::cout << texts::fileCheckNoDamage() << "\n";
     return kDone;
   }
-  std::cout << "La base de datos está dañada: no haga más corridas sobre ella; restaure la última copia de seguridad, "
-               "o pida que la reparen (por ejemplo con la orden .recover de sqlite3) sobre una copia.\n";
+  std::cout << texts::fileCheckDamaged() << "\n";
   return kDamageFound;
 }
 

@@ -1,14 +1,12 @@
 #include "platform/platform_host.h"
 
-#include <cstdio>
 #include <map>
 
-#include "host/day_number.h"
-#include "host/fixed_text.h"
 #include "host/globals.h"
 #include "host/host_facts.h"
 #include "platform/database/error.h"
 #include "platform/text_file.h"
+#include "platform/texts/platform_host.h"
 
 namespace platform {
 
@@ -30,15 +28,6 @@ struct TextFileFailures {
 };
 
 namespace {
-
-std::string kindOfFile(const std::string& name) {
-  auto endsWith = [&](std::string_view ext) {
-    return name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
-  };
-  if (endsWith(host::kExportFileExtension)) return "the export file ";
-  if (endsWith(host::kPageIndexExtension)) return "the page index ";
-  return "the file ";
-}
 
 // The program's text output file as this host hands it out: a LineFile whose
 // failures that matter (a create, an open for writing of a file that was just
@@ -86,56 +75,6 @@ class WatchedTextFile final : public host::TextFile {
   std::string name_;
 };
 
-// A parameter's text as the user reads it in one line: control characters
-// as \xNN, and a long text cut (never inside a character) after 60 bytes.
-std::string shownText(std::string_view text) {
-  constexpr size_t kShown = 60;
-  size_t n = text.size();
-  if (n > kShown) {
-    n = kShown;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
-  std::string out;
-  for (const char ch : text.substr(0, n)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  if (n < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
-std::string parameterProblem(const host::ParameterNotice& n) {
-  std::string why;
-  switch (n.fault) {
-    case host::NumberFault::NotANumber:
-      why = "que no es un número (cifras con un punto antes de los decimales, sin separador de miles ni exponente)";
-      break;
-    case host::NumberFault::TooManyDigits:
-      why = "que tiene más de 36 cifras";
-      break;
-    case host::NumberFault::Fraction:
-      why = "que no es un número entero";
-      break;
-    case host::NumberFault::OutOfRange:
-      why = "que está fuera del intervalo de " + std::to_string(n.low) + " a " + std::to_string(n.high);
-      break;
-    case host::NumberFault::NotADate:
-      why = "que no es el número de día de una fecha (de " + std::to_string(n.low) + ", el " + host::dateText(n.low) +
-            ", a " + std::to_string(n.high) + ", el " + host::dateText(n.high) + ")";
-      break;
-    case host::NumberFault::None:
-      break;
-  }
-  return "el parámetro " + std::string(n.key) + " del concepto " + std::string(host::rtrim(n.code)) + " es \"" +
-         shownText(n.text) + "\", " + why + ": se usa " + host::realText(n.taken);
-}
-
 }  // namespace
 
 PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode)
@@ -144,9 +83,8 @@ PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, con
       report_(dialogs_, printer_),
       textFileFailures_(std::make_shared<TextFileFailures>()) {
   if (!data_.selectConcept(conceptCode, CPT)) {
-    if (conceptCode.empty()) throw Error("the payroll database " + databasePath + " has no concept in table CPT");
-    throw Error("unknown concept '" + conceptCode + "' in table CPT of " + databasePath +
-                " (choose one with --concepto CODE)");
+    if (conceptCode.empty()) throw Error(texts::noConcept(databasePath));
+    throw Error(texts::unknownConcept(conceptCode, databasePath));
   }
   data_.loadSystemValues(VSY);
 }
@@ -158,10 +96,8 @@ std::vector<std::string> PlatformHost::problems() const {
   for (std::string& p : data_.problems()) all.push_back(std::move(p));
   for (const std::string& name : textFileFailures_->order) {
     const TextFileFailures::Failures& f = textFileFailures_->byName.at(name);
-    if (!f.failedCreate.empty()) all.push_back("could not create " + kindOfFile(name) + name + ": " + f.failedCreate);
-    if (f.failedAdds > 0)
-      all.push_back("could not write " + std::to_string(f.failedAdds) + " line(s) of " + kindOfFile(name) + name +
-                    ": " + f.firstAdd);
+    if (!f.failedCreate.empty()) all.push_back(texts::fileNotCreated(name, f.failedCreate));
+    if (f.failedAdds > 0) all.push_back(texts::linesNotWritten(f.failedAdds, name, f.firstAdd));
   }
   for (const std::string& p : fileProblems_) all.push_back(p);
   for (const std::string& p : report_.problems()) all.push_back(p);
@@ -188,7 +124,7 @@ void PlatformHost::parameterNotice(const host::ParameterNotice& notice) {
   std::string told(notice.code);
   told.append(1, '\0').append(notice.key).append(1, '\0').append(notice.text);
   if (!parametersTold_.insert(std::move(told)).second) return;
-  std::string text = parameterProblem(notice);
+  std::string text = texts::parameterProblem(notice);
   std::string sentence = text;
   sentence[0] = 'E';  // "El parámetro ..."
   dialogs_.notice(sentence);
@@ -209,10 +145,18 @@ double PlatformHost::LEERVRBTRB(uint8_t number) { return data_.LEERVRBTRB(EMP, n
 uint8_t PlatformHost::O_TABIMP(std::string_view clase, double base) { return data_.O_TABIMP(clase, base, TIM); }
 std::string PlatformHost::FNSQLFMT(std::string_view value) { return sqlLiteral(value); }
 
-void PlatformHost::O_GETDEV() { dialogs_.O_GETDEV(GLOBALRESPONSE, printer_.device()); }
+// The printer given for the run (--impresora) is the one the report is
+// printed on; for 'Disco' the procedure sets it from SYF:GENPRINT itself.
+void PlatformHost::O_GETDEV() {
+  dialogs_.O_GETDEV(GLOBALRESPONSE, printer_.device());
+  if (GLOBALRESPONSE == host::kDialogConfirmed && dialogs_.answers().impresora)
+    printer_.setDevice(*dialogs_.answers().impresora);
+}
 
 void PlatformHost::progressOpen(std::string_view title) { dialogs_.progressOpen(title); }
-void PlatformHost::progressUserText(std::string_view text) { dialogs_.progressUserText(text); }
+void PlatformHost::progressUserText(std::string_view text) {
+  dialogs_.progressUserText(text, Progress{data_.employeesBefore(), data_.employeesSelected()});
+}
 void PlatformHost::progressClose() { dialogs_.progressClose(); }
 
 host::Button PlatformHost::messageBox(std::string_view caption, std::string_view text, host::Icon icon,
@@ -241,8 +185,7 @@ std::unique_ptr<host::TextFile> PlatformHost::newTextFile() {
 }
 host::Status PlatformHost::copyFile(std::string_view from, std::string_view to) {
   host::Status s = platform::copyFile(from, to);
-  if (!s.ok())
-    fileProblems_.push_back("could not copy " + std::string(from) + " to " + std::string(to) + ": " + s.text);
+  if (!s.ok()) fileProblems_.push_back(texts::fileNotCopied(from, to, s.text));
   return s;
 }
 

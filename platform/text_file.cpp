@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+
+#include "platform/texts/platform_host.h"
+#include "platform/texts/texts.h"
 
 namespace platform {
 
@@ -19,7 +21,7 @@ namespace {
 host::Status failure(int err, std::string_view file, std::string_view what = {}) {
   host::Status s;
   s.code = err != 0 ? err : EIO;
-  s.text = what.empty() ? std::string(std::strerror(s.code)) : std::string(what);
+  s.text = what.empty() ? texts::systemError(s.code) : std::string(what);
   s.file = std::string(file);
   return s;
 }
@@ -57,7 +59,7 @@ host::Status LineFile::open(Mode mode) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
-    if (err == EWOULDBLOCK) return failure(err, name_, "the file is in use by another program");
+    if (err == EWOULDBLOCK) return failure(err, name_, texts::fileInUse());
     return failure(err, name_);
   }
   if (write && ::lseek(fd, 0, SEEK_END) < 0) {
@@ -92,7 +94,7 @@ host::Status LineFile::remove() {
 host::Status LineFile::add(std::string_view line) {
   if (fd_ < 0 || !writable_) {
     ++failedAdds_;
-    return failure(EBADF, name_, fd_ < 0 ? "the file is not open" : "the file is open for reading only");
+    return failure(EBADF, name_, fd_ < 0 ? texts::fileNotOpen() : texts::fileOpenForReading());
   }
   std::string record;
   record.reserve(line.size() + 2);

@@ -11,6 +11,7 @@
 #include "platform/database/named_values.h"
 #include "platform/database/read_only_query.h"
 #include "platform/database/run_lock.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
@@ -62,8 +63,8 @@ host::Status EmployeeSelection::select(std::string_view sql, std::chrono::millis
   if (column < 0) {
     host::Status s;
     s.code = SQLITE_ERROR;
-    s.text = "la consulta de empleados no tiene la columna EMPLEADO";
-    s.driverText = "no column EMPLEADO in the result";
+    s.text = texts::noEmployeeColumn();
+    s.driverText = texts::queryDriverText(texts::QueryRefusal::NoEmployeeColumn);
     s.file = "EMP";
     return s;
   }
@@ -86,17 +87,13 @@ host::Status EmployeeSelection::select(std::string_view sql, std::chrono::millis
   host::Status status;
   if (rc != SQLITE_DONE) {
     status = statusOf(db_.raw(), rc, "EMP");
-    if (reached)
-      status.text = "consulta detenida: la selección de empleados no terminó en su límite de tiempo de " +
-                    durationText(limit) + " (--limite-filtro SEGUNDOS)";
+    if (reached) status.text = texts::selectionStopped(limit);
     codes_.clear();
     ends_.clear();
   }
   query.adopt(nullptr);
   if (!status.ok()) frame_.checkFrame(status.text);
-  if (status.ok() && withoutCode > 0)
-    problems_.add("EMP.EMPLEADO is NULL in " + std::to_string(withoutCode) +
-                  " selected row(s): a row without an employee code is skipped");
+  if (status.ok() && withoutCode > 0) problems_.add(texts::employeeCodesNull(withoutCode));
   if (status.ok()) findDuplicateCodes();
   return status;
 }
@@ -111,13 +108,10 @@ void EmployeeSelection::findDuplicateCodes() {
   int rc;
   while ((rc = s.step()) == SQLITE_ROW) {
     std::string code(host::rtrim(s.text(0)));
-    problems_.add("EMP.EMPLEADO '" + std::string(host::utf8::cut(code, 60)) + "' está en " +
-                  std::to_string(s.integer(1)) +
-                  " filas de EMP (la tabla no tiene su clave): ese empleado no se calcula, porque no se sabe cuál "
-                  "de las filas es la suya; deje una sola fila con ese código");
+    problems_.add(texts::employeeCodeRepeated(host::utf8::cut(code, 60), s.integer(1)));
     duplicateCodes_.insert(std::move(code));
   }
-  if (rc != SQLITE_DONE) frame_.readFailed("EMP (the employee codes held by more than one row)");
+  if (rc != SQLITE_DONE) frame_.readFailed(texts::duplicateCodesRead());
 }
 
 bool EmployeeSelection::next(host::EmpRecord& emp) {
@@ -134,8 +128,8 @@ bool EmployeeSelection::next(host::EmpRecord& emp) {
     if (rc != SQLITE_ROW) {
       // That employee is not calculated (named); the next ones are.
       const std::string trimmed(host::rtrim(code));
-      frame_.notCalculated(trimmed + " is not calculated: its EMP row could not be read (" + db_.errorText() + ")");
-      frame_.readFailed("EMP of " + trimmed, false);
+      frame_.notCalculated(texts::employeeNotCalculated(trimmed, db_.errorText()));
+      frame_.readFailed(texts::rowsOf("EMP", trimmed), false);
       continue;
     }
     const std::string_view found = host::rtrim(s.text(1));
@@ -143,8 +137,7 @@ bool EmployeeSelection::next(host::EmpRecord& emp) {
       // Cut to the record's width the code would be another employee's (or
       // no one's) key for the movements, the work variables, the employee
       // variable and the trace.
-      problems_.add("EMP.EMPLEADO '" + std::string(host::utf8::cut(found, 60)) + "' is longer than the " +
-                    std::to_string(kEmployeeCodeWidth) + " characters of an employee code: the employee is skipped");
+      problems_.add(texts::employeeCodeTooLong(host::utf8::cut(found, 60), kEmployeeCodeWidth));
       continue;
     }
     currentRowid_ = s.integer(0);
@@ -169,25 +162,25 @@ bool EmployeeSelection::next(host::EmpRecord& emp) {
 
 host::Status EmployeeSelection::update(const host::EmpRecord& emp) {
   const std::string who(emp.EMPLEADO.trimmed());
-  auto notAvailable = [&](const char* text) {
-    frame_.writeRefused(WriteKind::EmployeeRow, who + ": " + text);
+  auto notAvailable = [&](const std::string& text) {
+    frame_.writeRefused(WriteKind::EmployeeRow, texts::writeRefused(who, text));
     host::Status s;
     s.code = kRecordNotAvailable;
     s.text = text;
     s.file = "EMP";
     return s;
   };
-  if (currentRowid_ < 0) return notAvailable("Registro no disponible");
+  if (currentRowid_ < 0) return notAvailable(texts::recordNotAvailable());
   // A percentage that could not be read back (see numberOf) is not written.
-  if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable("PORC_RETENCION no es un numero finito");
-  if (std::fabs(emp.PORC_RETENCION) >= kLargestMagnitude) return notAvailable("PORC_RETENCION tiene mas de 15 cifras");
+  if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable(texts::percentageNotFinite());
+  if (std::fabs(emp.PORC_RETENCION) >= kLargestMagnitude) return notAvailable(texts::percentageTooLarge());
   Statement& u = empUpdate_;
   u.reset().bind(1, emp.PORC_RETENCION).bindTrimmed(2, emp.Procedimto.full()).bind(3, currentRowid_);
   if (host::Status written = u.run(); !written.ok()) {
     written.file = "EMP";
     return frame_.writeFailed(std::move(written), WriteKind::EmployeeRow, who);
   }
-  if (sqlite3_changes(db_.raw()) == 0) return notAvailable("Registro no disponible");
+  if (sqlite3_changes(db_.raw()) == 0) return notAvailable(texts::recordNotAvailable());
   return {};
 }
 

@@ -46,6 +46,8 @@ class EmployeeSelection {
   bool next(host::EmpRecord& emp);
   // The place in the selection of the employee fetched last.
   size_t position() const { return position_; }
+  // How many codes the query selected.
+  size_t size() const { return ends_.size(); }
   // The code of the employee fetched last, without trailing blanks.
   const std::string& code() const { return code_; }
   // Writes the percentage and the procedure code into the row fetched last.

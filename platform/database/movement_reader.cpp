@@ -11,6 +11,7 @@
 #include "host/fixed_text.h"
 #include "platform/database/column_values.h"
 #include "platform/database/error.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
@@ -34,9 +35,7 @@ constexpr int kBusyTries = 100'000;  // ten seconds
 }  // namespace
 
 MovementReader::MovementReader(Connection& db) : days_(static_cast<size_t>(kCachedYears) * 12 * 31, kUnknownDay) {
-  auto fail = [&db]() {
-    throw Error("the payroll database cannot be used: " + db.errorText() + " (in the read of MOVIMIENTOS)");
-  };
+  auto fail = [&db]() { throw Error(texts::dbMovementsCannotUse(db.errorText())); };
   if (sqlite3_create_function_v2(db.raw(), kMovementCollectFunction, 5, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, nullptr,
                                  collectRow, collectEnd, nullptr) != SQLITE_OK)
     fail();

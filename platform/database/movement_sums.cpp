@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/fixed_text.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 
@@ -73,18 +74,12 @@ void MovementSums::load(std::string_view empleado) {
     reader_.read(code, current_);
   }
   const std::string& of = current_.code;
-  if (current_.rc != SQLITE_DONE) frame_.readFailed("MOVIMIENTOS of " + of);
-  if (current_.undated > 0)
-    problems_.add("MOVIMIENTOS of " + of + ": " + std::to_string(current_.undated) +
-                  " movement(s) without a valid FECHA are left out of every sum");
+  if (current_.rc != SQLITE_DONE) frame_.readFailed(texts::rowsOf("MOVIMIENTOS", of));
+  if (current_.undated > 0) problems_.add(texts::undatedMovements(of, current_.undated));
   for (const auto& [column, bad] :
        {std::pair<const char*, const EmployeeMovements::Damaged&>{"VALOR", current_.badValor},
         {"CANTIDAD", current_.badCantidad}})
-    if (bad.count > 0)
-      problems_.add("MOVIMIENTOS." + std::string(column) + " of " + of + ": " + std::to_string(bad.count) +
-                    " value(s) that are not numbers, not finite or beyond the 15 digits of the payroll's figures "
-                    "read as 0 (first: " +
-                    bad.first + ")");
+    if (bad.count > 0) problems_.add(texts::badMovementValues(column, of, bad.count, bad.first));
 }
 
 const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {
@@ -111,8 +106,7 @@ double MovementSums::sum(std::string_view empleado, std::string_view grouping, i
     for (auto m = from; m != last && m->day <= end; ++m) total += cantidad ? m->cantidad : m->valor;
   }
   if (!std::isfinite(total)) {
-    problems_.add("the sum of grouping " + std::string(host::rtrim(grouping)) + " for " + current_.code +
-                  " is too large: read as 0");
+    problems_.add(texts::groupingSumTooLarge(host::rtrim(grouping), current_.code));
     return 0;
   }
   return total;

@@ -11,29 +11,23 @@
 #include "host/fixed_text.h"
 #include "host/utf8_text.h"
 #include "platform/database/column_values.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
 
-std::string damageText(Damage d, const std::string& value) {
+std::string damageText(Damage d, const std::string& place, const std::string& value) {
   switch (d) {
     case Damage::NotANumber:
-      return "holds " + value + ", not a number";
+      return texts::badNumber(place, value);
     case Damage::NotFinite:
-      return "holds a number that is not finite";
+      return texts::notFiniteNumber(place);
     case Damage::TooLarge:
-      return "holds " + value + ", beyond the 15 digits of the payroll's figures";
+      return texts::tooLargeNumber(place, value);
     case Damage::None:
       break;
   }
   return {};
-}
-
-// "TABLE.COLUMN" or "TABLE.COLUMN of KEY".
-std::string place(const char* table, const char* column, std::string_view key) {
-  std::string p = std::string(table) + "." + column;
-  if (!key.empty()) p += " of " + std::string(key);
-  return p;
 }
 
 }  // namespace
@@ -42,7 +36,7 @@ double realOf(ProblemLog& problems, const Statement& s, int col, const char* tab
               std::string_view key, bool onlyCompared) {
   const Number n = numberOf(s, col, onlyCompared);
   if (n.damage != Damage::None)
-    problems.add(place(table, column, host::rtrim(key)) + " " + damageText(n.damage, shown(s, col)) + ": read as 0");
+    problems.add(damageText(n.damage, texts::valueOf(table, column, host::rtrim(key)), shown(s, col)));
   return n.value;
 }
 
@@ -50,12 +44,11 @@ int32_t dateOf(ProblemLog& problems, const Statement& s, int col, const char* ta
                std::string_view key) {
   const std::string_view t = s.isNull(col) ? std::string_view() : host::rtrim(s.text(col));
   if (t.empty()) {
-    problems.add(place(table, column, host::rtrim(key)) + " is empty: no date (day 0)");
+    problems.add(texts::emptyDate(texts::valueOf(table, column, host::rtrim(key))));
     return 0;
   }
   if (std::optional<int32_t> d = host::parseIsoDate(t)) return *d;
-  problems.add(std::string(table) + "." + column + " of " + std::string(host::rtrim(key)) + " is not a date (" +
-               std::string(host::utf8::cut(t, 40)) + "): read as no date");
+  problems.add(texts::badDate(texts::valueOf(table, column, host::rtrim(key)), host::utf8::cut(t, 40)));
   return 0;
 }
 
@@ -79,8 +72,7 @@ uint8_t byteOf(ProblemLog& problems, const Statement& s, int col, const char* ta
     whole = false;
   }
   if (whole && v >= 0 && v <= 255) return static_cast<uint8_t>(v);
-  problems.add(std::string(table) + "." + column + " is " + std::string(host::utf8::cut(s.text(col), 40)) +
-               ", not a number from 0 to 255: read as 0");
+  problems.add(texts::badByte(texts::valueOf(table, column, ""), host::utf8::cut(s.text(col), 40)));
   return 0;
 }
 

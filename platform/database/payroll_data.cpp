@@ -39,6 +39,7 @@
 #include "platform/database/schema.h"
 #include "platform/database/trace_batch.h"
 #include "platform/database/write_frame.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
@@ -54,20 +55,12 @@ constexpr std::chrono::milliseconds kDefaultSelectionTimeLimit{300'000};
 // Set when the library is loaded, before any connection is opened.
 [[maybe_unused]] const bool kMemoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
-const char* const kRemedy = " (create one with `retefuente init DB`)";
-
 // The file at `path` as the run may use it: there, not a folder, one name.
 struct stat runFile(const std::string& path) {
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0)
-    throw Error("the payroll database " + path + " does not exist" + kRemedy);
-  if (S_ISDIR(st.st_mode)) throw Error(path + " is a folder, not a payroll database" + kRemedy);
-  if (st.st_nlink > 1)
-    throw Error("la base de datos de nómina " + path + " tiene " + std::to_string(st.st_nlink) +
-                " nombres (enlaces duros) en el disco: SQLite no puede mantener consistente un archivo así, porque "
-                "guarda su registro de escritura (-wal) al lado de cada nombre, y dos corridas por dos nombres lo "
-                "dañarían. Deje un solo nombre (borre los enlaces que sobran) o trabaje sobre una copia; no se "
-                "escribió nada");
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) throw Error(texts::dbMissing(path));
+  if (S_ISDIR(st.st_mode)) throw Error(texts::dbIsFolder(path));
+  if (st.st_nlink > 1) throw Error(texts::dbHardLinks(path, st.st_nlink));
   return st;
 }
 
@@ -78,16 +71,14 @@ void checkRunFile(Connection& db, const std::string& path) {
   Statement probe;
   host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
   if (read.ok() && !probe.next()) read = probe.status();
-  if (isNotADatabase(read)) throw Error(path + " is not an SQLite database" + kRemedy);
+  if (isNotADatabase(read)) throw Error(texts::dbNotSqlite(path));
   if (!read.ok()) {
     // SQLite says "disk I/O error" when the disk is full while it makes
     // the files of the write-ahead log; the system's error tells.
     const int system = sqlite3_system_errno(db.raw());
     if (isDiskFull(read) || system == ENOSPC || system == EDQUOT)
-      throw Error(std::string(system == EDQUOT ? "se agotó la cuota de disco" : "no queda espacio en el disco") +
-                  " para abrir la base de datos de nómina " + path + " (SQLite: " + db.errorText() +
-                  "); libere espacio y vuelva a intentarlo: la base no se modificó");
-    throw Error("the payroll database " + path + " cannot be read: " + db.errorText());
+      throw Error(texts::dbDiskFull(path, system == EDQUOT, db.errorText()));
+    throw Error(texts::dbCannotRead(path, db.errorText()));
   }
   checkSchema(db, path);
 }
@@ -99,9 +90,8 @@ Connection openForTheRun(const std::string& path, std::chrono::milliseconds lock
     c.setBusyTimeout(lockWait);
     checkRunFile(c, path);
   });
-  if (!opened.ok()) throw Error("the payroll database " + path + " cannot be opened: " + opened.text);
-  if (sqlite3_db_readonly(db.raw(), "main") == 1)
-    throw Error("the payroll database " + path + " is read-only: the run writes its results into it");
+  if (!opened.ok()) throw Error(texts::dbCannotOpen(path, opened.text));
+  if (sqlite3_db_readonly(db.raw(), "main") == 1) throw Error(texts::dbReadOnly(path));
   // WAL: readers and the run do not block each other, and a commit is cheap.
   // One run can write millions of trace lines: journal_size_limit shrinks
   // the log back after each checkpoint. The sorts of a large selection go to
@@ -211,6 +201,9 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
   if (found) p.frame.openEmployee(p.selection.code());
   return found;
 }
+
+size_t PayrollData::employeesBefore() const { return parts_->selection.position(); }
+size_t PayrollData::employeesSelected() const { return parts_->selection.size(); }
 
 host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) { return parts_->selection.update(emp); }
 host::Status PayrollData::selectPolicy(std::string_view sql) { return parts_->records.selectPolicy(sql); }

@@ -104,6 +104,10 @@ class PayrollData {
   // Host data library.
   host::Status selectEmployees(std::string_view sql);
   bool nextEmployee(host::EmpRecord& emp);
+  // The place in the selection of the employee fetched last (the employees
+  // before it) and the selection's size; 0 of 0 before a selection.
+  size_t employeesBefore() const;
+  size_t employeesSelected() const;
   // Writes the percentage and the procedure code into the row fetched last.
   // A percentage that is not finite or has 15 digits or more before the
   // point is not written (it could not be read back): a failed update.

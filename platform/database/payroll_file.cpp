@@ -7,6 +7,7 @@
 
 #include "platform/database/error.h"
 #include "platform/database/schema.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
@@ -45,11 +46,7 @@ std::string foreignLogRefusal(Connection& db, const std::string& path) {
   if (!payroll) return {};
   std::string shm(wal);
   shm.replace(shm.size() - 4, 4, "-shm");
-  return "la base de datos de nómina " + path + " no se abrió: el registro de escritura " + wal +
-         " que está a su lado es de otra base de datos (con él, el archivo no es una base de datos de nómina; sin "
-         "él, sí lo es). La base no se modificó. Quite " +
-         wal + " y " + shm +
-         " antes de abrirla con cualquier programa: el primero que la abra copiaría ese registro en ella";
+  return texts::dbForeignLog(path, wal, shm);
 }
 
 }  // namespace

@@ -6,19 +6,19 @@
 #include "platform/database/kept_statements.h"
 #include "platform/database/named_values.h"
 #include "platform/database/read_only_query.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
 
 // Host status codes for a missing record.
 constexpr int32_t kRecordNotFound = 35;
-const char* const kRecordNotFoundText = "Registro no encontrado";
 
 // A key that names no row: the host's "record not found".
 host::Status notFound(const char* file) {
   host::Status st;
   st.code = kRecordNotFound;
-  st.text = kRecordNotFoundText;
+  st.text = texts::recordNotFound();
   st.file = file;
   return st;
 }
@@ -134,7 +134,7 @@ host::Status PayrollRecords::getEmployeeVariable(host::EmvRecord& emv) {
   }
   if (rc == SQLITE_DONE) return notFound("EMV");
   host::Status failed = statusOf(db_.raw(), rc, "EMV");
-  frame_.readFailed("EMV of " + emv.EMPLEADO.str() + " " + emv.VARIABLE.str());
+  frame_.readFailed(texts::rowsOf("EMV", emv.EMPLEADO.str() + " " + emv.VARIABLE.str()));
   return failed;
 }
 
@@ -152,7 +152,7 @@ host::Status PayrollRecords::putEmployeeVariable(const host::EmvRecord& emv) {
     return frame_.writeFailed(std::move(written), WriteKind::EmployeeVariable, variableKey(emv));
   }
   if (sqlite3_changes(db_.raw()) == 0) {
-    frame_.writeRefused(WriteKind::EmployeeVariable, variableKey(emv) + ": " + kRecordNotFoundText);
+    frame_.writeRefused(WriteKind::EmployeeVariable, texts::writeRefused(variableKey(emv), texts::recordNotFound()));
     return notFound("EMV");
   }
   return {};
@@ -170,7 +170,7 @@ host::Status PayrollRecords::getPayrollType(host::TnmRecord& tnm) {
   }
   if (rc == SQLITE_DONE) return notFound("TNM");
   host::Status failed = statusOf(db_.raw(), rc, "TNM");
-  frame_.readFailed("TNM of " + tnm.TIPO_NOM.str());
+  frame_.readFailed(texts::rowsOf("TNM", tnm.TIPO_NOM.str()));
   return failed;
 }
 

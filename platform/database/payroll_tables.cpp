@@ -6,6 +6,7 @@
 #include "platform/database/column_values.h"
 #include "platform/database/kept_statements.h"
 #include "platform/database/named_values.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 
@@ -34,7 +35,7 @@ const PayrollTables::Parameters& PayrollTables::parametersOf(std::string_view co
     values.emplace(std::string(host::rtrim(paramsOfConcept_.text(0))), std::move(v));
   }
   if (rc != SQLITE_DONE) {
-    frame_.readFailed("PARAMETROS of concept " + key);
+    frame_.readFailed(texts::conceptParameters(key));
     parameters_.erase(key);
     static const Parameters none;
     return none;
@@ -76,7 +77,7 @@ const std::vector<PayrollTables::TimRow>& PayrollTables::taxTable(std::string_vi
     TimRow r;
     r.clase = std::string(s.text(0));
     r.desdeNull = s.isNull(1);
-    const std::string row = "class " + key + " row " + std::to_string(rows.size() + 1);
+    const std::string row = texts::taxTableRow(key, rows.size() + 1);
     r.desde = realOf(problems_, s, 1, "TIM", "DESDE", row, true);
     r.hastaNull = s.isNull(2);
     r.hasta = realOf(problems_, s, 2, "TIM", "HASTA", row, true);
@@ -86,7 +87,7 @@ const std::vector<PayrollTables::TimRow>& PayrollTables::taxTable(std::string_vi
     rows.push_back(std::move(r));
   }
   if (rc != SQLITE_DONE) {
-    frame_.readFailed("TIM of class " + key);
+    frame_.readFailed(texts::taxTableClass(key));
     rows.clear();
     taxTables_.erase(key);  // read again next time
     static const std::vector<TimRow> none;
@@ -123,8 +124,8 @@ double PayrollTables::LEERESSO_P(std::string_view name, std::string_view year) {
   // A value that cannot be read is missing to the program, which then ends
   // the run: said, and no success.
   if (rc != SQLITE_DONE) {
-    frame_.readFailed("ESSO " + key);
-    problems_.add("without the value " + key + " of ESSO the run ends as when the year has none");
+    frame_.readFailed(texts::rowsOf("ESSO", key));
+    problems_.add(texts::yearlyValueUnread(key));
   }
   return 0;
 }
@@ -134,13 +135,13 @@ double PayrollTables::LEERVRBTRB(const host::EmpRecord& current, uint8_t number)
   s.reset().bindTrimmed(1, current.EMPLEADO.full()).bind(2, static_cast<int64_t>(number));
   ResetOnExit done{s};
   // The key is only for a message: made when one is.
-  auto key = [&] { return current.EMPLEADO.str() + " number " + std::to_string(number); };
+  auto key = [&] { return texts::workVariable(current.EMPLEADO.str(), number); };
   const int rc = s.step();
   if (rc == SQLITE_ROW) {
     const Number n = numberOf(s, 0);
     return n.damage == Damage::None ? n.value : realOf(problems_, s, 0, "VARIABLES", "VALOR", key());
   }
-  if (rc != SQLITE_DONE) frame_.readFailed("VARIABLES of " + key());
+  if (rc != SQLITE_DONE) frame_.readFailed(texts::rowsOf("VARIABLES", key()));
   return 0;
 }
 
@@ -158,7 +159,7 @@ uint8_t PayrollTables::O_TABIMP(std::string_view clase, double base, host::TimRe
     tim.VAR2 = r.var2;
     tim.VAR3 = r.var3;
     if (i + 1 > 255) {
-      problems_.add("TIM class " + std::string(host::rtrim(clase)) + " has more than 255 rows: position read as 255");
+      problems_.add(texts::taxTableTooLong(host::rtrim(clase)));
       return 255;
     }
     return static_cast<uint8_t>(i + 1);

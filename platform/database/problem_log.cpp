@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/texts/database.h"
+
 namespace platform {
 namespace {
 // Bad-data messages kept; the rest are only counted.
@@ -17,7 +19,7 @@ void ProblemLog::add(std::string text) {
 
 void ProblemLog::appendTo(std::vector<std::string>& out) const {
   out.insert(out.end(), kept_.begin(), kept_.end());
-  if (notKept_ > 0) out.push_back("... and " + std::to_string(notKept_) + " more problem(s) of the same kinds");
+  if (notKept_ > 0) out.push_back(texts::moreProblems(notKept_));
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "host/sql_text.h"
 #include "platform/database/movement_reader.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
@@ -20,7 +21,7 @@ struct AuthorizerLog {
   std::string denied;  // the first thing refused, in words
 };
 
-const char* actionName(int action) {
+std::string actionName(int action) {
   switch (action) {
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
@@ -49,7 +50,7 @@ const char* actionName(int action) {
     case SQLITE_PRAGMA:
       return "PRAGMA";
     case SQLITE_TRANSACTION:
-      return "una transaccion";
+      return texts::askedTransaction();
     case SQLITE_UPDATE:
       return "UPDATE";
     case SQLITE_ATTACH:
@@ -65,7 +66,7 @@ const char* actionName(int action) {
     case SQLITE_SAVEPOINT:
       return "SAVEPOINT";
     default:
-      return "una operacion que no es de lectura";
+      return texts::askedSomethingElse();
   }
 }
 
@@ -96,10 +97,10 @@ int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
     case SQLITE_READ:
-      if (database && std::strcmp(database, "main") != 0) return deny(std::string("leer de la base ") + database);
+      if (database && std::strcmp(database, "main") != 0) return deny(texts::askedOtherDatabase(database));
       // A table-valued function reads as a table of its name.
       if (arg3 && sqlite3_strnicmp(arg3, "pragma_", 7) == 0 && !describesTheTables(arg3))
-        return deny(std::string("la función ") + arg3 + ", que no solo describe las tablas");
+        return deny(texts::askedPragmaFunction(arg3));
       return SQLITE_OK;
     case SQLITE_UPDATE:
       // The first use of a table-valued function (json_each, pragma_table_info)
@@ -109,21 +110,20 @@ int readOnlyAuthorizer(void* user, int action, const char* arg3, const char* arg
       // pragma, refused here), and the statement would not be read-only.
       if (arg3 && sqlite3_stricmp(arg3, "sqlite_master") == 0 && database && std::strcmp(database, "main") == 0)
         return SQLITE_OK;
-      return deny(std::string("UPDATE") + (arg3 ? std::string(" en ") + arg3 : std::string()));
+      return deny(arg3 ? texts::askedOn("UPDATE", arg3) : std::string("UPDATE"));
     case SQLITE_FUNCTION: {
       static const char* const kRefused[] = {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"};
       const char* name = arg4 ? arg4 : "";
       for (const char* r : kRefused)
-        if (sqlite3_stricmp(name, r) == 0) return deny(std::string("la funcion ") + name);
+        if (sqlite3_stricmp(name, r) == 0) return deny(texts::askedFunction(name));
       // The program's own functions serve its own statements only.
-      if (sqlite3_stricmp(name, kMovementCollectFunction) == 0)
-        return deny(std::string("la función ") + name + ", que es del programa");
+      if (sqlite3_stricmp(name, kMovementCollectFunction) == 0) return deny(texts::askedProgramFunction(name));
       return SQLITE_OK;
     }
     default: {
       std::string what = actionName(action);
       if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && arg3)
-        what += std::string(" en ") + arg3;
+        what = texts::askedOn(what, arg3);
       if (action == SQLITE_PRAGMA && arg3) what += std::string(" ") + arg3;
       return deny(std::move(what));
     }
@@ -143,13 +143,10 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
     return s;
   };
   if (const size_t length = host::sqlTextLength(sql); length > host::kMaxSqlText)
-    return refuse(SQLITE_TOOBIG,
-                  "consulta rechazada: el texto tiene " + std::to_string(length) + " caracteres, mas de los " +
-                      std::to_string(host::kMaxSqlText) + " permitidos",
-                  "string or blob too big");
+    return refuse(SQLITE_TOOBIG, texts::queryTooLong(length, host::kMaxSqlText),
+                  texts::queryDriverText(texts::QueryRefusal::TooLong));
   if (sql.find('\0') != std::string_view::npos)
-    return refuse(SQLITE_AUTH, "consulta rechazada: el texto contiene un caracter nulo",
-                  "the SQL text holds a NUL byte");
+    return refuse(SQLITE_AUTH, texts::queryNulCharacter(), texts::queryDriverText(texts::QueryRefusal::NulByte));
 
   AuthorizerLog log;
   sqlite3_set_authorizer(db, readOnlyAuthorizer, &log);
@@ -167,7 +164,8 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
     sqlite3_stmt* next = nullptr;
     const int rc2 = sqlite3_prepare_v3(db, tail, static_cast<int>(end - tail), 0, &next, nullptr);
     second = rc2 != SQLITE_OK || next != nullptr;
-    if (second) driver = rc2 != SQLITE_OK ? sqlite3_errmsg(db) : "more than one statement";
+    if (second)
+      driver = rc2 != SQLITE_OK ? sqlite3_errmsg(db) : texts::queryDriverText(texts::QueryRefusal::MoreThanOne);
     sqlite3_finalize(next);
   }
   sqlite3_set_authorizer(db, nullptr, nullptr);
@@ -175,9 +173,8 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
   if (rc == SQLITE_AUTH || !log.denied.empty()) {
     sqlite3_finalize(stmt);
     return refuse(SQLITE_AUTH,
-                  "consulta rechazada: solo se permite leer (SELECT), y la consulta pide " +
-                      (log.denied.empty() ? std::string("algo no permitido") : log.denied),
-                  driver.empty() ? "not authorized" : driver);
+                  texts::queryNotOnlyReading(log.denied.empty() ? texts::askedNothingAllowed() : log.denied),
+                  driver.empty() ? texts::queryDriverText(texts::QueryRefusal::NotAuthorized) : driver);
   }
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
@@ -187,14 +184,14 @@ host::Status prepareReadOnly(Connection& connection, std::string_view sql, State
     s.driverText = driver;
     return s;
   }
-  if (!stmt) return refuse(SQLITE_ERROR, "consulta rechazada: el texto no tiene ninguna consulta", "empty query");
+  if (!stmt) return refuse(SQLITE_ERROR, texts::queryEmpty(), texts::queryDriverText(texts::QueryRefusal::Empty));
   if (second) {
     sqlite3_finalize(stmt);
-    return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite una consulta, y el texto tiene mas de una", driver);
+    return refuse(SQLITE_AUTH, texts::queryMoreThanOne(), driver);
   }
   if (!sqlite3_stmt_readonly(stmt) || sqlite3_stmt_isexplain(stmt)) {
     sqlite3_finalize(stmt);
-    return refuse(SQLITE_AUTH, "consulta rechazada: solo se permite leer (SELECT)", "statement is not read-only");
+    return refuse(SQLITE_AUTH, texts::queryNotReadOnly(), texts::queryDriverText(texts::QueryRefusal::NotReadOnly));
   }
   out.adopt(stmt);
   return {};

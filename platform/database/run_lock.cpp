@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "platform/database/error.h"
+#include "platform/texts/database.h"
+#include "platform/texts/texts.h"
 
 namespace platform {
 namespace {
@@ -35,11 +36,6 @@ std::string lockFileOf(const std::string& path, dev_t device, ino_t inode) {
 
 }  // namespace
 
-std::string durationText(std::chrono::milliseconds t) {
-  const auto ms = t.count();
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
 std::string runLockPathOf(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
@@ -56,9 +52,7 @@ void RunLock::take(std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-      throw Error("cannot take the run lock " + file + " of the payroll database " + path + ": " +
-                  std::strerror(errno));
+    if (fd < 0) throw Error(texts::lockNotTaken(file, path, texts::systemError(errno)));
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       struct stat held {
       }, named{};
@@ -78,18 +72,14 @@ void RunLock::take(std::chrono::milliseconds wait) {
     char buf[32] = {};
     const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     ::close(fd);
-    if (error != EWOULDBLOCK)
-      throw Error("cannot take the run lock " + file + " of the payroll database " + path + ": " +
-                  std::strerror(error));
+    if (error != EWOULDBLOCK) throw Error(texts::lockNotTaken(file, path, texts::systemError(error)));
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
       while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
       const bool number =
           !holder.empty() && std::all_of(holder.begin(), holder.end(), [](char c) { return c >= '0' && c <= '9'; });
-      throw Error("another run of retefuente is in progress on " + path + " (" +
-                  (number ? "process " + holder + " holds " : "held: ") + file + "; waited " + durationText(wait) +
-                  "); try again when it ends");
+      throw Error(texts::anotherRun(path, number ? holder : std::string(), file, wait));
     }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRunLockPoll, deadline - now));
   }

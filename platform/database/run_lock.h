@@ -48,7 +48,4 @@ class RunLock {
 // cannot be found.
 std::string runLockPathOf(const std::string& path);
 
-// "30 s", or "100 ms" for a time that is not whole seconds.
-std::string durationText(std::chrono::milliseconds t);
-
 }  // namespace platform

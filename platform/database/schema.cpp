@@ -13,6 +13,7 @@
 
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 namespace {
@@ -102,12 +103,11 @@ constexpr int kSchemaVersion = 1;
 // The database's file as messages name it.
 std::string fileOf(const Connection& db) {
   const std::string file = db.fileName();
-  return file.empty() ? "(in memory)" : file;
+  return file.empty() ? texts::dbInMemory() : file;
 }
 
 void execOrThrow(Connection& db, const std::string& sql) {
-  if (host::Status s = db.exec(sql); !s.ok())
-    throw Error("the payroll database " + fileOf(db) + " could not be changed: " + s.text);
+  if (host::Status s = db.exec(sql); !s.ok()) throw Error(texts::dbNotChanged(fileOf(db), s.text));
 }
 
 std::string createTableSql(const Table& t) {
@@ -135,27 +135,24 @@ void createSchema(Connection& db) {
   sql += "RELEASE create_schema;";
   if (host::Status s = db.exec(sql); !s.ok()) {
     (void)db.exec("ROLLBACK TO create_schema; RELEASE create_schema;");
-    throw Error("could not create the payroll tables in " + fileOf(db) + ": " + s.text);
+    throw Error(texts::dbTablesNotCreated(fileOf(db), s.text));
   }
 }
 
 void checkSchema(Connection& db, const std::string& path) {
-  const std::string remedy = " (create one with `retefuente init DB`)";
   Statement columns;
   if (host::Status s = columns.prepare(db, "SELECT name FROM pragma_table_info(?1)"); !s.ok())
-    throw Error(path + " is not a payroll database: " + s.text + remedy);
+    throw Error(texts::dbNotPayroll(path, s.text));
   for (const Table& t : tables()) {
     columns.reset().bind(1, t.name);
     std::vector<std::string> present;
     while (columns.next()) present.emplace_back(columns.text(0));
-    if (host::Status s = columns.status(); !s.ok())
-      throw Error(path + " is not a payroll database: " + s.text + remedy);
-    if (present.empty()) throw Error("the payroll database " + path + " has no table " + t.name + remedy);
+    if (host::Status s = columns.status(); !s.ok()) throw Error(texts::dbNotPayroll(path, s.text));
+    if (present.empty()) throw Error(texts::dbNoTable(path, t.name));
     for (const Column& c : t.columns) {
       bool found = false;
       for (const std::string& p : present) found = found || sameName(p, c.name);
-      if (!found)
-        throw Error("the payroll database " + path + " has no column " + c.name + " in table " + t.name + remedy);
+      if (!found) throw Error(texts::dbNoColumn(path, c.name, t.name));
     }
   }
 }

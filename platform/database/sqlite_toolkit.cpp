@@ -4,6 +4,7 @@
 
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 
@@ -104,7 +105,7 @@ host::Status Connection::close() {
   return s;
 }
 
-std::string Connection::errorText() const { return db_ ? sqlite3_errmsg(db_) : "no database is open"; }
+std::string Connection::errorText() const { return db_ ? sqlite3_errmsg(db_) : texts::dbNoConnection(); }
 
 std::string Connection::fileName() const {
   const char* name = db_ ? sqlite3_db_filename(db_, "main") : nullptr;

@@ -19,12 +19,6 @@ constexpr size_t kMaxNamedEmployees = 1000;
 
 }  // namespace
 
-std::string writerHoldsTheDatabase(const std::string& path, std::chrono::milliseconds waited) {
-  return "otro proceso tiene abierta una transacción de escritura en la base de datos de nómina " + path +
-         " y no la terminó en " + durationText(waited) +
-         " de espera (RETEFUENTE_ESPERA); intente de nuevo cuando termine";
-}
-
 WriteFrame::WriteFrame(Connection& db, std::string path, ProblemLog& problems)
     : db_(db), path_(std::move(path)), problems_(problems) {
   prepareKept(db_, path_,
@@ -60,8 +54,8 @@ void WriteFrame::begin() {
   // read does not wait for the lock): the run does not start. Any other
   // failure leaves a deferred transaction, whose writes say what fails.
   const int rc = run(beginImmediate_);
-  if ((rc & 0xff) == SQLITE_BUSY) throw Error(writerHoldsTheDatabase(path_, lockWait_));
-  if (rc == SQLITE_OK || frame(begin_, "begin a transaction in")) inRun_ = true;
+  if ((rc & 0xff) == SQLITE_BUSY) throw Error(texts::writerHoldsTheDatabase(path_, lockWait_));
+  if (rc == SQLITE_OK || frame(begin_, texts::FrameStep::Begin)) inRun_ = true;
   if (inRun_) checkpointer_ = WalCheckpointer::start(db_, path_);
 }
 
@@ -78,8 +72,8 @@ void WriteFrame::keepCompleteWork() {
     if (held_) held_->drop();  // the current employee's held work goes with the rest of it
     employeeSavepoint_ = false;
     employeeUndone_ = false;
-    frame(rollbackTo_, "undo the current employee's work in");
-    frame(release_, "undo the current employee's work in");
+    frame(rollbackTo_, texts::FrameStep::UndoCurrent);
+    frame(release_, texts::FrameStep::UndoCurrent);
   }
   currentCode_.clear();
   endFrame();
@@ -93,8 +87,8 @@ void WriteFrame::commitComplete() {
   if (employeeSavepoint_) {
     employeeSavepoint_ = false;
     // An employee whose first writes the database undid stays untouched.
-    if (undone) frame(rollbackTo_, "undo an employee's work in");
-    frame(release_, "keep an employee's work in");
+    if (undone) frame(rollbackTo_, texts::FrameStep::UndoEmployee);
+    frame(release_, texts::FrameStep::KeepEmployee);
   }
   employeesSinceCommit_ = 0;
   // A deferred BEGIN: no lock is held while the user answers.
@@ -107,7 +101,7 @@ void WriteFrame::commitComplete() {
 
 void WriteFrame::openEmployee(std::string_view code) {
   if (code.data() != currentCode_.data()) currentCode_.assign(code);
-  if (inRun_ && !employeeSavepoint_) employeeSavepoint_ = frame(savepoint_, "open an employee's savepoint in");
+  if (inRun_ && !employeeSavepoint_) employeeSavepoint_ = frame(savepoint_, texts::FrameStep::OpenEmployee);
   if (runSettingsUnread_) employeeUndone_ = true;
 }
 
@@ -138,9 +132,9 @@ void WriteFrame::endEmployeeSavepoint() {
   keepOrDropHeld();
   employeeSavepoint_ = false;
   if (employeeUndone_) {
-    frame(rollbackTo_, "undo an employee's work in");
-    frame(release_, "undo an employee's work in");
-  } else if (frame(release_, "keep an employee's work in")) {
+    frame(rollbackTo_, texts::FrameStep::UndoEmployee);
+    frame(release_, texts::FrameStep::UndoEmployee);
+  } else if (frame(release_, texts::FrameStep::KeepEmployee)) {
     ++employeesSinceCommit_;
     if (!currentCode_.empty()) uncommitted_.push_back(currentCode_);
   }
@@ -150,7 +144,7 @@ void WriteFrame::endEmployeeSavepoint() {
 // Commits the frame's last work and leaves no transaction open; a commit
 // that fails gives the work up, and what it held is named.
 void WriteFrame::endFrame() {
-  if (!noTransaction() && !frame(commit_, "commit the work in")) {
+  if (!noTransaction() && !frame(commit_, texts::FrameStep::Commit)) {
     const std::string why = db_.errorText();
     if (!noTransaction()) run(rollback_);
     noteUndone(why);
@@ -169,17 +163,17 @@ int WriteFrame::run(Statement& s) {
 }
 
 // Runs a statement of the frame; a failure is counted and kept.
-bool WriteFrame::frame(Statement& s, const char* what) {
+bool WriteFrame::frame(Statement& s, texts::FrameStep step) {
   const int rc = run(s);
   if (rc == SQLITE_OK) return true;
   ++failedWrites_;
-  failedFrame_.add(std::string("could not ") + what + " the payroll database " + path_ + ": " + db_.errorText());
+  failedFrame_.add(texts::frameStepFailed(step, path_, db_.errorText()));
   return false;
 }
 
 // Commits; true when the work is stored.
 bool WriteFrame::commitWork() {
-  if (!frame(commit_, "commit the work in")) {
+  if (!frame(commit_, texts::FrameStep::Commit)) {
     // A commit that failed without undoing the transaction leaves it open:
     // the work stays pending and the next commit tries again.
     if (noTransaction()) checkFrame(db_.errorText());
@@ -194,8 +188,8 @@ void WriteFrame::commitAndBegin(Statement& next) {
   const int rc = run(next);
   // Another process took the write lock between two commits and kept it:
   // the writes that follow fail, and this says why.
-  if ((rc & 0xff) == SQLITE_BUSY) problems_.add(writerHoldsTheDatabase(path_, lockWait_));
-  if (rc != SQLITE_OK && !frame(begin_, "begin a transaction in")) inRun_ = false;
+  if ((rc & 0xff) == SQLITE_BUSY) problems_.add(texts::writerHoldsTheDatabase(path_, lockWait_));
+  if (rc != SQLITE_OK && !frame(begin_, texts::FrameStep::Begin)) inRun_ = false;
 }
 
 // ---- Failures.
@@ -220,7 +214,7 @@ WriteFrame::Failed& WriteFrame::failedOf(WriteKind kind) {
 host::Status WriteFrame::writeFailed(host::Status failure, WriteKind kind, const std::string& what) {
   if (kind == WriteKind::EmployeeRow) ++failedUpdates_;
   ++failedWrites_;
-  failedOf(kind).add(what + ": " + failure.text);
+  failedOf(kind).add(texts::writeRefused(what, failure.text));
   checkFrame(failure.text);
   return failure;
 }
@@ -256,40 +250,33 @@ void WriteFrame::noteUndone(const std::string& why) {
     lost.push_back(currentCode_);
     employeeUndone_ = true;
   }
-  std::string line = "the database undid the work since the last commit after an error (" + why +
-                     "): the employees written since then are not stored";
-  if (!lost.empty()) {
-    line += ":";
-    for (size_t i = 0; i < lost.size() && i < kMaxNamedEmployees; ++i) line += (i ? ", " : " ") + lost[i];
-    if (lost.size() > kMaxNamedEmployees) line += " and " + std::to_string(lost.size() - kMaxNamedEmployees) + " more";
-    line += " (" + std::to_string(lost.size()) + " employee(s))";
-  }
-  undoneWork_.push_back(std::move(line));
+  const size_t total = lost.size();
+  if (lost.size() > kMaxNamedEmployees) lost.resize(kMaxNamedEmployees);
+  undoneWork_.push_back(texts::workUndone(why, lost, total));
 }
 
 void WriteFrame::readFailed(const std::string& what, bool settings) {
   const std::string why = db_.errorText();
   ++failedReads_;
-  problems_.add("could not read " + what + ": " + why);
+  problems_.add(texts::readFailed(what, why));
   if (inRun_ && employeeSavepoint_ && !currentCode_.empty()) {
-    if (!employeeUndone_)
-      undoneWork_.push_back(currentCode_ + " is not stored: could not read " + what + " (" + why + ")");
+    if (!employeeUndone_) undoneWork_.push_back(texts::employeeNotStored(currentCode_, what, why));
     employeeUndone_ = true;
   } else if (inRun_ && settings && !runSettingsUnread_) {
     runSettingsUnread_ = true;
-    undoneWork_.push_back("no employee is stored from here on: could not read " + what + " (" + why + ")");
+    undoneWork_.push_back(texts::noEmployeeStoredFromHere(what, why));
   }
   checkFrame(why);
 }
 
 void WriteFrame::appendFailures(std::vector<std::string>& out) const {
-  auto failed = [&](const Failed& f, const std::string& what) {
-    if (f.count > 0) out.push_back(std::to_string(f.count) + " " + what + " (first: " + f.first + ")");
+  auto failed = [&](const Failed& f, texts::FailedWrites kind) {
+    if (f.count > 0) out.push_back(texts::writesFailed(kind, f.count, f.first));
   };
-  failed(failedEmp_, "employee record(s) could not be updated in EMP");
-  failed(failedEmv_, "employee variable(s) could not be written to EMV");
-  failed(failedRru_, "trace line(s) could not be written to RRU");
-  failed(failedFrame_, "step(s) of the run's transaction failed");
+  failed(failedEmp_, texts::FailedWrites::EmployeeRows);
+  failed(failedEmv_, texts::FailedWrites::EmployeeVariables);
+  failed(failedRru_, texts::FailedWrites::TraceLines);
+  failed(failedFrame_, texts::FailedWrites::FrameSteps);
   for (const std::string& u : undoneWork_) out.push_back(u);
 }
 

@@ -33,6 +33,7 @@
 #include "platform/database/problem_log.h"
 #include "platform/database/sqlite_toolkit.h"
 #include "platform/database/wal_checkpointer.h"
+#include "platform/texts/database.h"
 
 namespace platform {
 
@@ -126,7 +127,7 @@ class WriteFrame {
 
   Failed& failedOf(WriteKind kind);
   int run(Statement& s);
-  bool frame(Statement& s, const char* what);
+  bool frame(Statement& s, texts::FrameStep step);
   void noteUndone(const std::string& why);
   void keepOrDropHeld();
   void endEmployeeSavepoint();
@@ -164,9 +165,5 @@ class WriteFrame {
   // Copies the write-ahead log into the database while the run goes on.
   std::unique_ptr<WalCheckpointer> checkpointer_;
 };
-
-// Another process holds a write transaction on the database at `path` and
-// did not end it within `waited`.
-std::string writerHoldsTheDatabase(const std::string& path, std::chrono::milliseconds waited);
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/texts/texts.h"
+
 namespace platform {
 
 namespace {
@@ -75,12 +77,12 @@ bool PageFolder::make(std::string& error) {
   std::call_once(swept, [&] { removeLeftovers(tmp); });
   std::string pattern = tmp + "/" + std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
-    error = std::strerror(errno);
+    error = texts::systemError(errno);
     return false;
   }
   // Locked at once: until then the live process id tells that it is in use.
   if (!lock_.hold(pattern)) {
-    error = std::strerror(errno);
+    error = texts::systemError(errno);
     ::rmdir(pattern.c_str());
     return false;
   }

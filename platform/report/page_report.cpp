@@ -46,6 +46,7 @@
 #include "platform/report/pdf_document.h"
 #include "platform/report/print_service.h"
 #include "platform/report/wmf_writer.h"
+#include "platform/texts/report.h"
 
 namespace platform {
 
@@ -113,8 +114,7 @@ struct PageReport::Impl {
       failedPagesProblem = problems.size();
       problems.emplace_back();
     }
-    problems[failedPagesProblem] =
-        std::to_string(failedPages) + " page image(s) could not be written (first: " + firstFailedPage + ")";
+    problems[failedPagesProblem] = texts::pageImagesNotWritten(failedPages, firstFailedPage);
   }
 
   // A problem the user hears of now and again at the end of the run.
@@ -133,13 +133,13 @@ struct PageReport::Impl {
     if (!toQueue) return;
     std::string error;
     if (!folder.make(error)) {
-      pageFailed("no folder for the page images: " + error);
+      pageFailed(texts::noPageFolder(error));
       return;
     }
     const std::string path = folder.path() + "/" + PageFolder::pageName(pageNumber);
     // The page keeps its place in the queue even when its image could not
     // be written: every reader of the queue skips a page it cannot read.
-    if (!page.writeFile(path, error)) pageFailed(path + ": " + error);
+    if (!page.writeFile(path, error)) pageFailed(texts::fileFailed(path, error));
     queue.push_back(path);
     if (renderer) renderer->add(path);
   }
@@ -164,12 +164,10 @@ struct PageReport::Impl {
     if (renderer && renderer->pdfPath() != pdfPath) renderer.reset();
     const PdfOutcome out = renderer ? renderer->finish(queue) : renderPdf(queue, pdfPath, layout.title);
     renderer.reset();
-    if (!out.problems.empty())
-      problems.push_back(std::to_string(out.problems.size()) +
-                         " page image(s) could not be read for the preview (first: " + out.problems.front() + ")");
+    if (!out.problems.empty()) problems.push_back(texts::pageImagesNotRead(out.problems.size(), out.problems.front()));
     pdfWritten = out.written;
     pdfPages = out.pages;
-    if (!out.written) fail("the report preview could not be written to " + pdfPath + ": " + out.error);
+    if (!out.written) fail(texts::previewNotWritten(pdfPath, out.error));
     return out.written;
   }
 
@@ -178,25 +176,23 @@ struct PageReport::Impl {
     if (printer.printToFile()) {
       const std::string& target = printer.printFileName();
       if (target.empty()) {
-        fail("the report could not be printed to a file: the printer has no file name; the report stays in " + pdfPath);
+        fail(texts::printFileUnnamed(pdfPath));
         return;
       }
       std::string error;
       if (!copyFileBytes(pdfPath, target, error)) {
-        fail("the report could not be printed to " + target + " (" + error + "); the report stays in " + pdfPath);
+        fail(texts::printFileFailed(target, error, pdfPath));
         return;
       }
-      dialogs.notice("Report printed to the file " + target);
+      dialogs.notice(texts::printedToFile(target));
       return;
     }
     const PrintResult job = sendToPrintService(printer.device(), printer.copies(), pdfPath);
     if (!job.ok) {
-      fail(job.error + "; the report was not printed and stays in " + pdfPath);
+      fail(texts::printFailed(job.error, pdfPath));
       return;
     }
-    const std::string device = printer.device();
-    dialogs.notice("Report sent to " + (device.empty() ? std::string("the default printer") : "printer " + device) +
-                   " (" + std::to_string(printer.copies() < 1 ? 1 : printer.copies()) + " copies)");
+    dialogs.notice(texts::sentToPrinter(printer.device(), printer.copies() < 1 ? 1 : printer.copies()));
   }
 
   // The renderer is stopped first: it may still be reading the page images.
@@ -273,7 +269,7 @@ bool PageReport::preview() {
   Impl& r = *impl_;
   if (!r.writePdf()) return false;
   const int n = r.pdfPages;
-  r.dialogs.notice("Report preview: " + r.pdfPath + " (" + std::to_string(n) + (n == 1 ? " page)" : " pages)"));
+  r.dialogs.notice(texts::previewShown(r.pdfPath, n));
   return r.dialogs.askPrint(r.pdfPath);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/report/font_cache.h"
 #include "platform/report/wmf_reader.h"
 #include "platform/report/wmf_writer.h"
+#include "platform/texts/report.h"
 
 namespace platform {
 namespace {
@@ -159,7 +160,7 @@ void PdfDocument::addPage(const std::string& file, size_t number) {
   Drawing& d = *d_;
   std::string error;
   if (!wmf::readFileBytes(file, d.data, error) || !wmf::readPage(d.data, *d.drawer, error)) {
-    d.out.problems.push_back("page image " + std::to_string(number) + " (" + file + ") could not be read: " + error);
+    d.out.problems.push_back(texts::pageImageNotRead(number, file, error));
     return;
   }
   d.drawer->flush();
@@ -182,7 +183,7 @@ PdfOutcome PdfDocument::complete() {
     return std::move(d.out);
   }
   if (std::rename(d.partial.c_str(), d.pdfPath.c_str()) != 0) {
-    d.out.error = "cannot rename " + d.partial + " to " + d.pdfPath;
+    d.out.error = texts::pdfNotRenamed(d.partial, d.pdfPath);
     ::unlink(d.partial.c_str());
     return std::move(d.out);
   }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +26,19 @@ PrintResult sendToPrintService(const std::string& device, int copies, const std:
 // PRINTER, then the "Default" line of ~/.cups/lpoptions or
 // /etc/cups/lpoptions; empty when none is set (lp then asks the scheduler).
 std::string defaultPrinterName();
+
+// What the print service says of a printer's name. NoService when it
+// cannot be asked: lpstat cannot be run, or its scheduler is not running.
+enum class PrinterKnown { Known, Unknown, NoService };
+struct PrinterLookup {
+  PrinterKnown answer = PrinterKnown::NoService;
+  std::vector<std::string> known;  // the destinations it knows (lpstat -e), when it is running
+};
+// Asks the print service (`lpstat -r`, then `lpstat -e`, started like lp and
+// read in the C locale, whose words do not change) whether `printer` is one
+// of its destinations; names compare without regard to case, as CUPS
+// compares them.
+PrinterLookup lookUpPrinter(const std::string& printer);
 
 // Copies a file byte for byte; false with the reason in `error`.
 bool copyFileBytes(const std::string& from, const std::string& to, std::string& error);

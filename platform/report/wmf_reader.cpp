@@ -10,6 +10,8 @@
 #include <deque>
 
 #include "platform/report/wmf_writer.h"
+#include "platform/texts/report.h"
+#include "platform/texts/texts.h"
 
 namespace platform::wmf {
 
@@ -27,7 +29,7 @@ struct Cursor {
 bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& error) {
   const Cursor c{data};
   if (data.size() < 22 + 18 || c.u32(0) != kPlaceableKey) {
-    error = "not a placeable metafile";
+    error = texts::notAPlaceableMetafile();
     return false;
   }
   PageFrame frame;
@@ -43,12 +45,12 @@ bool readPage(const std::vector<uint8_t>& data, TextSink& sink, std::string& err
   // a damaged page gives nothing rather than part of itself.
   for (size_t at = first;;) {
     if (at + 6 > data.size()) {
-      error = "the metafile has no end record";
+      error = texts::metafileWithoutEnd();
       return false;
     }
     const uint32_t words = c.u32(at);
     if (words < 3 || at + static_cast<size_t>(words) * 2 > data.size()) {
-      error = "a record runs past the end of the file";
+      error = texts::metafileRecordTooLong();
       return false;
     }
     if (c.u16(at + 4) == META_EOF) break;
@@ -175,7 +177,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& data, std::str
   data.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = texts::systemError(errno);
     return false;
   }
   // Read straight into `data`, sized from the file (one read for a whole
@@ -199,7 +201,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& data, std::str
   data.resize(size);
   ::close(fd);
   if (failed) {
-    error = "read error";
+    error = texts::readError();
     return false;
   }
   return true;

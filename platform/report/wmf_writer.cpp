@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/utf8_text.h"
+#include "platform/texts/texts.h"
 
 namespace platform::wmf {
 
@@ -270,7 +271,7 @@ bool PageWriter::writeFile(const std::string& path, std::string& error) const {
 
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = texts::systemError(errno);
     return false;
   }
   iovec parts[3] = {
@@ -303,7 +304,7 @@ bool PageWriter::writeFile(const std::string& path, std::string& error) const {
   }
   const bool closed = ::close(fd) == 0;
   if (writeErrno != 0 || !closed) {
-    error = std::strerror(writeErrno != 0 ? writeErrno : errno);
+    error = texts::systemError(writeErrno != 0 ? writeErrno : errno);
     ::unlink(path.c_str());
     return false;
   }

@@ -7,12 +7,20 @@
 // otherwise takes its default. Message boxes and the stop message's text go
 // to standard error.
 // The progress window is a one-line status on standard error while a
-// terminal is attached: its title and the current employee's name.
+// terminal is attached: its title, once the selection is known the
+// employees done of the selected ones and the time left (from the rate so
+// far, the time spent waiting for the user's answers left out), and the
+// current employee's name; cut to the terminal's width.
+// "Sigue Mostrando?" asked on the terminal also takes "todos": yes, and the
+// question is answered so for the rest of the run, neither asked nor shown.
 // There is no system clipboard: the clipboard's text is kept and shown with
 // the next stop message.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +33,18 @@ namespace platform {
 
 // The output path when none is given: a name in the current folder.
 inline constexpr std::string_view kDefaultOutput = "retencion";
+
+// Whether `text` names one of the five destinations as the procedure reads
+// SYF:DESTINO: 'Disco' with its capitals, the others in any case
+// (host_facts.h); anything else would mean the preview alone.
+bool isDestinationName(std::string_view text);
+
+// Where the run is in the employee selection: the employees before the
+// current one, and how many were selected.
+struct Progress {
+  size_t done = 0;
+  size_t total = 0;
+};
 
 class Dialogs {
  public:
@@ -41,7 +61,8 @@ class Dialogs {
   void O_GETDEV(uint8_t& GLOBALRESPONSE, std::string_view currentPrinter);
 
   void progressOpen(std::string_view title);
-  void progressUserText(std::string_view text);
+  // `where` is the place in the selection, when it is known.
+  void progressUserText(std::string_view text, std::optional<Progress> where = std::nullopt);
   void progressClose();
   // Shows caption and text; for Buttons::OkNo returns the answer (given in
   // advance for "Sigue Mostrando?", else asked on the terminal, else OK).
@@ -51,6 +72,10 @@ class Dialogs {
   // else End.
   host::StopAnswer stopMessage(std::string_view text);
   void setClipboard(std::string_view text);
+
+  // The clock the time left is measured by (tests); steady_clock by default.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
   const std::string& clipboard() const { return clipboard_; }
 
   // Tells the user something (the preview's file, a printing problem).
@@ -68,7 +93,8 @@ class Dialogs {
   void show(std::string_view text);
   // Asks on the terminal; false at the end of the input.
   bool ask(std::string_view prompt, std::string& answer);
-  void drawProgress(std::string_view text);
+  void drawProgress(std::string line);
+  std::optional<std::chrono::seconds> timeLeft(const Progress& where);
   void clearProgress();
 
   Answers answers_;
@@ -78,7 +104,15 @@ class Dialogs {
   bool clipboardFresh_ = false;  // set since the last stop message
   std::string progressTitle_;
   bool progressOpen_ = false;
-  size_t progressWidth_ = 0;  // characters of the progress line on the screen
+  size_t progressWidth_ = 0;      // characters of the progress line on the screen
+  bool measureTerminal_ = false;  // standard error: its width cuts the progress line
+  Clock clock_;
+  // Where the estimate of the time left starts: the time and the employees
+  // done then; the time spent waiting for answers since then, which is not
+  // the run's.
+  std::optional<std::chrono::steady_clock::time_point> rateStart_;
+  size_t rateStartDone_ = 0, rateTotal_ = 0;
+  std::chrono::steady_clock::duration answering_{};
 };
 
 }  // namespace platform

@@ -138,10 +138,10 @@ std::string leyOptionSets() {
 std::string leyOptionDefault() { return "la versión vigente en la fecha de corte, --hasta"; }
 
 std::string uvtHelp() {
-  return "Uso: retefuente uvt DB AÑO VALOR [--reemplazar]\n"
+  return "Uso: retefuente uvt BD AÑO VALOR [--reemplazar]\n"
          "\n"
          "Guarda el valor de la UVT (unidad de valor tributario) del año AÑO en la base de datos de\n"
-         "nómina DB (tabla ESSO). La DIAN lo publica cada año por resolución, en noviembre o diciembre\n"
+         "nómina BD (tabla ESSO). La DIAN lo publica cada año por resolución, en noviembre o diciembre\n"
          "del año anterior. Un cálculo posterior a 2014 usa la UVT y la tabla del año en que se aplica\n"
          "el porcentaje: el cálculo de diciembre, la del año siguiente; sin ella la corrida se rechaza.\n"
          "\n"
@@ -151,8 +151,6 @@ std::string uvtHelp() {
          "\n"
          "Estado de salida: 0 guardado (o ya estaba igual); 2 rechazado, sin escribir nada.\n";
 }
-
-std::string uvtOverview() { return "  uvt     guarda el valor de la UVT de un año (lo publica la DIAN cada año)\n"; }
 
 std::string uvtYearBad(std::string_view text) {
   return commandPrefix("uvt") + "el año '" + s(text) + "' no es un año de cuatro cifras, como 2027";

@@ -58,7 +58,6 @@ std::string leyOptionDefault();
 // ---- `retefuente uvt DB AÑO VALOR [--reemplazar]`
 
 std::string uvtHelp();
-std::string uvtOverview();  // the command's line in `retefuente --help`
 std::string uvtYearBad(std::string_view text);
 std::string uvtValueBad(std::string_view text);
 std::string uvtOtherValue(std::string_view database, std::string_view year, std::string_view stored,

@@ -16,12 +16,27 @@
 // stay where the add-on writes them.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace texts {
 
 // "retefuente COMMAND: ", the start of every message of a command.
 std::string commandPrefix(std::string_view command);
+
+// Why a file operation failed, from the system's error number: the common
+// reasons in Spanish, any other in the system's own words.
+std::string systemError(int code);
+
+// A wait or a time limit: "30 s", or "250 ms" below whole seconds.
+std::string duration(std::chrono::milliseconds t);
+
+// "A, B y C": a list of names as a sentence says it.
+std::string listed(const std::vector<std::string>& names, std::string_view last = " y ");
+
+// The five destinations of the report, as a sentence lists them.
+std::string destinationNames();
 
 }  // namespace texts

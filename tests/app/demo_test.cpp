@@ -128,12 +128,14 @@ TEST_F(DemoCompany, HoldsTheCasesTheCalculationTreatsApart) {
   EXPECT_EQ(db.column("SELECT DISTINCT NUMERO FROM VARIABLES ORDER BY 1"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
-TEST(Demo, RefusesBadCounts) {
+// The help states the range of --empleados that the command takes.
+TEST(Demo, RefusesBadCountsAsItsHelpSays) {
   Folder f;
+  EXPECT_NE(f.run({"demo", "--help"}).out.find("--empleados N   cuántos empleados, de 1 a 999999 "), std::string::npos);
   for (const char* n : {"0", "-5", "many", "1000000", ""}) {
     const auto r = f.run({"demo", "x.db", "--empleados", n});
     EXPECT_EQ(r.status, 2) << n;
-    EXPECT_NE(r.err.find("--empleados '" + std::string(n) + "' is not a whole number from 1 to 999999"),
+    EXPECT_NE(r.err.find("--empleados '" + std::string(n) + "' no es un número entero de 1 a 999999"),
               std::string::npos)
         << r.err;
   }

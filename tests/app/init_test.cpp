@@ -151,8 +151,7 @@ TEST(Init, AnExistingDatabaseIsReplacedOnlyWithForzar) {
   apptest::writeFile(f / "nomina.db", "not yet a database");
   const auto refused = f.run({"init", "nomina.db"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("nomina.db already exists and is not empty; give --forzar"), std::string::npos)
-      << refused.err;
+  EXPECT_NE(refused.err.find("nomina.db ya existe y no está vacío; dé --forzar"), std::string::npos) << refused.err;
   EXPECT_EQ(apptest::readFile(f / "nomina.db"), "not yet a database");
   EXPECT_EQ(f.names(), (std::vector<std::string>{"nomina.db"})) << "no temporary file left";
 
@@ -169,8 +168,7 @@ TEST(Init, RefusesAPlaceItCannotWrite) {
   Folder f;
   const auto noFolder = f.run({"init", "missing/nomina.db"});
   EXPECT_EQ(noFolder.status, 2);
-  EXPECT_NE(noFolder.err.find("the folder missing of missing/nomina.db does not exist"), std::string::npos)
-      << noFolder.err;
+  EXPECT_NE(noFolder.err.find("la carpeta missing de missing/nomina.db no existe"), std::string::npos) << noFolder.err;
   std::filesystem::create_directory(f / "adir");
   EXPECT_EQ(f.run({"init", "adir"}).status, 2);
   EXPECT_EQ(f.run({"init"}).status, 2);

@@ -14,6 +14,7 @@ namespace {
 
 using apptest::Db;
 using apptest::Folder;
+namespace fs = std::filesystem;
 
 const std::vector<std::string> kPeriod = {"--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2014"};
 
@@ -40,28 +41,29 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
   };
   const std::string longPath(61, 'x');
   const Case cases[] = {
-      {{"run", "empresa.db", "--desde", "2014-02-30"}, "--desde '2014-02-30' is not a date; expected an ISO date"},
-      {{"run", "empresa.db", "--hasta", "30/11/2014"}, "--hasta '30/11/2014' is not a date"},
-      {{"run", "empresa.db", "--copias", "dos"}, "--copias 'dos' is not a whole number from 1 to 999"},
-      {{"run", "empresa.db", "--copias", "0"}, "--copias '0' is not a whole number from 1 to 999"},
-      {{"run", "empresa.db", "--mes", "13"}, "--mes '13' is not a number from 1 to 12"},
-      {{"run", "empresa.db", "--ano", "14"}, "--ano '14' is not a year of four digits"},
-      {{"run", "empresa.db", "--salida", longPath}, "is 61 characters long; SYF:TMPFILE holds at most 60"},
-      {{"run", "empresa.db", "--salida", "nowhere/retencion"}, "the folder nowhere does not exist"},
-      {{"run", "empresa.db", "--impresora", std::string(31, 'p')}, "SYF:GENPRINT holds at most 30"},
-      {{"run", "empresa.db", "--destino", "Impresoras"}, "SYF:DESTINO holds at most 9"},
-      {{"run", "empresa.db", "--fuente", "Arial,grande"}, "--fuente SIZE 'grande' is not a whole number"},
-      {{"run", "empresa.db", "--sigue-mostrando", "quizas"}, "--sigue-mostrando 'quizas' is neither si nor no"},
-      {{"run", "empresa.db", "--al-detener", "nunca"}, "--al-detener 'nunca' is neither terminar nor seguir"},
-      {{"run", "empresa.db", "--imprimir", "--no-imprimir"}, "--imprimir and --no-imprimir contradict"},
-      {{"run", "empresa.db", "--desde"}, "option --desde needs a value"},
-      {{"run", "empresa.db", "--todo"}, "unknown option --todo"},
-      {{"run", "empresa.db", "otro.db"}, "unexpected argument 'otro.db'"},
-      {{"run"}, "missing DB"},
+      {{"run", "empresa.db", "--desde", "2014-02-30"},
+       "--desde '2014-02-30' no es una fecha; escríbala como AAAA-MM-DD"},
+      {{"run", "empresa.db", "--hasta", "30/11/2014"}, "--hasta '30/11/2014' no es una fecha"},
+      {{"run", "empresa.db", "--copias", "dos"}, "--copias 'dos' no es un número entero de 1 a 999"},
+      {{"run", "empresa.db", "--copias", "0"}, "--copias '0' no es un número entero de 1 a 999"},
+      {{"run", "empresa.db", "--mes", "13"}, "--mes '13' no es un número de 1 a 12"},
+      {{"run", "empresa.db", "--ano", "14"}, "--ano '14' no es un año de cuatro cifras"},
+      {{"run", "empresa.db", "--salida", longPath}, "tiene 61 caracteres, y caben hasta 60 (SYF:TMPFILE)"},
+      {{"run", "empresa.db", "--salida", "nowhere/retencion"}, "la carpeta nowhere no existe"},
+      {{"run", "empresa.db", "--impresora", std::string(31, 'p')}, "caben hasta 30 (SYF:GENPRINT)"},
+      {{"run", "empresa.db", "--destino", "Impresoras"}, "--destino 'Impresoras' no es un destino"},
+      {{"run", "empresa.db", "--fuente", "Arial,grande"}, "--fuente TAMAÑO 'grande' no es un número entero"},
+      {{"run", "empresa.db", "--sigue-mostrando", "quizas"}, "--sigue-mostrando 'quizas' no es si ni no"},
+      {{"run", "empresa.db", "--al-detener", "nunca"}, "--al-detener 'nunca' no es terminar ni seguir"},
+      {{"run", "empresa.db", "--imprimir", "--no-imprimir"}, "--imprimir y --no-imprimir se contradicen"},
+      {{"run", "empresa.db", "--desde"}, "a la opción --desde le falta su valor"},
+      {{"run", "empresa.db", "--todo"}, "la opción --todo no existe"},
+      {{"run", "empresa.db", "otro.db"}, "sobra 'otro.db' (uso: retefuente run BD [opciones])"},
+      {{"run"}, "falta BD"},
       {{"run", "notes.txt"}, "notes.txt"},
       {{"run", "nada.db"}, "nada.db"},
-      {{"run", "empresa.db", "--concepto", "XYZ"}, "unknown concept 'XYZ'"},
-      {{"correr", "empresa.db"}, "unknown command 'correr'"},
+      {{"run", "empresa.db", "--concepto", "XYZ"}, "el concepto 'XYZ' no está en la tabla CPT"},
+      {{"correr", "empresa.db"}, "'correr' no es una orden"},
       {{"run", "empresa.db", "--limite-filtro", "0"},
        "--limite-filtro '0' no es un número entero de segundos de 1 a 86400"},
       {{"run", "empresa.db", "--limite-filtro", "cinco"}, "--limite-filtro 'cinco' no es un número entero"},
@@ -87,6 +89,97 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
   EXPECT_EQ(apptest::readFile(f / "empresa.db"), before);
   EXPECT_EQ(f.names(), names);
   EXPECT_EQ(apptest::readFile(f / "notes.txt"), "just some text, not a database\n");
+}
+
+// A print service on PATH that answers as CUPS' lpstat does in the C locale
+// (-r: whether its scheduler is running; -e: its destinations, one a line)
+// and whose lp writes its arguments, one a line, into lp.args. Another PATH
+// (the test's own) comes back when it goes.
+class PrintService {
+ public:
+  PrintService(const Folder& f, bool running) : args_(f / "lp.args"), oldPath_(std::getenv("PATH")) {
+    fs::create_directories(f.path() / "bin");
+    apptest::writeFile(f.path() / "bin" / "lpstat", std::string("#!/bin/sh\ncase \"$1\" in\n") +
+                                                        "-r) echo 'scheduler is " + (running ? "" : "not ") +
+                                                        "running' ;;\n-e) printf 'Oficina\\nPlanta_2\\n' ;;\n"
+                                                        "*) exit 1 ;;\nesac\n");
+    apptest::writeFile(f.path() / "bin" / "lp",
+                       "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args_ + "'; done\n");
+    for (const char* tool : {"lpstat", "lp"}) fs::permissions(f.path() / "bin" / tool, fs::perms::owner_all);
+    ::setenv("PATH", (f.path() / "bin").c_str(), 1);
+  }
+  ~PrintService() { ::setenv("PATH", oldPath_.c_str(), 1); }
+  std::string lpArguments() const { return apptest::readFile(args_); }
+
+ private:
+  std::string args_, oldPath_;
+};
+
+// What would be taken and then quietly mean something else is refused,
+// before anything is opened: a destination none of the five (the preview
+// alone), a period that ends before it starts (an empty report), a printer
+// the running print service does not know.
+TEST_F(Run, RefusesInputsThatWouldBeIgnored) {
+  const PrintService service(f, true);
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;  // the whole message
+  };
+  const Case cases[] = {
+      {{"--destino", "Pantala"},
+       "retefuente run: --destino 'Pantala' no es un destino; los destinos son Pantalla, Impresora, Disco, Archivo y "
+       "MetaFile (Disco se escribe así, con mayúscula; los demás sin importar las mayúsculas)\n"},
+      {{"--destino", "disco"},
+       "retefuente run: --destino 'disco' no es un destino; los destinos son Pantalla, "
+       "Impresora, Disco, Archivo y MetaFile (Disco se escribe así, con mayúscula; los demás "
+       "sin importar las mayúsculas)\n"},
+      {{"--desde", "2014-11-30", "--hasta", "2013-12-01"},
+       "retefuente run: --desde '2014-11-30' es posterior a --hasta '2013-12-01': el período va de --desde a "
+       "--hasta; dé primero el día más temprano\n"},
+      {{"--impresora", "Bodega"},
+       "retefuente run: --impresora 'Bodega': el servicio de impresión no conoce esa impresora; conoce Oficina y "
+       "Planta_2 (lpstat -e)\n"},
+  };
+  const std::string before = apptest::readFile(f / "empresa.db");
+  const auto names = f.names();
+  for (const Case& c : cases) {
+    const auto r = f.run(std::vector<std::string>{"run", "empresa.db"} + c.args);
+    EXPECT_EQ(r.status, 2) << c.expected;
+    EXPECT_EQ(r.err, c.expected);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(apptest::readFile(f / "empresa.db"), before);
+  EXPECT_EQ(f.names(), names);
+}
+
+// The five destinations as the run reads them are taken, as is a period of
+// one day; --impresora is the printer the report is printed on, whatever
+// the destination (compared without regard to case by the print service),
+// and any name is taken when the print service cannot tell.
+TEST_F(Run, TakesEveryDestinationAndThePrinterGiven) {
+  for (const char* destino : {"Pantalla", "IMPRESORA", "Disco", "archivo", "metafile"}) {
+    const auto r = f.run({"run", "empresa.db", "--desde", "2014-11-30", "--hasta", "2014-11-30", "--destino", destino,
+                          "--salida", "r", "--sigue-mostrando", "no"});
+    EXPECT_EQ(r.status, 0) << destino << ": " << r.err;
+  }
+  {
+    const PrintService service(f, true);
+    const auto r = f.run(std::vector<std::string>{"run", "empresa.db", "--destino", "Impresora", "--impresora",
+                                                  "oficina", "--imprimir", "--salida", "r", "--sigue-mostrando", "no"} +
+                         kPeriod);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(service.lpArguments(), "-d\noficina\n-n\n1\n--\nr.pdf\n");
+    EXPECT_NE(r.err.find("El reporte se envió a la impresora 'oficina' (1 copia)"), std::string::npos) << r.err;
+  }
+  fs::remove(f / "lp.args");
+  {
+    const PrintService stopped(f, false);
+    const auto r = f.run(std::vector<std::string>{"run", "empresa.db", "--destino", "Pantalla", "--impresora", "Bodega",
+                                                  "--imprimir", "--salida", "r", "--sigue-mostrando", "no"} +
+                         kPeriod);
+    EXPECT_EQ(r.status, 0) << "no scheduler: the name cannot be checked: " << r.err;
+    EXPECT_EQ(stopped.lpArguments(), "-d\nBodega\n-n\n1\n--\nr.pdf\n");
+  }
 }
 
 TEST_F(Run, ACancelledDialogChangesNothing) {
@@ -157,7 +250,7 @@ TEST_F(Run, EndedAtAStopMessageExitsWith1) {
   const auto ended = f.run(std::vector<std::string>{"run", "empresa.db", "--filtro", "NO_SUCH_COLUMN = 1"} + kPeriod);
   EXPECT_EQ(ended.status, 1) << ended.err;
   EXPECT_NE(ended.err.find("NO_SUCH_COLUMN"), std::string::npos) << ended.err;
-  EXPECT_NE(ended.err.find("the application was ended at a stop message"), std::string::npos) << ended.err;
+  EXPECT_NE(ended.err.find("la aplicación se terminó en un mensaje de parada"), std::string::npos) << ended.err;
 
   const auto goesOn =
       f.run(std::vector<std::string>{"run", "empresa.db", "--filtro", "NO_SUCH_COLUMN = 1", "--al-detener", "seguir"} +
@@ -170,29 +263,29 @@ TEST_F(Run, FailedEmployeeUpdatesExitWith3AndAreListed) {
       .exec("CREATE TRIGGER no_updates BEFORE UPDATE ON EMP BEGIN SELECT RAISE(ABORT, 'EMP is read-only'); END");
   const auto r = f.run(std::vector<std::string>{"run", "empresa.db"} + kPeriod);
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_NE(r.err.find("employee record(s) could not be updated"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("registros de empleado no se pudieron actualizar"), std::string::npos) << r.err;
 }
 
 TEST(RunHelp, ListsEveryOptionAndTheExitStatuses) {
   Folder f;
   const auto r = f.run({"run", "--help"});
   ASSERT_EQ(r.status, 0);
-  for (const char* option : {"--desde DATE",
-                             "--hasta DATE",
-                             "--ano YYYY",
+  for (const char* option : {"--desde FECHA",
+                             "--hasta FECHA",
+                             "--ano AAAA",
                              "--mes MM",
                              "--periodo PP",
-                             "--concepto CODE",
+                             "--concepto CÓDIGO",
                              "--filtro SQL",
-                             "--empresa TEXT",
-                             "--usuario TEXT",
+                             "--empresa TEXTO",
+                             "--usuario TEXTO",
                              "--tipo-nomina T",
                              "--clase-nomina C",
-                             "--destino NAME",
-                             "--salida PATH",
-                             "--impresora NAME",
+                             "--destino NOMBRE",
+                             "--salida RUTA",
+                             "--impresora NOMBRE",
                              "--copias N",
-                             "--fuente FACE[,SIZE[,COLOR[,STYLE]]]",
+                             "--fuente TIPO[,TAMAÑO[,COLOR[,ESTILO]]]",
                              "--horizontal",
                              "--cancelar",
                              "--imprimir",
@@ -202,11 +295,11 @@ TEST(RunHelp, ListsEveryOptionAndTheExitStatuses) {
                              "--limite-filtro SEGUNDOS"})
     EXPECT_NE(r.out.find(std::string("\n  ") + option + "\n"), std::string::npos) << option;
   for (const char* status :
-       {"\n  0  ", "\n  1  run: the application was ended at a stop message", "\n  2  refused", "\n  3  run: "})
+       {"\n  0  ", "\n  1  run: la aplicación se terminó en un mensaje de parada", "\n  2  rechazado", "\n  3  run: "})
     EXPECT_NE(r.out.find(status), std::string::npos) << status;
   for (const char* command : {"init", "demo", "import", "traza", "verificar"})
     EXPECT_EQ(f.run({command, "--help"}).status, 0) << command;
-  EXPECT_NE(f.run({"--help"}).out.find("retefuente import DB TABLE FILE"), std::string::npos);
+  EXPECT_NE(f.run({"--help"}).out.find("retefuente import BD TABLA ARCHIVO"), std::string::npos);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(AccentedNames, ExportReportPageImageAndTraceShowThemWhole) {
   // One character more than SYF:TMPFILE holds is refused.
   const auto longer = f.run(runArgs(db.path(), "Archivo", salida + "x"));
   EXPECT_EQ(2, longer.status);
-  EXPECT_NE(std::string::npos, longer.err.find("is 61 characters long; SYF:TMPFILE holds at most 60")) << longer.err;
+  EXPECT_NE(std::string::npos, longer.err.find("tiene 61 caracteres, y caben hasta 60 (SYF:TMPFILE)")) << longer.err;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(Destinations, PantallaLeavesThePreviewOnly) {
   EXPECT_THAT(text, HasSubstr("Cálculo Semestral de Retención en la Fuente"));
   EXPECT_THAT(text, HasSubstr("E000001"));
   // Printing found no print service: said so, and the preview stays.
-  EXPECT_THAT(err, HasSubstr("the print service is not available"));
+  EXPECT_THAT(err, HasSubstr("el servicio de impresión no está disponible"));
 }
 
 TEST_F(Destinations, DiscoPrintsIntoTheOutputFile) {

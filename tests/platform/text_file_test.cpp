@@ -84,7 +84,7 @@ TEST_F(TextFileTest, FailuresCarryTheSystemTextAndTheFileName) {
   const host::Status open = f.open(Mode::ReadOnlyDenyAll);
   EXPECT_FALSE(open.ok());
   EXPECT_EQ(open.file, missing);
-  EXPECT_EQ(open.text, "No such file or directory");
+  EXPECT_EQ(open.text, "no existe");
   const host::Status create = f.create();
   EXPECT_FALSE(create.ok());
   EXPECT_EQ(create.file, missing);
@@ -105,7 +105,7 @@ TEST_F(TextFileTest, AFileOpenInADenyModeIsInUseForAnyOtherOpen) {
       ASSERT_TRUE(a.open(first).ok());
       const host::Status s = b.open(second);
       EXPECT_FALSE(s.ok());
-      EXPECT_EQ(s.text, "the file is in use by another program");
+      EXPECT_EQ(s.text, "el archivo está en uso por otro programa");
       EXPECT_EQ(s.file, path("page.wmf"));
       EXPECT_EQ(b.size(), -1) << "a refused open leaves the file closed";
       a.close();

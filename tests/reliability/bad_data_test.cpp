@@ -62,12 +62,12 @@ std::vector<Case> corpus() {
   };
   // NULL in every column the run reads.
   add("EMP.EMPLEADO NULL", "UPDATE EMP SET EMPLEADO = NULL" + kOne,
-      "EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is skipped", Ends::Untouched, true);
+      "EMP.EMPLEADO es NULL en 1 fila seleccionada: una fila sin código de empleado se salta", Ends::Untouched, true);
   for (const char* column : {"APELLIDOS", "NOMBRES", "TIPO_NOM", "CLASE_NOM", "Procedimto", "PORC_RETENCION",
                              "CENTRO_COSTO", "TIPO_SALARIO", "PRC_PRESTACIONAL"})
     add(column, std::string("UPDATE EMP SET ") + column + " = NULL" + kOne, "", Ends::Posted, true);
   add("EMP.F_ANTIGUEDAD NULL", "UPDATE EMP SET F_ANTIGUEDAD = NULL" + kOne,
-      "EMP.F_ANTIGUEDAD of E000017 is empty: no date (day 0)", Ends::Posted, true);
+      "EMP.F_ANTIGUEDAD de E000017 está vacío: sin fecha (día 0)", Ends::Posted, true);
   // The employee query's own conditions leave such an employee out.
   add("EMP.ESTADO NULL", "UPDATE EMP SET ESTADO = NULL" + kOne, "", Ends::Untouched, true);
   add("EMP.IND_P_LIQ NULL", "UPDATE EMP SET IND_P_LIQ = NULL" + kOne, "", Ends::Untouched, true);
@@ -84,7 +84,7 @@ std::vector<Case> corpus() {
     add(column, std::string("UPDATE MOVIMIENTOS SET ") + column + " = NULL" + kOne, "", Ends::Untouched, true);
   add("MOVIMIENTOS.CANTIDAD NULL", "UPDATE MOVIMIENTOS SET CANTIDAD = NULL" + kOne, "", Ends::Posted, true);
   add("MOVIMIENTOS.FECHA NULL", "UPDATE MOVIMIENTOS SET FECHA = NULL" + kOne,
-      "MOVIMIENTOS of E000017: 385 movement(s) without a valid FECHA are left out of every sum", Ends::Untouched, true);
+      "MOVIMIENTOS de E000017: 385 movimientos sin FECHA válida quedan fuera de toda suma", Ends::Untouched, true);
   add("VARIABLES NULL",
       "UPDATE VARIABLES SET VALOR = NULL" + kOne + "; UPDATE VARIABLES SET NUMERO = NULL" + kOne + " AND NUMERO = 3",
       "", Ends::Posted, true);
@@ -134,8 +134,8 @@ std::vector<Case> corpus() {
           ";"
           "UPDATE MOVIMIENTOS SET EMPLEADO = 'E00001700000000000001'" +
           kOne,
-      "EMP.EMPLEADO 'E00001700000000000001' is longer than the 20 characters of an employee code: the employee is "
-      "skipped",
+      "EMP.EMPLEADO 'E00001700000000000001' tiene más de los 20 caracteres de un código de empleado: el empleado "
+      "se salta",
       Ends::Untouched, true);
 
   // Parameter texts that are not numbers, and huge numbers.
@@ -191,77 +191,80 @@ std::vector<Case> corpus() {
 
   // Dates that are not dates or out of range.
   add("hire date not a date", "UPDATE EMP SET F_ANTIGUEDAD = 'ayer'" + kOne,
-      "EMP.F_ANTIGUEDAD of E000017 is not a date (ayer): read as no date", Ends::Posted, true);
+      "EMP.F_ANTIGUEDAD de E000017 no es una fecha (ayer): se lee como sin fecha", Ends::Posted, true);
   add("hire date not in the calendar", "UPDATE EMP SET F_ANTIGUEDAD = '2014-02-30'" + kOne,
-      "EMP.F_ANTIGUEDAD of E000017 is not a date (2014-02-30): read as no date", Ends::Posted, true);
+      "EMP.F_ANTIGUEDAD de E000017 no es una fecha (2014-02-30): se lee como sin fecha", Ends::Posted, true);
   add("hire date empty", "UPDATE EMP SET F_ANTIGUEDAD = ''" + kOne,
-      "EMP.F_ANTIGUEDAD of E000017 is empty: no date (day 0)", Ends::Posted, true);
+      "EMP.F_ANTIGUEDAD de E000017 está vacío: sin fecha (día 0)", Ends::Posted, true);
   add("hire date a day number", "UPDATE EMP SET F_ANTIGUEDAD = 735234" + kOne,
-      "EMP.F_ANTIGUEDAD of E000017 is not a date (735234): read as no date", Ends::Posted, true);
+      "EMP.F_ANTIGUEDAD de E000017 no es una fecha (735234): se lee como sin fecha", Ends::Posted, true);
   // Hired on or after the end of the period: left out without a trace.
   add("hire date 9999-12-31", "UPDATE EMP SET F_ANTIGUEDAD = '9999-12-31'" + kOne, "", Ends::Untouched, true);
   add("hire date 0001-01-01", "UPDATE EMP SET F_ANTIGUEDAD = '0001-01-01'" + kOne, "", Ends::Posted, true);
   add("movement dates",
       "UPDATE MOVIMIENTOS SET FECHA = '2014-02-30' WHERE rowid % 2 = 0 AND EMPLEADO = 'E000017';"
       "UPDATE MOVIMIENTOS SET FECHA = '0000-01-01' WHERE rowid % 2 = 1 AND EMPLEADO = 'E000017' AND CONCEPTO = 'PEN'",
-      "MOVIMIENTOS of E000017: 205 movement(s) without a valid FECHA are left out of every sum", Ends::Either, true);
+      "MOVIMIENTOS de E000017: 205 movimientos sin FECHA válida quedan fuera de toda suma", Ends::Either, true);
 
   // Negative and enormous amounts.
   add("amounts whose sum overflows", "UPDATE MOVIMIENTOS SET VALOR = 1e308" + kOne + " AND CONCEPTO = 'SUE'",
-      "MOVIMIENTOS.VALOR of E000017: 24 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: 1e+308)",
+      "MOVIMIENTOS.VALOR de E000017: 24 valores que no son números, no son finitos o pasan de las 15 cifras de la "
+      "nómina se leen como 0 (el primero: 1e+308)",
       Ends::Posted, true);
   add("amounts -1e308", "UPDATE MOVIMIENTOS SET VALOR = -1e308" + kOne + " AND CONCEPTO = 'PEN'",
-      "MOVIMIENTOS.VALOR of E000017: 24 value(s)", Ends::Posted, true);
+      "MOVIMIENTOS.VALOR de E000017: 24 valores", Ends::Posted, true);
   add("amount not finite", "UPDATE MOVIMIENTOS SET VALOR = 9e999" + kOne + " AND CONCEPTO = 'HED'",
-      "MOVIMIENTOS.VALOR of E000017: 96 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: inf)",
+      "MOVIMIENTOS.VALOR de E000017: 96 valores que no son números, no son finitos o pasan de las 15 cifras de la "
+      "nómina se leen como 0 (el primero: inf)",
       Ends::Posted, true);
   add("amount not a number", "UPDATE MOVIMIENTOS SET VALOR = 'mucho'" + kOne + " AND CONCEPTO = 'SUE'",
-      "MOVIMIENTOS.VALOR of E000017: 24 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: 'mucho')",
+      "MOVIMIENTOS.VALOR de E000017: 24 valores que no son números, no son finitos o pasan de las 15 cifras de la "
+      "nómina se leen como 0 (el primero: 'mucho')",
       Ends::Posted, true);
   add("amounts just below 1e15", "UPDATE MOVIMIENTOS SET VALOR = 9.99e14" + kOne, "", Ends::Posted, true);
   add("negative amounts", "UPDATE MOVIMIENTOS SET VALOR = -VALOR" + kOne, "", Ends::Untouched, true);
   // Absences (grouping AUSE) of 1e300 days read as 0; of 9e14 days they
   // leave divisors below 0, which no sum is divided by (ERR# 2).
   add("absence days enormous", "INSERT INTO MOVIMIENTOS VALUES ('E000017', 'AUS', '2014-05-05', 0, 1e300)",
-      "MOVIMIENTOS.CANTIDAD of E000017: 1 value(s) that are not numbers, not finite or beyond the 15 digits of the "
-      "payroll's figures read as 0 (first: 1e+300)",
+      "MOVIMIENTOS.CANTIDAD de E000017: 1 valor que no es un número, no es finito o pasa de las 15 cifras de la "
+      "nómina se lee como 0 (1e+300)",
       Ends::Posted, true);
   add("absence days just below 1e15", "INSERT INTO MOVIMIENTOS VALUES ('E000017', 'AUS', '2014-05-05', 0, 9e14)", "",
       Ends::Untouched, true);
   add("work variables enormous", "UPDATE VARIABLES SET VALOR = 1e308" + kOne,
-      "VARIABLES.VALOR of E000017 number 1 holds 1e+308, beyond the 15 digits of the payroll's figures: read as 0",
+      "VARIABLES.VALOR de E000017 número 1 tiene 1e+308, que pasa de las 15 cifras de los valores de la nómina: "
+      "se lee como 0",
       Ends::Posted, true);
   add("work variables -9e14", "UPDATE VARIABLES SET VALOR = -9e14" + kOne, "", Ends::Posted, true);
   add("work variable not a number", "UPDATE VARIABLES SET VALOR = 'x'" + kOne + " AND NUMERO = 2",
-      "VARIABLES.VALOR of E000017 number 2 holds 'x', not a number: read as 0", Ends::Posted, true);
+      "VARIABLES.VALOR de E000017 número 2 tiene 'x', que no es un número: se lee como 0", Ends::Posted, true);
   add("employee's percentages enormous", "UPDATE EMP SET PORC_RETENCION = 1e308, PRC_PRESTACIONAL = -1e300" + kOne,
-      "EMP.PORC_RETENCION of E000017 holds 1e+308, beyond the 15 digits of the payroll's figures: read as 0",
+      "EMP.PORC_RETENCION de E000017 tiene 1e+308, que pasa de las 15 cifras de los valores de la nómina: se lee "
+      "como 0",
       Ends::Posted, true);
   add("employee's percentage not a number", "UPDATE EMP SET PORC_RETENCION = 'abc'" + kOne,
-      "EMP.PORC_RETENCION of E000017 holds 'abc', not a number: read as 0", Ends::Posted, true);
+      "EMP.PORC_RETENCION de E000017 tiene 'abc', que no es un número: se lee como 0", Ends::Posted, true);
   for (const char* column : {"Prc_DedObl", "Prc_RentaExn", "Prc_Exn"})
     add(column, std::string("UPDATE PRF SET ") + column + " = 1e308",
-        std::string("PRF.") + column + " holds 1e+308, beyond the 15 digits", Ends::Either, false);
+        std::string("PRF.") + column + " tiene 1e+308, que pasa de las 15 cifras", Ends::Either, false);
   add("policy percentages -9e14", "UPDATE PRF SET Prc_DedObl = -9e14, Prc_RentaExn = -9e14, Prc_Exn = -9e14", "",
       Ends::Either, false);
   add("system values enormous",
       "UPDATE VSY SET SAL_MIN_CONV = 1e308, SAL_MIN_LEGA = -1e308, SAL_MIN_EMPR = 9e999,"
       " PRC_PRESTACIONAL = 'x', TOPE_BASE = 1e20, PORC_MAXIMO = 1e15",
-      "VSY.SAL_MIN_EMPR holds a number that is not finite: read as 0", Ends::Either, false);
+      "VSY.SAL_MIN_EMPR tiene un número que no es finito: se lee como 0", Ends::Either, false);
   add("system values 9e14",
       "UPDATE VSY SET SAL_MIN_CONV = 9e14, SAL_MIN_LEGA = 9e14, SAL_MIN_EMPR = 9e14, "
       "PRC_PRESTACIONAL = 9e14, TOPE_BASE = 9e14, PORC_MAXIMO = 9e14",
       "", Ends::Either, false);
   add("tax table enormous", "UPDATE TIM SET VAR1 = 1e308, VAR2 = -1e308, VAR3 = 9e999",
-      "TIM.VAR1 of class 2014 row 1 holds 1e+308, beyond the 15 digits", Ends::Either, false);
+      "TIM.VAR1 de la clase 2014, fila 1 tiene 1e+308, que pasa de las 15 cifras", Ends::Either, false);
   // Rates of 9e14 % give percentages that the employee record cannot hold:
   // those updates fail (the rest of each employee stays as written, as
   // after any failed update), so the run is no success.
   add("tax table 9e14", "UPDATE TIM SET VAR1 = 9e14, VAR2 = -9e14, VAR3 = 9e14",
-      "17 employee record(s) could not be updated in EMP (first: E000001: PORC_RETENCION tiene mas de 15 cifras)",
+      "17 registros de empleado no se pudieron actualizar en EMP (el primero: E000001: PORC_RETENCION tiene más "
+      "de 15 cifras)",
       Ends::Either, false, 3);
   add("tax table bounds enormous",
       "UPDATE TIM SET HASTA = 1e308 WHERE HASTA IS NULL; "
@@ -273,7 +276,7 @@ std::vector<Case> corpus() {
   add("UVT value 1e-300", "UPDATE ESSO SET VALOR = 1e-300 WHERE ANO = '2014'", "", Ends::Untouched, false);
   add("UVT value 1e-14", "UPDATE ESSO SET VALOR = 1e-14 WHERE ANO = '2014'", "", Ends::Either, false);
   add("UVT value not a number", "UPDATE ESSO SET VALOR = 'veinte' WHERE ANO = '2014'",
-      "ESSO.VALOR of UVT 2014 holds 'veinte', not a number: read as 0", Ends::Untouched, false);
+      "ESSO.VALOR de UVT 2014 tiene 'veinte', que no es un número: se lee como 0", Ends::Untouched, false);
   add("UVT value negative", "UPDATE ESSO SET VALOR = -27485 WHERE ANO = '2014'", "", Ends::Untouched, false);
 
   // Duplicate rows where the keys allow them: the first policy, system and
@@ -296,7 +299,7 @@ std::vector<Case> corpus() {
   add("policy work variables out of a byte",
       "UPDATE PRF SET VAR_SALUD = 300, VAR_VIVIENDA = -1; "
       "INSERT INTO VARIABLES VALUES ('E000017', 300, 5000)",
-      "PRF.VAR_SALUD is 300, not a number from 0 to 255: read as 0", Ends::Either, false);
+      "PRF.VAR_SALUD es 300, que no es un número de 0 a 255: se lee como 0", Ends::Either, false);
   return c;
 }
 
@@ -386,7 +389,7 @@ TEST_F(DamagedDatabases, EveryRunEndsWithAClearAnswerAndNoUndefinedNumber) {
 
     // The run ended as a run ends: status 0 and the preview written.
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_NE(r.err.find("Report preview: out.pdf"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Vista previa del reporte: out.pdf"), std::string::npos) << r.err;
     if (c.message.empty()) {
       EXPECT_EQ(r.err.find("retefuente run: "), std::string::npos) << r.err;
     } else {

@@ -168,9 +168,9 @@ TEST_F(TwoRuns, ASecondRunThatWaitedTooLongStopsWithStatus2AndWritesNothing) {
   const pid_t run = startRun(f, "empresa.db", "second.err", "1");
   EXPECT_EQ(waitFor(run), 2);
   const std::string err = apptest::readFile(f / "second.err");
-  EXPECT_EQ(err, "retefuente: another run of retefuente is in progress on empresa.db (process " +
-                     std::to_string(::getpid()) + " holds " + platform::runLockPathOf(db) +
-                     "; waited 1 s); try again when it ends\n");
+  EXPECT_EQ(err, "retefuente: otra corrida de retefuente está en curso sobre empresa.db (el proceso " +
+                     std::to_string(::getpid()) + " tiene " + platform::runLockPathOf(db) +
+                     "; se esperó 1 s); intente de nuevo cuando termine\n");
   EXPECT_EQ(Db(db).value("SELECT count(*) FROM RRU"), "0");
   EXPECT_EQ(Db(db).value("SELECT count(*) FROM EMP WHERE PORC_RETENCION <> -1"), "0");
   held.release();
@@ -263,9 +263,9 @@ TEST(RunLock, AFrameWaitsForTheOtherAndGivesUpWithTheMessage) {
     second.data().beginRun();
     ADD_FAILURE() << "a second frame opened while the first is open";
   } catch (const platform::Error& e) {
-    EXPECT_EQ(std::string(e.what()), "another run of retefuente is in progress on " + link + " (process " +
-                                         std::to_string(::getpid()) + " holds " + lock +
-                                         "; waited 100 ms); try again when it ends");
+    EXPECT_EQ(std::string(e.what()), "otra corrida de retefuente está en curso sobre " + link + " (el proceso " +
+                                         std::to_string(::getpid()) + " tiene " + lock +
+                                         "; se esperó 100 ms); intente de nuevo cuando termine");
   }
   first.data().finishRun();
   second.data().beginRun();  // free now

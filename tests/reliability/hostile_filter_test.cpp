@@ -350,9 +350,9 @@ TEST_F(HostileFilter, NulBytesInTheFilterAreRefusedInProcess) {
   const Case cases[] = {
       // The filter's own check sees the second statement first.
       {"1=1\0; DELETE FROM EMP"s, "consulta rechazada: el filtro sigue después del punto y coma "},
-      {"\0"s, "consulta rechazada: el texto contiene un caracter nulo "},
-      {"EMPLEADO = 'E000001'\0 OR 1=1"s, "consulta rechazada: el texto contiene un caracter nulo "},
-      {"1=1 --\0\nDELETE FROM EMP"s, "consulta rechazada: el texto contiene un caracter nulo "},
+      {"\0"s, "consulta rechazada: el texto contiene un carácter nulo "},
+      {"EMPLEADO = 'E000001'\0 OR 1=1"s, "consulta rechazada: el texto contiene un carácter nulo "},
+      {"1=1 --\0\nDELETE FROM EMP"s, "consulta rechazada: el texto contiene un carácter nulo "},
   };
   for (const auto& [filtro, refusal] : cases) {
     const std::string db = copyOf("quiet.db");

@@ -122,7 +122,8 @@ TEST_F(OutputPaths, EachNameGivesExactlyItsFiles) {
         EXPECT_NE(index.find("\r\n" + std::string(name) + "001.wmf\r\n"), std::string::npos) << name << ": " << index;
       }
       if (std::string(d.name) == "Disco") {
-        EXPECT_NE(r.err.find("Report printed to the file " + std::string(name) + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("El reporte se imprimió en el archivo " + std::string(name) + "\n"), std::string::npos)
+            << r.err;
         EXPECT_EQ(apptest::readFile(folder_.path() / name),
                   apptest::readFile(folder_.path() / (std::string(name) + ".pdf")));
       }
@@ -146,7 +147,7 @@ TEST_F(OutputPaths, ALineBreakInTheNameIsRefused) {
   for (const char* name : {"a\nb", "a\rb"}) {
     const apptest::Result r = runWith({"--destino", "MetaFile", "--salida", name, "--no-imprimir"});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("--salida must not hold a line break"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--salida no puede tener un salto de línea"), std::string::npos) << r.err;
     EXPECT_EQ(takeOutputs(), std::set<std::string>{});
   }
 }
@@ -161,7 +162,7 @@ TEST_F(OutputPaths, APrinterNamedLikeAnOptionIsOneArgumentOfLp) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lpArguments(), (std::vector<std::string>{"-d", "-o foo", "-n", "2", "--", "-n 5 x.pdf"}));
   EXPECT_EQ(apptest::readFile(folder_.path() / "bin" / "lp.file"), "present\n");
-  EXPECT_NE(r.err.find("Report sent to printer -o foo (2 copies)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("El reporte se envió a la impresora '-o foo' (2 copias)"), std::string::npos) << r.err;
 }
 
 // 'Disco' prints to the file SYF:TMPFILE, whatever the printer's name: the

@@ -207,9 +207,9 @@ class StorageFaults : public ::testing::Test {
         EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
         const bool postedByReference = row != before_->employees.at(code);
         if (postedByReference && ran.status == 3 &&
-            !Value(ran.problems, Contains(HasSubstr("the run ends as when the year has none")))) {
+            !Value(ran.problems, Contains(HasSubstr("el cálculo termina como cuando el año no lo tiene")))) {
           EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
-                                                   HasSubstr(code + " is not calculated"))))
+                                                   HasSubstr(code + " no se calcula"))))
               << what << ": " << code << " was not stored and is not named";
         }
       }
@@ -297,7 +297,10 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
         };
         if (c.heal) h.onStop = [](RecordingHost& host) { pragma(host, "max_page_count = 1000000"); };
       });
-      failures = Value(ran.problems, Contains(HasSubstr("trace line(s) could not be written to RRU"))) ? 1 : 0;
+      failures = Value(ran.problems, Contains(AnyOf(HasSubstr("de la traza no se pudo escribir en RRU"),
+                                                    HasSubstr("de la traza no se pudieron escribir en RRU"))))
+                     ? 1
+                     : 0;
     }
     ++injected;
 
@@ -312,10 +315,11 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
         EXPECT_EQ(ran.stops.front(), " RRU database or disk is full");
       }
     }
-    EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr("the database undid the work since the last commit"),
-                                             HasSubstr("is not stored: could not read"))));
-    readFailureNamed =
-        readFailureNamed || Value(ran.problems, Contains(HasSubstr(" is not stored: could not read MOVIMIENTOS of ")));
+    EXPECT_THAT(ran.problems,
+                Contains(AnyOf(HasSubstr("la base de datos deshizo el trabajo desde la última confirmación"),
+                               HasSubstr("no quedó guardado: no se pudo leer"))));
+    readFailureNamed = readFailureNamed ||
+                       Value(ran.problems, Contains(HasSubstr(" no quedó guardado: no se pudo leer MOVIMIENTOS de ")));
     const size_t posted = expectWholeEmployees(db, ran, c.name);
     if (c.heal) {
       EXPECT_GT(posted, 0u) << "once the fault ended the run stored the employees that followed";
@@ -356,9 +360,9 @@ TEST_F(StorageFaultsOfTheCommand, AFailedTraceInsertGoneOnFromExitsWith3AndIsLis
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("[Detenido]  RRU disco lleno"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("retefuente run: "), std::string::npos);
-  EXPECT_NE(r.err.find(" trace line(s) could not be written to RRU (first: '"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("retefuente run: the run did not store everything it should have in empresa.db"),
-            std::string::npos)
+  EXPECT_NE(r.err.find(" líneas de la traza no se pudieron escribir en RRU (la primera: '"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("retefuente run: la corrida no guardó en empresa.db todo lo que debía"), std::string::npos)
       << r.err;
   // Going on, the lines are lost and the rest is written.
   EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) FROM RRU"), "30");
@@ -374,14 +378,14 @@ TEST_F(StorageFaultsOfTheCommand, OutputFilesThatCannotBeWrittenAreListedAndTheS
   const Case cases[] = {
       {"Archivo",
        "out.syt",
-       {"retefuente run: could not create the export file out.syt: Is a directory",
-        " line(s) of the export file out.syt: Is a directory"}},
-      {"MetaFile", "out001.wmf", {"retefuente run: could not copy ", " to out001.wmf: Is a directory"}},
+       {"retefuente run: no se pudo crear el archivo de exportación out.syt: es una carpeta",
+        " líneas del archivo de exportación out.syt no se pudieron escribir: es una carpeta"}},
+      {"MetaFile", "out001.wmf", {"retefuente run: no se pudo copiar ", " a out001.wmf: es una carpeta"}},
       {"MetaFile",
        "out.wsy",
-       {"retefuente run: could not create the page index out.wsy: Is a directory",
-        " line(s) of the page index out.wsy: Is a directory"}},
-      {"Pantalla", "out.pdf", {"retefuente run: the report preview could not be written to out.pdf"}},
+       {"retefuente run: no se pudo crear el índice de las imágenes de página out.wsy: es una carpeta",
+        " líneas del índice de las imágenes de página out.wsy no se pudieron escribir: es una carpeta"}},
+      {"Pantalla", "out.pdf", {"retefuente run: la vista previa del reporte no se pudo escribir en out.pdf"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocked);
@@ -392,7 +396,7 @@ TEST_F(StorageFaultsOfTheCommand, OutputFilesThatCannotBeWrittenAreListedAndTheS
     const auto r = run(c.destino);
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& piece : c.expected) EXPECT_NE(r.err.find(piece), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("did not store"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no guardó"), std::string::npos) << r.err;
     EXPECT_EQ(Db(f / "empresa.db").value("SELECT count(*) > 5 FROM EMP WHERE PORC_RETENCION <> -1"), "1")
         << "the employees are written all the same";
   }

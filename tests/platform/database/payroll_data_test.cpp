@@ -110,7 +110,7 @@ TEST(PayrollRecords, NullsAreBlankAndZeroAndBadDatesAreNoDate) {
     EXPECT_EQ(s.host.EMP.F_ANTIGUEDAD, 0) << c.name;
     EXPECT_EQ(s.host.EMP.PORC_RETENCION, 0) << c.name;
     EXPECT_EQ(s.host.EMP.APELLIDOS.full(), std::string(40, ' ')) << c.name;
-    const auto named = Contains(HasSubstr("EMP.F_ANTIGUEDAD of E1 is not a date"));
+    const auto named = Contains(HasSubstr("EMP.F_ANTIGUEDAD de E1 no es una fecha"));
     EXPECT_THAT(s.host.data().problems(), Conditional(c.problem, named, Not(named))) << c.name;
   }
 }
@@ -184,12 +184,12 @@ TEST(PayrollRecords, NumbersThatAreNotFiniteAreReadAsZero) {
   s.loadEmployee("E1");
   EXPECT_EQ(s.host.EMP.PORC_RETENCION, 0);
   EXPECT_THAT(s.host.data().problems(),
-              Contains(HasSubstr("EMP.PORC_RETENCION of E1 holds a number that is not finite")));
+              Contains(HasSubstr("EMP.PORC_RETENCION de E1 tiene un número que no es finito")));
   const double sum = s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-12-31"), 0);
   EXPECT_EQ(sum, 250);
   EXPECT_THAT(s.host.data().problems(),
-              Contains(HasSubstr("MOVIMIENTOS.VALOR of E1: 2 value(s) that are not numbers, not finite or beyond the "
-                                 "15 digits of the payroll's figures read as 0 (first: 1e+308)")));
+              Contains(HasSubstr("MOVIMIENTOS.VALOR de E1: 2 valores que no son números, no son finitos o pasan de "
+                                 "las 15 cifras de la nómina se leen como 0 (el primero: 1e+308)")));
   EXPECT_EQ(s.host.O_SALPRO("1", "01", "E1", "ING", day("2014-01-01"), day("2014-01-31"), 0), 0);
 }
 
@@ -207,13 +207,14 @@ TEST(PayrollRecords, NumbersTheProgramCannotUseReadAsZeroNamingWhere) {
       {"''", 0, ""},
       {"1e-300", 0, ""},  // a rounding residue
       {"999999999999999", 999999999999999, ""},
-      {"1e15", 0, "EMP.PORC_RETENCION of E1 holds 1e+15, beyond the 15 digits of the payroll's figures: read as 0"},
-      {"-1e308", 0, "EMP.PORC_RETENCION of E1 holds -1e+308, beyond the 15 digits"},
-      {"'1e999'", 0, "EMP.PORC_RETENCION of E1 holds a number that is not finite"},  // SQLite makes it a REAL
-      {"'abc'", 0, "EMP.PORC_RETENCION of E1 holds 'abc', not a number: read as 0"},
-      {"'4,5'", 0, "EMP.PORC_RETENCION of E1 holds '4,5', not a number"},
-      {"'nan'", 0, "EMP.PORC_RETENCION of E1 holds a number that is not finite: read as 0"},
-      {"x'00'", 0, "EMP.PORC_RETENCION of E1 holds '?', not a number"},
+      {"1e15", 0,
+       "EMP.PORC_RETENCION de E1 tiene 1e+15, que pasa de las 15 cifras de los valores de la nómina: se lee como 0"},
+      {"-1e308", 0, "EMP.PORC_RETENCION de E1 tiene -1e+308, que pasa de las 15 cifras"},
+      {"'1e999'", 0, "EMP.PORC_RETENCION de E1 tiene un número que no es finito"},  // SQLite makes it a REAL
+      {"'abc'", 0, "EMP.PORC_RETENCION de E1 tiene 'abc', que no es un número: se lee como 0"},
+      {"'4,5'", 0, "EMP.PORC_RETENCION de E1 tiene '4,5', que no es un número"},
+      {"'nan'", 0, "EMP.PORC_RETENCION de E1 tiene un número que no es finito: se lee como 0"},
+      {"x'00'", 0, "EMP.PORC_RETENCION de E1 tiene '?', que no es un número"},
   };
   for (const Case& c : cases) {
     Database db;
@@ -255,11 +256,11 @@ TEST(PayrollRecords, EveryNumberReadNamesItsTableColumnAndKey) {
   EXPECT_EQ(s.host.TIM.VAR1, 0);
   EXPECT_EQ(s.host.TIM.VAR2, 0);
   for (const char* piece :
-       {"VSY.SAL_MIN_CONV holds 'seis', not a number", "MOVIMIENTOS.VALOR of E1: 1 value(s) that are not numbers",
-        "(first: 'mucho')", "MOVIMIENTOS.CANTIDAD of E1: 1 value(s)", "(first: 1e+300)",
-        "VARIABLES.VALOR of E1 number 3 holds 'x', not a number",
-        "TIM.VAR2 of class A row 1 holds 1e+20, beyond the 15 digits",
-        "TIM.VAR1 of class A row 1 holds 'diez', not a number"})
+       {"VSY.SAL_MIN_CONV tiene 'seis', que no es un número", "MOVIMIENTOS.VALOR de E1: 1 valor que no es un número",
+        "('mucho')", "MOVIMIENTOS.CANTIDAD de E1: 1 valor", "(1e+300)",
+        "VARIABLES.VALOR de E1 número 3 tiene 'x', que no es un número",
+        "TIM.VAR2 de la clase A, fila 1 tiene 1e+20, que pasa de las 15 cifras",
+        "TIM.VAR1 de la clase A, fila 1 tiene 'diez', que no es un número"})
     EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr(piece))) << piece;
   EXPECT_THAT(s.host.data().problems(), Not(Contains(HasSubstr("ESSO"))));
 }
@@ -278,11 +279,11 @@ TEST(PayrollSelection, CodesLongerThanTheRecordAndRowsWithoutACodeAreSkippedAndN
   while (s.host.nextEmployee()) fetched.push_back(s.host.EMP.EMPLEADO.str());
   EXPECT_EQ(fetched, (std::vector<std::string>{"E1", "E0000000000000000001", "EÑ00000000000000000Ñ", "E2"}));
   EXPECT_THAT(s.host.data().problems(),
-              Contains(HasSubstr("EMP.EMPLEADO 'E00000000000000000012' is longer than the 20 characters of an "
-                                 "employee code: the employee is skipped")));
+              Contains(HasSubstr("EMP.EMPLEADO 'E00000000000000000012' tiene más de los 20 caracteres de un código "
+                                 "de empleado: el empleado se salta")));
   EXPECT_THAT(s.host.data().problems(),
-              Contains(HasSubstr("EMP.EMPLEADO is NULL in 1 selected row(s): a row without an employee code is "
-                                 "skipped")));
+              Contains(HasSubstr("EMP.EMPLEADO es NULL en 1 fila seleccionada: una fila sin código de empleado se "
+                                 "salta")));
 }
 
 // A table made without its key may hold one code in several rows: which row
@@ -409,7 +410,7 @@ TEST(PayrollFunctions, O_SALPROSumsTheGroupingOverTheWindowBothEndsIncluded) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(s.host.O_SALPRO("1", "01", c.employee, c.grouping, c.start, day(c.end), 0), c.want) << c.name;
-  EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr("MOVIMIENTOS of E1: 1 movement(s) without a valid FECHA")));
+  EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr("MOVIMIENTOS de E1: 1 movimiento sin FECHA válida")));
 }
 
 TEST(PayrollFunctions, O_REVAPESumsTheQuantitiesOfTheCurrentEmployee) {
@@ -698,8 +699,8 @@ TEST(PayrollSelection, MovementsReadAheadGiveWhatTheRunReadsItself) {
   EXPECT_EQ(ahead, 4);  // E6, E4, E2, E1: the sums of E5 asked for by another employee are read by the run
   ASSERT_GE(itself.size(), 4u);
   EXPECT_EQ(itself[2], "E2 24086.799999999999 5 30023.099999999999");
-  EXPECT_THAT(itself, Contains(HasSubstr("MOVIMIENTOS of E4: 1 movement(s) without a valid FECHA")));
-  EXPECT_THAT(itself, Contains(HasSubstr("MOVIMIENTOS.VALOR of E5: 1 value(s)")));
+  EXPECT_THAT(itself, Contains(HasSubstr("MOVIMIENTOS de E4: 1 movimiento sin FECHA válida")));
+  EXPECT_THAT(itself, Contains(HasSubstr("MOVIMIENTOS.VALOR de E5: 1 valor")));
 
   // Rows written by the run's own connection and not yet committed.
   Session s(db);
@@ -916,11 +917,10 @@ TEST(PayrollFrame, AFullDiskIsCountedAndTheRunGoesOn) {
   // SQLite undoes the whole transaction on a full disk: said, naming the
   // employees lost with it, and the frame is opened again for what follows.
   EXPECT_THAT(s.host.data().problems(),
-              Contains(HasSubstr("the database undid the work since the last commit after an error (database or "
-                                 "disk is full): the employees written since then are not stored: E0, E1 (2 "
-                                 "employee(s))")));
-  EXPECT_THAT(s.host.data().problems(),
-              Contains(HasSubstr("1 trace line(s) could not be written to RRU (first: 'xxx")));
+              Contains(HasSubstr("la base de datos deshizo el trabajo desde la última confirmación después de un "
+                                 "error (SQLite: database or disk is full): los empleados escritos desde entonces no "
+                                 "quedaron guardados: E0, E1 (2 empleados)")));
+  EXPECT_THAT(s.host.data().problems(), Contains(HasSubstr("1 línea de la traza no se pudo escribir en RRU ('xxx")));
   rawExec(s, "PRAGMA max_page_count = 1000000");
   // The rest of E1 is undone with it, so that E1 is untouched rather than
   // half written; the next employee is stored.
@@ -973,7 +973,7 @@ TEST(PayrollOpen, EveryNameOfTheFileMeetsOneRunLockAndAHardLinkIsRefused) {
         other.beginRun();
         ADD_FAILURE() << name << ": a second frame opened while the first is open";
       } catch (const platform::Error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("another run of retefuente is in progress on " + name, 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("otra corrida de retefuente está en curso sobre " + name, 0), 0u)
             << e.what();
       }
     }

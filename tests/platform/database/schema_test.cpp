@@ -143,8 +143,9 @@ TEST(Schema, CheckNamesTheFileAndTheFirstMissingPiece) {
     const char* want;
   };
   const Case cases[] = {
-      {"missing table", "DROP TABLE RRU", "has no table RRU"},
-      {"missing column", "ALTER TABLE EMV DROP COLUMN CENTRO_COSTO", "has no column CENTRO_COSTO in table EMV"},
+      {"missing table", "DROP TABLE RRU", "no tiene la tabla RRU"},
+      {"missing column", "ALTER TABLE EMV DROP COLUMN CENTRO_COSTO",
+       "no tiene la columna CENTRO_COSTO en la tabla EMV"},
       {"column name in other case is fine", "ALTER TABLE RRU RENAME COLUMN TEXTO TO texto", "(opened)"},
   };
   for (const Case& c : cases) {
@@ -161,7 +162,7 @@ TEST(Schema, CheckNamesTheFileAndTheFirstMissingPiece) {
 
 TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
   const std::string missing = "/tmp/retefuente-no-such-file.db";
-  EXPECT_NE(fixture::openingError(missing).find(missing + " does not exist"), std::string::npos)
+  EXPECT_NE(fixture::openingError(missing).find(missing + " no existe"), std::string::npos)
       << fixture::openingError(missing);
 
   fixture::Database db;  // a real file, overwritten with text
@@ -171,7 +172,7 @@ TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
     std::fclose(f);
   }
   const std::string notDb = fixture::openingError(db.path());
-  EXPECT_NE(notDb.find(db.path() + " is not an SQLite database"), std::string::npos) << notDb;
+  EXPECT_NE(notDb.find(db.path() + " no es una base de datos SQLite"), std::string::npos) << notDb;
 
   fixture::Database empty;
   {
@@ -179,9 +180,9 @@ TEST(Schema, OpeningRefusesWhatIsNotAPayrollDatabase) {
     std::fclose(f);
   }
   const std::string noTables = fixture::openingError(empty.path());
-  EXPECT_NE(noTables.find("has no table EMP"), std::string::npos) << noTables;
+  EXPECT_NE(noTables.find("no tiene la tabla EMP"), std::string::npos) << noTables;
 
-  EXPECT_NE(fixture::openingError("/tmp").find("is a folder"), std::string::npos);
+  EXPECT_NE(fixture::openingError("/tmp").find("es una carpeta"), std::string::npos);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(PageReport, PagesStartWithTheirHeaderAndHoldThreeLinesEach) {
   }
 
   EXPECT_FALSE(e.report.preview());  // no answer given: no printing
-  EXPECT_THAT(e.out.str(), HasSubstr("Report preview: " + e.pdf() + " (3 pages)"));
+  EXPECT_THAT(e.out.str(), HasSubstr("Vista previa del reporte: " + e.pdf() + " (3 páginas)"));
   EXPECT_EQ(3, readers::pdfPages(e.pdf()));
   const std::vector<std::string> text = pages(readers::pdfText(e.pdf()));
   ASSERT_EQ(3u, text.size());
@@ -237,7 +237,7 @@ TEST(PageReport, AnUnreadablePageImageIsLeftOutOfThePreview) {
   e.report.preview();
   EXPECT_EQ(2, readers::pdfPages(e.pdf()));
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_THAT(e.report.problems()[0], HasSubstr("1 page image(s) could not be read for the preview"));
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("1 imagen de página no se pudo leer para la vista previa"));
 }
 
 TEST(PageReport, EmptyingTheQueueRemovesThePageImages) {
@@ -290,7 +290,7 @@ TEST(PageReport, APreviewOfManyPagesHoldsEveryPageInOrder) {
   for (s.value = 1; s.value <= 3 * 150; ++s.value) e.report.printDetail();
   e.report.endReport();
   e.report.preview();
-  EXPECT_THAT(e.out.str(), HasSubstr("Report preview: " + e.pdf() + " (150 pages)"));
+  EXPECT_THAT(e.out.str(), HasSubstr("Vista previa del reporte: " + e.pdf() + " (150 páginas)"));
   const std::vector<std::string> text = pages(readers::pdfText(e.pdf()));
   ASSERT_EQ(150u, text.size());
   EXPECT_THAT(text[99], HasSubstr("Página 100"));
@@ -384,7 +384,7 @@ TEST(PageReport, PrintingSendsThePdfToThePrintServiceWithDeviceAndCopies) {
   printOnePage(e, s);
   EXPECT_EQ("-d\nOficina 2\n-n\n3\n--\n" + e.pdf() + "\n", readers::fileBytes(lp.log));
   EXPECT_TRUE(e.report.problems().empty());
-  EXPECT_THAT(e.out.str(), HasSubstr("Report sent to printer Oficina 2 (3 copies)"));
+  EXPECT_THAT(e.out.str(), HasSubstr("El reporte se envió a la impresora 'Oficina 2' (3 copias)"));
 }
 
 TEST(PageReport, TheDefaultPrinterIsNotNamed) {
@@ -406,11 +406,11 @@ TEST(PageReport, AFailedPrintJobIsToldAndLosesNothing) {
   }
   ASSERT_EQ(1u, e.report.problems().size());
   EXPECT_EQ(
-      "the print job for printer 'nowhere' failed (lp ended with status 1); the report was not printed and "
-      "stays in " +
+      "el trabajo de impresión para la impresora 'nowhere' falló (lp terminó con el estado 1); el reporte no se "
+      "imprimió y queda en " +
           e.pdf(),
       e.report.problems()[0]);
-  EXPECT_THAT(e.out.str(), HasSubstr("The print job for printer 'nowhere' failed"));
+  EXPECT_THAT(e.out.str(), HasSubstr("El trabajo de impresión para la impresora 'nowhere' falló"));
   EXPECT_EQ(1, readers::pdfPages(e.pdf()));
 }
 
@@ -423,8 +423,8 @@ TEST(PageReport, AMissingPrintServiceIsToldAndLosesNothing) {
   printOnePage(e, s);
   ::setenv("PATH", oldPath.c_str(), 1);
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_THAT(e.report.problems()[0], HasSubstr("the print service is not available"));
-  EXPECT_THAT(e.report.problems()[0], HasSubstr("stays in " + e.pdf()));
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("el servicio de impresión no está disponible"));
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("queda en " + e.pdf()));
   EXPECT_EQ(1, readers::pdfPages(e.pdf()));
 }
 
@@ -437,8 +437,8 @@ TEST(PageReport, APreviewThatCannotBeWrittenIsTold) {
   e.report.endReport();
   EXPECT_FALSE(e.report.preview());
   ASSERT_EQ(1u, e.report.problems().size());
-  EXPECT_THAT(e.report.problems()[0],
-              HasSubstr("the report preview could not be written to " + e.dir.path() + "/no-such-folder/rep.pdf"));
+  EXPECT_THAT(e.report.problems()[0], HasSubstr("la vista previa del reporte no se pudo escribir en " + e.dir.path() +
+                                                "/no-such-folder/rep.pdf"));
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST(PageReader, RejectsADamagedPage) {
   EXPECT_TRUE(r.texts.empty()) << "a damaged page gives no part of itself";
   d[0] = 0;
   EXPECT_FALSE(platform::wmf::readPage(d, r, error));
-  EXPECT_EQ("not a placeable metafile", error);
+  EXPECT_EQ("no es un metarchivo WMF con encabezado de ubicación", error);
 }
 
 TEST(PageWriter, Wmf2svgOpensThePageAndPlacesItsTexts) {

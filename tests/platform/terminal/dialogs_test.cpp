@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform_host.h"
 
@@ -93,9 +95,15 @@ TEST_F(DialogsTest, DestinationAskedOnTheTerminal) {
     const char* want;  // nullptr = cancelled
   };
   const Case cases[] = {
-      {"\n", "Pantalla"},      {"3\n", "Disco"}, {"METAFILE\n", "METAFILE"},
-      {"9\ndisco\n", "disco"},  // 9 is not understood: asked again; a name is kept as typed
-      {"c\n", nullptr},        {"", nullptr},    {"cancelar\n", nullptr},
+      {"\n", "Pantalla"},
+      {"3\n", "Disco"},
+      {"METAFILE\n", "METAFILE"},  // a name is kept as typed
+      // 9 is not understood, nor is 'disco' ('Disco' has its capitals): asked again.
+      {"9\ndisco\nDisco\n", "Disco"},
+      {"Pantala\narchivo\n", "archivo"},
+      {"c\n", nullptr},
+      {"", nullptr},
+      {"cancelar\n", nullptr},
   };
   for (const Case& c : cases) {
     host::SYF = {};
@@ -107,6 +115,14 @@ TEST_F(DialogsTest, DestinationAskedOnTheTerminal) {
     EXPECT_EQ(host::SYF.DESTINO.str(), c.want ? c.want : "") << c.typed;
     EXPECT_NE(s.out.str().find("5 MetaFile"), std::string::npos) << "the five are listed";
   }
+  Screen s("Pantala\n");
+  Dialogs d(onTerminal(), s.in, s.out);
+  uint8_t response = 9;
+  d.O_GETDEV(response, "HP");
+  EXPECT_NE(s.out.str().find("'Pantala' no es un destino; los destinos son Pantalla, Impresora, Disco, Archivo y "
+                             "MetaFile (Disco con mayúscula)\n"),
+            std::string::npos)
+      << s.out.str();
 }
 
 TEST_F(DialogsTest, SigueMostrandoTakesTheAnswerGivenOrAskedOrOk) {
@@ -139,6 +155,31 @@ TEST_F(DialogsTest, SigueMostrandoTakesTheAnswerGivenOrAskedOrOk) {
     else
       EXPECT_EQ(s.out.str().rfind("[Sigue Mostrando?] E1 %    6.97\n", 0), 0u) << c.name;
   }
+}
+
+// "todos" is yes, and answers the question for the rest of the run: it is
+// neither asked nor shown again. The question says what "no" does.
+TEST_F(DialogsTest, TodosAnswersSigueMostrandoForTheRestOfTheRun) {
+  Screen s("quizas\ntodos\nno\n");
+  Dialogs d(onTerminal(), s.in, s.out);
+  const auto ask = [&](const char* text) {
+    return d.messageBox(host::kSigueMostrando, text, host::Icon::Information, host::Buttons::OkNo);
+  };
+  EXPECT_EQ(ask("E1 %    6.97"), host::Button::Ok);
+  const std::string prompt =
+      "(sí / no: termina la traza por el resto de la corrida / todos: sí, sin volver a preguntar; Enter = sí): ";
+  EXPECT_EQ(s.out.str(), "[Sigue Mostrando?] E1 %    6.97\n" + prompt + prompt);
+  EXPECT_EQ(ask("E2 %    0.00"), host::Button::Ok);
+  EXPECT_EQ(ask("E3 %    1.50"), host::Button::Ok);
+  EXPECT_EQ(s.out.str(), "[Sigue Mostrando?] E1 %    6.97\n" + prompt + prompt) << "neither asked nor shown again";
+  EXPECT_TRUE(d.answers().sigueMostrando.value_or(false));
+  std::string rest;
+  std::getline(s.in, rest);
+  EXPECT_EQ(rest, "no") << "nothing more was read";
+  // Another yes/no question is not answered by it, and takes no "todos".
+  Screen other("todos\nno\n");
+  Dialogs o(onTerminal(), other.in, other.out);
+  EXPECT_EQ(o.messageBox("Otra pregunta?", "x", host::Icon::Question, host::Buttons::OkNo), host::Button::No);
 }
 
 TEST_F(DialogsTest, TheAnswerToSigueMostrandoIsOnlyForThatQuestion) {
@@ -219,6 +260,74 @@ TEST_F(DialogsTest, ProgressIsOneStatusLineOnlyOnATerminal) {
     d.progressClose();
     EXPECT_EQ(s.out.str(), "");
   }
+}
+
+// Once the selection is known the line shows the employees done of the
+// selected ones and, from the second place on, the time left at the rate
+// since the first place seen: the rest of the employees at the seconds per
+// employee so far, rounded up.
+TEST_F(DialogsTest, ProgressShowsTheEmployeesDoneAndTheTimeLeft) {
+  Screen s;
+  Dialogs d(onTerminal(), s.in, s.out);
+  std::chrono::steady_clock::time_point now{};
+  d.setClock([&] { return now; });
+  d.progressOpen("Generando Reporte");
+  struct Step {
+    std::chrono::milliseconds after;
+    size_t done, total;
+    const char* name;
+    const char* line;
+  };
+  using std::chrono::milliseconds;
+  const Step steps[] = {
+      {milliseconds(0), 0, 300, "PEREZ ANA", "Generando Reporte: 0 de 300 empleados: PEREZ ANA"},
+      {milliseconds(2000), 10, 300, "RUIZ LUIS", "Generando Reporte: 10 de 300 empleados, faltan 58 s: RUIZ LUIS"},
+      {milliseconds(2000), 20, 300, "", "Generando Reporte: 20 de 300 empleados, faltan 56 s"},
+      {milliseconds(55'800), 299, 300, "ZEA", "Generando Reporte: 299 de 300 empleados, faltan 1 s: ZEA"},
+      // A new selection starts the rate again.
+      {milliseconds(0), 0, 100'000, "A", "Generando Reporte: 0 de 100000 empleados: A"},
+      {milliseconds(1000), 1, 100'000, "B", "Generando Reporte: 1 de 100000 empleados, faltan 27 h 46 min: B"},
+      {milliseconds(1000), 2, 100'000, "C", "Generando Reporte: 2 de 100000 empleados, faltan 27 h 46 min: C"},
+      {milliseconds(1000), 1000, 100'000, "D", "Generando Reporte: 1000 de 100000 empleados, faltan 4 min 57 s: D"},
+  };
+  for (const Step& step : steps) {
+    now += step.after;
+    s.out.str("");
+    d.progressUserText(step.name, platform::Progress{step.done, step.total});
+    const std::string shown = s.out.str();
+    EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), std::string("\r") + step.line) << step.line;
+  }
+  s.out.str("");
+  d.progressUserText("SIN SELECCION", platform::Progress{0, 0});
+  EXPECT_EQ(s.out.str().rfind("\rGenerando Reporte: SIN SELECCION", 0), 0u) << "no selection: the name alone";
+}
+
+// The time the user takes to answer a question is not the run's: it is left
+// out of the rate.
+TEST_F(DialogsTest, TheTimeLeftLeavesOutTheTimeTakenToAnswer) {
+  Screen s("si\n");
+  Dialogs d(onTerminal(), s.in, s.out);
+  using std::chrono::seconds;
+  std::chrono::steady_clock::time_point now{};
+  std::vector<std::chrono::steady_clock::time_point> asked;  // the clock while a question waits
+  d.setClock([&] {
+    if (asked.empty()) return now;
+    const auto t = asked.front();
+    asked.erase(asked.begin());
+    return t;
+  });
+  d.progressOpen("T");
+  d.progressUserText("A", platform::Progress{0, 100});
+  now += seconds(1);
+  s.out.str("");
+  d.progressUserText("B", platform::Progress{1, 100});
+  EXPECT_EQ(s.out.str().rfind("\rT: 1 de 100 empleados, faltan 1 min 39 s: B", 0), 0u) << s.out.str();
+  asked = {now, now + seconds(30)};  // the answer comes 30 s later
+  (void)d.messageBox(host::kSigueMostrando, "E2", host::Icon::Information, host::Buttons::OkNo);
+  now += seconds(31);
+  s.out.str("");
+  d.progressUserText("C", platform::Progress{2, 100});
+  EXPECT_EQ(s.out.str().rfind("\rT: 2 de 100 empleados, faltan 1 min 38 s: C", 0), 0u) << s.out.str();
 }
 
 TEST_F(DialogsTest, AMessageClearsTheStatusLineFirst) {
