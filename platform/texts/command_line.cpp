@@ -17,7 +17,8 @@ std::string usage(std::string_view command, const std::vector<std::string>& name
 std::string overviewHelp(std::string_view version) {
   return "retefuente " + std::string(version) +
          ": la aplicación de nómina que llama a SRFSM, el cálculo semestral de la\n"
-         "retención en la fuente (procedimiento 2, versión 2014 de la política).\n"
+         "retención en la fuente (procedimiento 2: la versión 2014 de la política y las leyes\n"
+         "posteriores, elegidas por la fecha de corte).\n"
          "\n"
          "Uso:\n"
          "  retefuente init BD [--forzar]\n"
