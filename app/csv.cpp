@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/cli.h"
+#include "platform/texts/import_dialects.h"
 
 namespace app {
 
@@ -16,14 +17,9 @@ constexpr size_t kBlock = 64 * 1024;
 CsvReader::CsvReader(std::istream& in, std::string file, char separator)
     : in_(in), file_(std::move(file)), separator_(separator), buffer_(std::make_unique<char[]>(kBlock)) {}
 
-void CsvReader::refuse(int64_t line, const std::string& what) const {
-  throw Refused("retefuente: " + file_ + " line " + std::to_string(line) + ": " + what);
-}
-
 // The line, and the column when it is not 0.
 void CsvReader::refuseAt(int64_t line, int64_t column, const std::string& what) const {
-  throw Refused("retefuente: " + file_ + " línea " + std::to_string(line) +
-                (column > 0 ? ", columna " + std::to_string(column) : std::string()) + ": " + what);
+  throw Refused(texts::csvRefusal(file_, line, column, what));
 }
 
 // The bytes of the sequence so far and the byte that breaks it (-1: none).
@@ -35,9 +31,7 @@ void CsvReader::refuseSequence(int byte) const {
     std::snprintf(hex, sizeof hex, "%s0x%02X", i > 0 ? " " : "", i < sequenceBytes_ ? sequence_[i] : byte);
     bytes += hex;
   }
-  refuseAt(sequenceLine_, sequenceColumn_,
-           std::string(n == 1 ? "el byte " : "los bytes ") + bytes + (n == 1 ? " no es" : " no son") +
-               " un carácter UTF-8 (el archivo debe estar en UTF-8)");
+  refuseAt(sequenceLine_, sequenceColumn_, texts::csvNotUtf8(bytes, n));
 }
 
 bool CsvReader::fill() {
@@ -45,7 +39,7 @@ bool CsvReader::fill() {
   errno = 0;
   in_.read(buffer_.get(), static_cast<std::streamsize>(kBlock));
   if (in_.bad())
-    throw Refused("retefuente: no se puede leer " + file_ + ": " + std::strerror(errno != 0 ? errno : EIO));
+    throw Refused(texts::csvCannotRead(file_, std::strerror(errno != 0 ? errno : EIO)));
   at_ = 0;
   end_ = static_cast<size_t>(in_.gcount());
   ended_ = end_ == 0;
@@ -62,12 +56,11 @@ void CsvReader::check(unsigned char b) {
     low_ = 0x80;
     high_ = 0xBF;
     if (--wanted_ == 0 && codePoint_ == 0xFEFF)
-      refuseAt(sequenceLine_, sequenceColumn_,
-               "una marca de orden de bytes (U+FEFF), que solo puede ir al comienzo del archivo");
+      refuseAt(sequenceLine_, sequenceColumn_, texts::csvByteOrderMarkInside());
     return;
   }
   if (b < 0x80) {
-    if (b == 0) refuseAt(line_, column_ + 1, "un byte nulo (0x00), que un archivo de texto no lleva");
+    if (b == 0) refuseAt(line_, column_ + 1, texts::csvNulByte());
     return;
   }
   sequenceLine_ = line_;
@@ -110,9 +103,7 @@ void CsvReader::take() {
   const unsigned char b = static_cast<unsigned char>(buffer_[at_++]);
   checked_ = false;
   if (++lineBytes_ > kMaxLineBytes)
-    refuseAt(recordLine_, 0,
-             "una línea de más de " + std::to_string(kMaxLineBytes) +
-                 " bytes (el límite de una línea, con los saltos de línea de sus campos entre comillas)");
+    refuseAt(recordLine_, 0, texts::csvLineTooLong(kMaxLineBytes));
   if (b == '\n') {
     ++line_;
     column_ = 0;
@@ -123,8 +114,7 @@ void CsvReader::take() {
 
 void CsvReader::append(std::string& field, int byte) {
   if (field.size() >= kMaxFieldBytes)
-    refuseAt(fieldLine_, fieldColumn_,
-             "un campo de más de " + std::to_string(kMaxFieldBytes) + " bytes (el límite de un campo)");
+    refuseAt(fieldLine_, fieldColumn_, texts::csvFieldTooLong(kMaxFieldBytes));
   field.push_back(static_cast<char>(byte));
 }
 
@@ -150,6 +140,15 @@ bool CsvReader::endsLine(int byte) {
   return true;
 }
 
+// Whether the byte just taken separates fields. While the separator is
+// still to be found, the first comma, semicolon or tab is the one.
+bool CsvReader::separates(int byte) {
+  if (separator_ != kDetectSeparator) return byte == separator_;
+  if (byte != ',' && byte != ';' && byte != '\t') return false;
+  separator_ = static_cast<char>(byte);
+  return true;
+}
+
 void CsvReader::readRecord(std::vector<std::string>& fields) {
   for (;;) {
     std::string& field = fields.emplace_back();
@@ -160,7 +159,7 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       take();
       for (;;) {
         const int c = peek();
-        if (c < 0) refuse(opened, "a quoted field is never closed");
+        if (c < 0) refuseAt(opened, 0, texts::csvQuoteNeverClosed());
         take();
         if (c == '"') {
           if (peek() != '"') break;
@@ -171,16 +170,16 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       const int c = peek();
       if (c < 0) return;
       take();
-      if (c == separator_) continue;
+      if (separates(c)) continue;
       if (endsLine(c)) return;
-      refuse(line_, "text after the closing quote of a field");
+      refuseAt(line_, 0, texts::csvTextAfterClosingQuote());
     }
     for (;;) {
       const int c = peek();
       if (c < 0) return;
-      if (c == '"') refuse(line_, "a quote inside a field that does not start with a quote");
+      if (c == '"') refuseAt(line_, 0, texts::csvQuoteInsideField());
       take();
-      if (c == separator_) break;
+      if (separates(c)) break;
       if (endsLine(c)) return;
       append(field, c);
     }
@@ -200,15 +199,16 @@ bool CsvReader::next(CsvRecord& record) {
     record.fields.clear();
     readRecord(record.fields);
     if (record.fields.size() == 1 && record.fields[0].empty()) continue;  // an empty line
+    if (separator_ == kDetectSeparator) separator_ = ',';
     return true;
   }
 }
 
 std::ifstream openTextFile(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Refused("retefuente: " + path + " is a folder, not a CSV file");
+  if (std::filesystem::is_directory(path, ec)) throw Refused(texts::csvIsFolder(path));
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Refused("retefuente: cannot read " + path + ": " + std::strerror(errno));
+  if (!in) throw Refused(texts::csvCannotRead(path, std::strerror(errno)));
   return in;
 }
 

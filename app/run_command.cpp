@@ -18,6 +18,7 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/prerun_checks.h"
 #include "app/run_options.h"
 #include "host/day_number.h"
 #include "platform/database/error.h"
@@ -45,6 +46,7 @@ int runCommand(const std::vector<std::string>& words) {
   const bool terminal = ::isatty(0) != 0 && ::isatty(2) != 0;
   const RunOptions options = parseRunOptions(words, terminal);
   const Procedure SRFSM = loadAddOn();
+  refuseMeaninglessRun(options);
   platform::PlatformHost host(options.database, options.answers, options.concepto);
   if (options.espera) host.data().setRunLockWait(*options.espera);
   if (options.limiteFiltro) host.data().setSelectionTimeLimit(*options.limiteFiltro);
