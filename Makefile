@@ -3,6 +3,7 @@
 # make sanitize - the test suite built with address and undefined-behaviour sanitizers
 # make bench - the benchmarks (see README)
 # make fuzz-smoke - a few seconds of each fuzzer of tests/fuzz (clang with libFuzzer)
+# make deb   - the Debian package (CPack), in $(BUILD)-deb/; scripts/check_package.sh tries it
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -10,7 +11,7 @@ DEMO_DIR ?= $(BUILD)/demo
 FUZZ_BUILD ?= $(BUILD)-fuzz-clang
 FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure build test demo sanitize bench fuzz-smoke clean
+.PHONY: all setup configure build test demo sanitize bench fuzz-smoke deb clean
 
 all: build
 
@@ -42,5 +43,11 @@ FUZZ_RUNS ?= 20000
 fuzz-smoke: setup
 	@FUZZ_RUNS=$(FUZZ_RUNS) bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# A release build that reads only the installed data (not this source tree's).
+deb: setup
+	@cmake -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DRETEFUENTE_SOURCE_DATA=OFF >/dev/null
+	@cmake --build $(BUILD)-deb -j $(JOBS)
+	@cd $(BUILD)-deb && cpack -G DEB >/dev/null && ls -1 $$(pwd)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-deb $(FUZZ_BUILD)

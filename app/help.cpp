@@ -4,6 +4,9 @@
 
 #include "app/commands.h"
 #include "app/run_options.h"
+#include "platform/texts/import_dialects.h"
+#include "platform/texts/plantilla.h"
+#include "platform/texts/verificar.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -91,10 +94,12 @@ std::string overviewHelp() {
          "Usage:\n"
          "  retefuente init DB [--forzar]\n"
          "  retefuente demo DB [--empleados N] [--semilla S] [--sin-traza] [--forzar]\n"
-         "  retefuente import DB TABLE FILE\n"
+         "  retefuente plantilla CARPETA [--forzar]\n"
+         "  retefuente import DB TABLE FILE [--separador S] [--decimal D] [--formato-fecha F]\n"
+         "                    [--codificacion C] [--reemplazar | --actualizar]\n"
          "  retefuente run DB [options]\n"
          "  retefuente traza DB\n"
-         "  retefuente verificar DB [--completa]\n"
+         "  retefuente verificar DB [--completa] [opciones de la corrida]\n"
          "  retefuente COMMAND --help\n"
          "  retefuente --version\n"
          "\n"
@@ -102,10 +107,11 @@ std::string overviewHelp() {
          "  init    create a payroll database with the schema and the reference data\n"
          "          (UVT values and withholding tax tables)\n"
          "  demo    create a payroll database filled with a made-up company, for a first try\n"
+         "  plantilla  escribe los archivos CSV de una empresa de ejemplo, para llenarlos con la suya\n"
          "  import  load a CSV file into a table of a payroll database\n"
          "  run     run the semiannual calculation on a payroll database\n"
          "  traza   print the trace log of a payroll database\n"
-         "  verificar  revisa si una base de datos de nómina tiene daños\n"
+         "  verificar  revisa una base de datos de nómina antes de una corrida: daños y datos que faltan\n"
          "\n" +
          kExitStatuses;
 }
@@ -147,39 +153,9 @@ std::string commandHelp(std::string_view command) {
                "  --forzar        replace DB when it exists and is not empty (otherwise refused)\n"
                "\n") +
            kExitStatuses;
-  if (command == "import")
-    return std::string(
-               "Usage: retefuente import DB TABLE FILE\n"
-               "\n"
-               "Loads the CSV file FILE into the table TABLE of the payroll database DB, in one\n"
-               "transaction. The first line names the columns (any subset of the table's, in any\n"
-               "order and case); each following line is one row. Fields are separated by commas and\n"
-               "may be quoted as RFC 4180 says (\"a, b\", \"say \"\"hi\"\"\", line breaks inside quotes);\n"
-               "lines starting with # before the header are comments. An empty cell is '' in a TEXT\n"
-               "column and NULL in a REAL, INTEGER or DATE column; numbers are written with a point\n"
-               "and no thousands separator, dates as YYYY-MM-DD.\n"
-               "\n"
-               "A file with any bad line loads nothing; the message names the file, the line, the\n"
-               "column and the value. A big file into an empty table (the first load of MOVIMIENTOS)\n"
-               "is loaded without the table's indexes, which are built once at the end.\n"
-               "\n") +
-           kExitStatuses;
-  if (command == "verificar")
-    return "Uso: retefuente verificar DB [--completa]\n"
-           "\n"
-           "Revisa la base de datos de nómina DB sin escribir en ella y nombra, en una línea cada\n"
-           "uno, los daños que encuentra. Por ahora revisa la estructura del archivo con la revisión\n"
-           "de SQLite (PRAGMA quick_check: cada página, cada árbol y su orden), que ve daños que una\n"
-           "corrida no ve: una página dañada puede dar otros porcentajes sin ningún mensaje.\n"
-           "Hágala después de una caída de la máquina o del disco, y antes de una corrida importante.\n"
-           "\n"
-           "  --completa   además compara cada índice con su tabla (PRAGMA integrity_check): ve\n"
-           "               también un byte cambiado en un índice, y tarda unas cinco veces más\n"
-           "\n"
-           "Estado de salida:\n"
-           "  0  la base de datos no tiene daños\n"
-           "  1  la base de datos tiene daños (nombrados en la salida)\n"
-           "  2  el archivo no se puede usar: no existe, no es una base de datos o no se puede leer\n";
+  if (command == "import") return texts::importHelp() + kExitStatuses;
+  if (command == "plantilla") return texts::plantillaHelp() + kExitStatuses;
+  if (command == "verificar") return texts::verificarHelp();
   if (command == "traza")
     return std::string(
                "Usage: retefuente traza DB\n"

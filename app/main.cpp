@@ -27,6 +27,7 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"init", app::initCommand}, {"demo", app::demoCommand},   {"import", app::importCommand},
     {"run", app::runCommand},   {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
+    {"plantilla", app::plantillaCommand},
 };
 
 int dispatch(const std::vector<std::string>& words) {
@@ -60,7 +61,7 @@ int dispatch(const std::vector<std::string>& words) {
     return e.run(rest);
   }
   std::cerr << "retefuente: unknown command '" << first
-            << "'; the commands are init, demo, import, run, traza and verificar (see retefuente --help)\n";
+            << "'; the commands are init, demo, plantilla, import, run, traza and verificar (see retefuente --help)\n";
   return app::kRefused;
 }
 

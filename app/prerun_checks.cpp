@@ -8,6 +8,8 @@
 #include "app/policy_keys.h"
 #include "host/day_number.h"
 #include "host/fixed_text.h"
+#include "host/records.h"
+#include "host/utf8_text.h"
 #include "platform/database/error.h"
 #include "platform/database/read_only_query.h"
 #include "platform/texts/verificar.h"
@@ -18,6 +20,8 @@ namespace {
 
 // Rows named in one finding; the rest are counted.
 constexpr size_t kListed = 10;
+// PRF.Clase_TImp as the policy record holds it (host/records.h).
+constexpr size_t kClassWidth = decltype(host::PrfRecord::Clase_TImp)::width;
 
 // A query's rows as texts ("" for NULL); platform::Error when it fails.
 platform::Rows rows(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& params = {}) {
@@ -34,13 +38,14 @@ std::string listed(const std::vector<std::string>& items) {
   return out;
 }
 
-// The run's concept: the one given, or the first row of CPT. Empty when
-// there is none, with the finding that says so.
-std::string runConcept(platform::Connection& db, const RunData& data, Findings* found) {
+// The run's concept: the one given, or the first row of CPT (whose code may
+// be blank: the run reads no parameter then). nullopt when there is none,
+// with the finding that says so.
+std::optional<std::string> runConcept(platform::Connection& db, const RunData& data, Findings* found) {
   const platform::Rows all = rows(db, "SELECT CONCEPTO FROM CPT ORDER BY rowid");
   if (all.empty()) {
     if (found) found->push_back({Severity::Blocks, texts::checkNoConcepts()});
-    return {};
+    return std::nullopt;
   }
   if (host::rtrim(data.concepto).empty()) return std::string(host::rtrim(all[0][0]));
   std::vector<std::string> known;
@@ -49,7 +54,7 @@ std::string runConcept(platform::Connection& db, const RunData& data, Findings* 
     known.push_back(std::string(host::rtrim(r[0])));
   }
   if (found) found->push_back({Severity::Blocks, texts::checkUnknownConcept(data.concepto, listed(known))});
-  return {};
+  return std::nullopt;
 }
 
 // The concept's parameters as the run finds them: by key without trailing
@@ -98,9 +103,9 @@ std::string selection(const RunData& data) {
 
 Findings checkConcept(platform::Connection& db, const RunData& data) {
   Findings found;
-  const std::string code = runConcept(db, data, &found);
-  if (!code.empty() && parametersOf(db, code).empty())
-    found.push_back({Severity::Blocks, texts::checkConceptWithoutParameters(code)});
+  const std::optional<std::string> code = runConcept(db, data, &found);
+  if (code && parametersOf(db, *code).empty())
+    found.push_back({Severity::Blocks, texts::checkConceptWithoutParameters(*code)});
   return found;
 }
 
@@ -114,8 +119,9 @@ std::string likeKey(std::string_view key) {
 
 Findings checkParameters(platform::Connection& db, const RunData& data) {
   Findings found;
-  const std::string code = runConcept(db, data, nullptr);
-  if (code.empty()) return found;
+  const std::optional<std::string> concept_ = runConcept(db, data, nullptr);
+  if (!concept_) return found;
+  const std::string& code = *concept_;
   for (const Parameter& p : parametersOf(db, code)) {
     const PolicyKey* key = findPolicyKey(p.key);
     if (key == nullptr) {
@@ -143,7 +149,8 @@ std::string policyClass(platform::Connection& db, Findings& found) {
     return {};
   }
   if (prf.size() > 1) found.push_back({Severity::Notice, texts::checkPolicyRows(prf.size())});
-  const std::string clase(host::rtrim(prf[0][0]));
+  // As the policy record holds it: cut to its 10 characters.
+  const std::string clase(host::rtrim(host::utf8::cut(prf[0][0], kClassWidth)));
   if (clase.empty()) found.push_back({Severity::Blocks, texts::checkNoClass()});
   return clase;
 }
@@ -181,8 +188,9 @@ Findings checkUvt(platform::Connection& db, const RunData& data) {
 
 Findings checkGroupings(platform::Connection& db, const RunData& data) {
   Findings found;
-  const std::string code = runConcept(db, data, nullptr);
-  if (code.empty()) return found;
+  const std::optional<std::string> concept_ = runConcept(db, data, nullptr);
+  if (!concept_) return found;
+  const std::string& code = *concept_;
   const std::vector<Parameter> params = parametersOf(db, code);
   const PolicyKey& income = keyNamed("RetSemBas");
   for (const PolicyKey& key : policyKeys()) {
@@ -273,9 +281,9 @@ Findings checkEmployees(platform::Connection& db, const RunData& data) {
   // last day of the period or after, or with fewer days of service than
   // RteTopDias asks.
   int32_t minimumDays = 0;
-  if (const std::string code = runConcept(db, data, nullptr); !code.empty()) {
+  if (const std::optional<std::string> code = runConcept(db, data, nullptr)) {
     const PolicyKey& key = keyNamed("RteTopDias");
-    const PolicyReading r = readPolicyValue(key, valueOf(parametersOf(db, code), key));
+    const PolicyReading r = readPolicyValue(key, valueOf(parametersOf(db, *code), key));
     minimumDays = r.fault == host::NumberFault::None ? static_cast<int32_t>(r.taken) : 0;
   }
   std::vector<std::string> inside, after, tooFew;
@@ -310,10 +318,10 @@ Findings checkMovements(platform::Connection& db, const RunData& data) {
     found.push_back({Severity::Blocks, texts::checkNoMovements(desde, hasta)});
     return found;
   }
-  const std::string code = runConcept(db, data, nullptr);
-  if (code.empty()) return found;
+  const std::optional<std::string> code = runConcept(db, data, nullptr);
+  if (!code) return found;
   const PolicyKey& key = keyNamed("RetSemBas");
-  const std::string grouping = readPolicyValue(key, valueOf(parametersOf(db, code), key)).kept;
+  const std::string grouping = readPolicyValue(key, valueOf(parametersOf(db, *code), key)).kept;
   if (grouping.empty()) return found;
   // The employees the run calculates whose income over the window is not
   // positive: the run names each "Empleado sin acumulado".
@@ -355,7 +363,7 @@ const std::vector<DataCheck>& dataChecks() {
 
 std::string meaninglessRun(platform::Connection& db, const RunData& data) {
   Findings found;
-  if (runConcept(db, data, &found).empty()) return found.front().text;
+  if (!runConcept(db, data, &found)) return found.front().text;
   const std::string clase = policyClass(db, found);
   if (!clase.empty()) taxTableOf(db, clase, found);
   for (const Finding& f : found)

@@ -4,10 +4,7 @@
 
 #include "app/cli.h"
 #include "app/csv_table.h"
-
-#ifndef RETEFUENTE_DATA_DIR
-#define RETEFUENTE_DATA_DIR ""
-#endif
+#include "app/install_paths.h"
 
 namespace app {
 
@@ -23,12 +20,13 @@ bool holdsData(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string dataFolder() {
-  const std::filesystem::path built(RETEFUENTE_DATA_DIR);
-  if (!built.empty() && holdsData(built)) return built.string();
-  const std::filesystem::path beside = std::filesystem::path(executableFolder()) / "data";
-  if (holdsData(beside)) return beside.string();
+  std::string tried;
+  for (const std::string& folder : dataFolderCandidates()) {
+    if (holdsData(folder)) return folder;
+    tried += (tried.empty() ? "" : ", ") + folder;
+  }
   throw Refused("retefuente: the reference data files " + std::string(kUvtFile) + " and " + kTaxTablesFile +
-                " are neither in " + built.string() + " nor in " + beside.string());
+                " are in none of " + tried);
 }
 
 void loadReferenceData(platform::Connection& db) {

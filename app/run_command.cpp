@@ -18,6 +18,7 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/install_paths.h"
 #include "app/prerun_checks.h"
 #include "app/run_options.h"
 #include "host/day_number.h"
@@ -30,9 +31,10 @@ namespace {
 
 using Procedure = void (*)();
 
-// The add-on beside the executable; loaded once and kept for the process.
+// The add-on beside the executable (or in the installed library folder);
+// loaded once and kept for the process.
 Procedure loadAddOn() {
-  const std::string path = executableFolder() + "/libSRFSM.so";
+  const std::string path = addOnPath();
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) throw Refused("retefuente run: cannot load the add-on " + path + ": " + ::dlerror());
   void* symbol = ::dlsym(library, "SRFSM");

@@ -194,4 +194,44 @@ std::string markName(char mark) {
   }
 }
 
+std::string importHelp() {
+  return "Uso: retefuente import DB TABLA ARCHIVO [--separador S] [--decimal D] [--formato-fecha F]\n"
+         "                         [--codificacion C] [--reemplazar | --actualizar]\n"
+         "\n"
+         "Carga el archivo CSV ARCHIVO en la tabla TABLA de la base de datos de nómina DB, en una sola\n"
+         "transacción: un archivo con cualquier línea mala no carga nada, y el mensaje nombra el archivo, la\n"
+         "línea, la columna y el valor. La primera línea nombra las columnas (las de la tabla que quiera, en\n"
+         "cualquier orden, con mayúsculas o minúsculas); cada línea siguiente es una fila. Los campos pueden\n"
+         "ir entre comillas (\"a, b\", \"dijo \"\"hola\"\"\", saltos de línea adentro); las líneas que empiezan\n"
+         "con # antes del encabezado son comentarios. Una celda vacía es '' en una columna de texto y NULL en\n"
+         "una de número o de fecha. docs/datos.md explica cada tabla y cada columna.\n"
+         "\n"
+         "Lo que escribe una hoja de cálculo se lee como lo escribe:\n"
+         "  --separador S      , (coma), ; (punto y coma) o tab (tabulador). Por omisión, el primero de\n"
+         "                     ellos que aparece en el encabezado\n"
+         "  --decimal D        , o . (la marca de los decimales de los números). Por omisión, la coma cuando\n"
+         "                     el separador no es la coma, y el punto cuando lo es; los números van sin\n"
+         "                     separador de miles (1750905,50)\n"
+         "  --formato-fecha F  AAAA-MM-DD o DD/MM/AAAA. Por omisión se acepta cualquiera de los dos\n"
+         "                     (2026-05-31, 31/05/2026); las fechas se guardan como AAAA-MM-DD\n"
+         "  --codificacion C   la codificación del archivo: utf-8 (por omisión), windows-1252 (Excel en\n"
+         "                     Windows), iso-8859-1, iso-8859-15 o utf-16 (\"texto Unicode\" de Excel). El\n"
+         "                     texto se convierte a UTF-8 al leerlo; un archivo que no está en UTF-8 y no lo\n"
+         "                     dice se rechaza con la línea y la columna del primer carácter malo, de modo que\n"
+         "                     la base de datos nunca guarda texto dañado\n"
+         "\n"
+         "Las filas del archivo, por omisión, se agregan a la tabla: una clave que ya está en la tabla, o dos\n"
+         "veces en el archivo, se rechaza nombrando su línea. Además:\n"
+         "  --reemplazar       las filas de la tabla se reemplazan por las del archivo (en la misma\n"
+         "                     transacción: si el archivo se rechaza, la tabla queda como estaba)\n"
+         "  --actualizar       cada fila se busca por la clave de la tabla: la que está se actualiza en las\n"
+         "                     columnas que nombra el archivo, la que no está se agrega (el encabezado debe\n"
+         "                     nombrar la clave; las tablas sin clave se cargan con --reemplazar)\n"
+         "PRF y VSY guardan una sola fila (la corrida lee solo la primera): cámbiela con --reemplazar.\n"
+         "\n"
+         "Un archivo grande en una tabla vacía (la primera carga de MOVIMIENTOS) se carga sin los índices de\n"
+         "la tabla, que se construyen una vez al final.\n"
+         "\n";
+}
+
 }  // namespace texts

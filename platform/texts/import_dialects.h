@@ -79,4 +79,7 @@ std::string importReadAs(char separator, char decimal, std::string_view encoding
 // them: "coma", "punto y coma", "tabulador", "punto".
 std::string markName(char mark);
 
+// retefuente import --help (without the exit statuses).
+std::string importHelp();
+
 }  // namespace texts

@@ -94,6 +94,9 @@ std::string checkNoClass() {
   return "PRF.Clase_TImp está vacío: escriba la clase de la tabla de retención de TIM que rige (2020 desde 2020)";
 }
 std::string checkNoTaxTable(std::string_view clase, std::string_view classes) {
+  if (classes.empty())
+    return "la tabla TIM no tiene ninguna tabla de retención, así que todos los porcentajes saldrían 0: cree la base "
+           "de datos con retefuente init, que las trae, o cargue tax_tables.csv de los datos de retefuente en TIM";
   return "la tabla TIM no tiene filas de la clase '" + s(clase) +
          "' que pide PRF.Clase_TImp, así que todos los porcentajes saldrían 0: escriba en PRF.Clase_TImp una de las "
          "clases que hay (" +
@@ -219,6 +222,36 @@ std::string verifyUnreadable(std::string_view check, std::string_view why) {
 std::string runMeaningless(std::string_view database, std::string_view why) {
   return commandPrefix("run") + s(database) + ": " + s(why) + ". Nada se calculó ni se escribió; retefuente " +
          "verificar " + s(database) + " --desde ... --hasta ... revisa todo lo que la corrida necesita";
+}
+
+std::string verificarHelp() {
+  return "Uso: retefuente verificar DB [--completa] [opciones de la corrida]\n"
+         "\n"
+         "Revisa la base de datos de nómina DB sin escribir en ella, antes de una corrida, y nombra en una\n"
+         "línea cada uno lo que encuentra: la tabla, la fila y qué hacer. Primero el archivo: la revisión de\n"
+         "SQLite (PRAGMA quick_check: cada página, cada árbol y su orden) ve daños que una corrida no ve, y\n"
+         "una base de datos dañada no se revisa más. Luego los datos, como los leería la corrida con las\n"
+         "mismas opciones (--desde, --hasta, --ano, --concepto, --filtro, ...; las demás opciones de la\n"
+         "corrida se aceptan y no cambian nada): el concepto y sus parámetros, cada valor leído como lo lee\n"
+         "la corrida; la política (PRF), su tabla de retención (TIM) y los valores del sistema (VSY); el\n"
+         "valor de la UVT del año; cada agrupación que nombra un parámetro; los empleados que entran en la\n"
+         "corrida, los códigos más largos que el registro, el procedimiento 2 sin porcentaje, los ingresos\n"
+         "dentro del periodo; los movimientos del periodo y los empleados sin ingresos. Lo marcado \"impide\"\n"
+         "haría que la corrida no calculara o calculara mal; lo marcado \"aviso\" conviene saberlo.\n"
+         "Hágala después de cargar o cambiar datos, después de una caída de la máquina o del disco, y antes\n"
+         "de una corrida importante.\n"
+         "\n"
+         "  --completa   además compara cada índice con su tabla (PRAGMA integrity_check): ve\n"
+         "               también un byte cambiado en un índice, y tarda unas cinco veces más\n"
+         "\n"
+         "Ejemplo, antes del cálculo de junio de 2026:\n"
+         "  retefuente verificar empresa.db --desde 2025-06-01 --hasta 2026-05-31\n"
+         "\n"
+         "Estado de salida:\n"
+         "  0  ni daños ni datos que impidan la corrida (puede haber avisos)\n"
+         "  1  la base de datos tiene daños, o datos que impiden la corrida (nombrados en la salida)\n"
+         "  2  el archivo no se puede usar (no existe, no es una base de datos o no se puede leer), o una\n"
+         "     opción es mala\n";
 }
 
 }  // namespace texts

@@ -89,4 +89,7 @@ std::string verifyUnreadable(std::string_view check, std::string_view why);
 // `run` refused before anything is written: `why` is the finding.
 std::string runMeaningless(std::string_view database, std::string_view why);
 
+// retefuente verificar --help.
+std::string verificarHelp();
+
 }  // namespace texts

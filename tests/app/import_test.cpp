@@ -32,7 +32,7 @@ TEST_F(Import, QuotedFieldsEmptyCellsAndColumnsInAnyOrder) {
                      "PEDRO,E3,  PAZ  ,2014-02-28,-1e2,R");
   const auto r = f.run({"import", "nomina.db", "emp", "emp.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("3 row(s)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 filas agregadas a EMP"), std::string::npos) << r.out;
   Db db(f / "nomina.db");
   EXPECT_EQ(db.column("SELECT EMPLEADO || '|' || NOMBRES || '|' || APELLIDOS || '|' || quote(F_ANTIGUEDAD) || '|' || "
                       "quote(PORC_RETENCION) || '|' || quote(ESTADO) || '|' || quote(TIPO_NOM) FROM EMP ORDER BY 1"),
@@ -51,26 +51,26 @@ TEST_F(Import, ABadFileLoadsNothingAndNamesFileLineColumnAndValue) {
   const Case cases[] = {
       {"a number with a comma", "MOVIMIENTOS",
        "EMPLEADO,CONCEPTO,FECHA,VALOR\nE1,SUE,2014-01-15,100\nE1,SUE,2014-01-31,\"1,5\"\n",
-       "bad.csv line 3, column VALOR: '1,5' is not a number"},
+       "bad.csv línea 3, columna VALOR: '1,5' no es un número"},
       {"not a date", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,VALOR\nE1,SUE,2014-01-15,100\nE1,SUE,2014-02-30,1\n",
-       "bad.csv line 3, column FECHA: '2014-02-30' is not a date YYYY-MM-DD"},
+       "bad.csv línea 3, columna FECHA: '2014-02-30' no es una fecha AAAA-MM-DD o DD/MM/AAAA"},
       {"not a whole number", "VARIABLES", "EMPLEADO,NUMERO,VALOR\nE1,1,10\nE1,2.5,10\n",
-       "bad.csv line 3, column NUMERO: '2.5' is not a whole number"},
+       "bad.csv línea 3, columna NUMERO: '2.5' no es un número entero"},
       {"a line across a quoted break", "MOVIMIENTOS",
        "EMPLEADO,CONCEPTO,FECHA,VALOR\n\"E\n1\",SUE,2014-01-15,100\nE1,SUE,2014-01-31,x\n",
-       "bad.csv line 4, column VALOR: 'x' is not a number"},
+       "bad.csv línea 4, columna VALOR: 'x' no es un número"},
       {"too few fields", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,VALOR\nE1,SUE,2014-01-15,100\nE1,SUE\n",
-       "bad.csv line 3: 2 fields, but the header has 4"},
+       "bad.csv línea 3: 2 campos, pero el encabezado tiene 4"},
       {"unknown column", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,IMPORTE\nE1,SUE,2014-01-15,100\n",
-       "bad.csv line 1: table MOVIMIENTOS has no column IMPORTE"},
-      {"column twice", "MOVIMIENTOS", "EMPLEADO,VALOR,valor\nE1,1,2\n", "bad.csv line 1: column valor is named twice"},
+       "bad.csv línea 1: la tabla MOVIMIENTOS no tiene la columna IMPORTE"},
+      {"column twice", "MOVIMIENTOS", "EMPLEADO,VALOR,valor\nE1,1,2\n", "bad.csv línea 1: la columna valor está dos veces en el encabezado"},
       {"quote left open", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\n\"E2,2\n",
-       "bad.csv line 3: a quoted field is never closed"},
+       "bad.csv línea 3: un campo entre comillas que no se cierra"},
       {"stray quote", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\nE\"2,2\n",
-       "bad.csv line 3: a quote inside a field that does not start with a quote"},
+       "bad.csv línea 3: una comilla dentro de un campo que no empieza con comillas"},
       {"a key twice", "VARIABLES", "EMPLEADO,NUMERO,VALOR\nE1,1,10\nE1,1,20\n",
-       "bad.csv line 3: the row is refused by table VARIABLES: UNIQUE constraint failed"},
-      {"empty file", "MOVIMIENTOS", "", "bad.csv is empty"},
+       "bad.csv línea 3: la clave EMPLEADO 'E1', NUMERO '1' ya está en la línea 2 del archivo"},
+      {"empty file", "MOVIMIENTOS", "", "bad.csv está vacío"},
   };
   for (const Case& c : cases) {
     apptest::writeFile(f / "bad.csv", c.csv);
@@ -179,7 +179,7 @@ TEST_F(Import, ABigFileKeepsTheIndexesWhetherItLoadsOrNot) {
   apptest::writeFile(f / "big.csv", csv + "E1,SUE,2014-01-31,mil,15\n");
   const auto bad = f.run({"import", "nomina.db", "MOVIMIENTOS", "big.csv"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("big.csv line 60002, column VALOR: 'mil' is not a number"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("big.csv línea 60002, columna VALOR: 'mil' no es un número"), std::string::npos) << bad.err;
   EXPECT_EQ(Db(f / "nomina.db").value(indexes), before);
   EXPECT_EQ(Db(f / "nomina.db").value("SELECT count(*) FROM MOVIMIENTOS"), "0");
 
@@ -197,7 +197,7 @@ TEST_F(Import, TheTableMustBeOneOfTheSchema) {
   for (const char* table : {"NOMINA", "CPT; DROP TABLE EMP", "sqlite_master", "CPT "}) {
     const auto r = f.run({"import", "nomina.db", table, "cpt.csv"});
     EXPECT_EQ(r.status, 2) << table;
-    EXPECT_NE(r.err.find("has no table '" + std::string(table) + "' (tables: AGRUPACIONES, CPT, EMP,"),
+    EXPECT_NE(r.err.find("no tiene la tabla '" + std::string(table) + "' (las tablas son: AGRUPACIONES, CPT, EMP,"),
               std::string::npos)
         << r.err;
   }
@@ -211,7 +211,7 @@ TEST_F(Import, TheTableMustBeOneOfTheSchema) {
 TEST_F(Import, RefusesAMissingFileAndANonDatabase) {
   const auto missing = f.run({"import", "nomina.db", "CPT", "nada.csv"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("cannot read nada.csv"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("no se puede leer nada.csv"), std::string::npos) << missing.err;
   apptest::writeFile(f / "notes.txt", "CONCEPTO,NOMBRE\nSRF,X\n");
   const auto notDb = f.run({"import", "notes.txt", "CPT", "notes.txt"});
   EXPECT_EQ(notDb.status, 2);

@@ -60,7 +60,7 @@ TEST_F(Run, RefusesBadInputWithOneMessageAndWritesNothing) {
       {{"run"}, "missing DB"},
       {{"run", "notes.txt"}, "notes.txt"},
       {{"run", "nada.db"}, "nada.db"},
-      {{"run", "empresa.db", "--concepto", "XYZ"}, "unknown concept 'XYZ'"},
+      {{"run", "empresa.db", "--concepto", "XYZ"}, "el concepto 'XYZ' no está en la tabla CPT"},
       {{"correr", "empresa.db"}, "unknown command 'correr'"},
       {{"run", "empresa.db", "--limite-filtro", "0"},
        "--limite-filtro '0' no es un número entero de segundos de 1 a 86400"},
