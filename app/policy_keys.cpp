@@ -30,7 +30,7 @@ constexpr std::array<PolicyKey, 57> kKeys = {{
     {"RetAgrupa_2", "No", K::Text, 4, true},
     {"RetSinActEMP", "No", K::Text, 1, false},
     {"RetSemPm1Ps4", "No", K::Text, 1, false},
-    {"RettopProc1", "No", K::Whole, 0, false},
+    {"RettopProc1", "No", K::Whole, 0, false, 360},
     {"RetSemNPorc", "No", K::Text, 4, false},
     {"RetTipAu", "No", K::Text, 4, false},
     {"RteAgrup_Cpt_Au", "AG", K::Text, 4, true},
@@ -144,6 +144,7 @@ PolicyReading readPolicyValue(const PolicyKey& key, std::string_view text) {
       fault(r, host::convertRealMul100(text));
       break;
   }
+  if (key.notPositiveIs != 0 && !(r.taken > 0)) r.taken = key.notPositiveIs;
   if (!r.set) r.fault = NumberFault::None;
   return r;
 }

@@ -39,6 +39,7 @@ struct PolicyKey {
   ValueKind kind;
   size_t width;   // texts: their width in characters
   bool grouping;  // the value names a grouping of AGRUPACIONES
+  int32_t notPositiveIs = 0;  // numbers: the value taken for 0 or less (RettopProc1: 360); 0 = none
 };
 
 // Every key, in the order of the add-on's table.
