@@ -38,8 +38,7 @@ bool CsvReader::fill() {
   if (ended_) return false;
   errno = 0;
   in_.read(buffer_.get(), static_cast<std::streamsize>(kBlock));
-  if (in_.bad())
-    throw Refused(texts::csvCannotRead(file_, std::strerror(errno != 0 ? errno : EIO)));
+  if (in_.bad()) throw Refused(texts::csvCannotRead(file_, std::strerror(errno != 0 ? errno : EIO)));
   at_ = 0;
   end_ = static_cast<size_t>(in_.gcount());
   ended_ = end_ == 0;
@@ -102,8 +101,7 @@ int CsvReader::peek() {
 void CsvReader::take() {
   const unsigned char b = static_cast<unsigned char>(buffer_[at_++]);
   checked_ = false;
-  if (++lineBytes_ > kMaxLineBytes)
-    refuseAt(recordLine_, 0, texts::csvLineTooLong(kMaxLineBytes));
+  if (++lineBytes_ > kMaxLineBytes) refuseAt(recordLine_, 0, texts::csvLineTooLong(kMaxLineBytes));
   if (b == '\n') {
     ++line_;
     column_ = 0;
@@ -113,8 +111,7 @@ void CsvReader::take() {
 }
 
 void CsvReader::append(std::string& field, int byte) {
-  if (field.size() >= kMaxFieldBytes)
-    refuseAt(fieldLine_, fieldColumn_, texts::csvFieldTooLong(kMaxFieldBytes));
+  if (field.size() >= kMaxFieldBytes) refuseAt(fieldLine_, fieldColumn_, texts::csvFieldTooLong(kMaxFieldBytes));
   field.push_back(static_cast<char>(byte));
 }
 

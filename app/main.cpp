@@ -25,8 +25,9 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"init", app::initCommand}, {"demo", app::demoCommand},   {"import", app::importCommand},
-    {"run", app::runCommand},   {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
+    {"init", app::initCommand},           {"demo", app::demoCommand},
+    {"import", app::importCommand},       {"run", app::runCommand},
+    {"traza", app::traceCommand},         {"verificar", app::verifyCommand},
     {"plantilla", app::plantillaCommand},
 };
 

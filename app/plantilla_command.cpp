@@ -39,9 +39,8 @@ std::vector<std::string> templateTables(const fs::path& folder) {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file(ec) && e.path().extension() == ".csv") tables.push_back(e.path().stem().string());
-  std::sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
-    return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
-  });
+  std::sort(tables.begin(), tables.end(),
+            [](const std::string& a, const std::string& b) { return rank(a) != rank(b) ? rank(a) < rank(b) : a < b; });
   return tables;
 }
 
@@ -65,7 +64,8 @@ int plantillaCommand(const std::vector<std::string>& words) {
   names.push_back("LEAME.txt");
   if (!args.has("--forzar"))
     for (const std::string& n : names)
-      if (fs::exists(fs::symlink_status(target / n, ec))) throw Refused(texts::plantillaWouldReplace((target / n).string()));
+      if (fs::exists(fs::symlink_status(target / n, ec)))
+        throw Refused(texts::plantillaWouldReplace((target / n).string()));
 
   fs::create_directory(target, ec);
   if (ec) throw Refused(texts::plantillaCannotWrite(dir, ec.message()));

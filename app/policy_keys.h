@@ -37,8 +37,8 @@ struct PolicyKey {
   std::string_view key;
   std::string_view deflt;  // the text the run reads when the concept does not set the key
   ValueKind kind;
-  size_t width;   // texts: their width in characters
-  bool grouping;  // the value names a grouping of AGRUPACIONES
+  size_t width;               // texts: their width in characters
+  bool grouping;              // the value names a grouping of AGRUPACIONES
   int32_t notPositiveIs = 0;  // numbers: the value taken for 0 or less (RettopProc1: 360); 0 = none
 };
 

@@ -65,8 +65,8 @@ struct Parameter {
 };
 std::vector<Parameter> parametersOf(platform::Connection& db, const std::string& code) {
   std::vector<Parameter> out;
-  for (auto& r : rows(db, "SELECT CLAVE, VALOR, VALOR IS NULL FROM PARAMETROS WHERE CONCEPTO = ?1 ORDER BY rowid",
-                      {code})) {
+  for (auto& r :
+       rows(db, "SELECT CLAVE, VALOR, VALOR IS NULL FROM PARAMETROS WHERE CONCEPTO = ?1 ORDER BY rowid", {code})) {
     Parameter p{std::string(host::rtrim(r[0])), std::nullopt};
     if (r[2] == "0") p.value = r[1];
     out.push_back(std::move(p));
@@ -134,7 +134,8 @@ Findings checkParameters(platform::Connection& db, const RunData& data) {
     }
     const PolicyReading r = readPolicyValue(*key, *p.value);
     if (r.fault != host::NumberFault::None)
-      found.push_back({Severity::Blocks, texts::checkNotOfKind(code, p.key, *p.value, r.fault, r.low, r.high, r.taken)});
+      found.push_back(
+          {Severity::Blocks, texts::checkNotOfKind(code, p.key, *p.value, r.fault, r.low, r.high, r.taken)});
     if (r.cut) found.push_back({Severity::Notice, texts::checkTextCut(code, p.key, *p.value, key->width, r.kept)});
   }
   return found;
@@ -242,10 +243,9 @@ struct Selected {
 };
 Selected selectedEmployees(platform::Connection& db, const RunData& data, Findings& found) {
   Selected s;
-  const host::Status st = userRows(db, data,
-                                   "SELECT EMPLEADO, coalesce(F_ANTIGUEDAD, '') FROM EMP WHERE " + selection(data) +
-                                       " ORDER BY rowid",
-                                   {}, s.rows);
+  const host::Status st = userRows(
+      db, data, "SELECT EMPLEADO, coalesce(F_ANTIGUEDAD, '') FROM EMP WHERE " + selection(data) + " ORDER BY rowid", {},
+      s.rows);
   if (!st.ok()) {
     found.push_back({Severity::Blocks, texts::checkFilterRefused(data.filtro, st.text)});
     return s;
@@ -273,8 +273,8 @@ Findings checkEmployees(platform::Connection& db, const RunData& data) {
     return found;
   const std::vector<std::string> withoutPercentage = codes(noPercentage);
   if (!withoutPercentage.empty())
-    found.push_back(
-        {Severity::Notice, texts::checkProcedure2WithoutPercentage(listed(withoutPercentage), withoutPercentage.size())});
+    found.push_back({Severity::Notice,
+                     texts::checkProcedure2WithoutPercentage(listed(withoutPercentage), withoutPercentage.size())});
   if (!data.desde || !data.hasta) return found;
 
   // Hires inside the window, and those the cycle leaves out: hired on the

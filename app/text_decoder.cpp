@@ -98,9 +98,8 @@ DecodingBuffer::int_type DecodingBuffer::underflow() {
     size_t inputLeft = rawEnd_ - rawAt_;
     char* output = out_.get();
     size_t outputLeft = kBlock;
-    const size_t converted =
-        inputLeft > 0 ? ::iconv(converter_, &input, &inputLeft, &output, &outputLeft)
-                      : (ended_ ? ::iconv(converter_, nullptr, nullptr, &output, &outputLeft) : 0);
+    const size_t converted = inputLeft > 0 ? ::iconv(converter_, &input, &inputLeft, &output, &outputLeft)
+                                           : (ended_ ? ::iconv(converter_, nullptr, nullptr, &output, &outputLeft) : 0);
     const int why = errno;
     rawAt_ = static_cast<size_t>(input - raw_.get());
     count(out_.get(), output);

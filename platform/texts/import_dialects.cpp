@@ -132,7 +132,8 @@ std::string importUpdateWithoutKey(std::string_view table) {
          " no tiene clave, así que --actualizar no puede saber qué fila cambia: cárguela entera con --reemplazar";
 }
 std::string importSingleRowTable(std::string_view file, int64_t line, std::string_view table, bool tableHoldsOne) {
-  return at(file, line) + ": la tabla " + std::string(table) + " guarda una sola fila (la corrida lee solo la primera)" +
+  return at(file, line) + ": la tabla " + std::string(table) +
+         " guarda una sola fila (la corrida lee solo la primera)" +
          (tableHoldsOne ? " y ya la tiene: para cambiarla dé --reemplazar" : ": deje una sola fila en el archivo");
 }
 std::string importDatabaseError(std::string_view why) {

@@ -42,8 +42,7 @@ std::string plantillaWritten(std::string_view folder, size_t files) {
          std::string(folder) + "; LEAME.txt dice cómo cargarlos y calcular";
 }
 std::string plantillaFolderMissing(std::string_view parent, std::string_view folder) {
-  return commandPrefix("plantilla") + "la carpeta " + std::string(parent) + " de " + std::string(folder) +
-         " no existe";
+  return commandPrefix("plantilla") + "la carpeta " + std::string(parent) + " de " + std::string(folder) + " no existe";
 }
 std::string plantillaNotAFolder(std::string_view folder) {
   return commandPrefix("plantilla") + std::string(folder) + " existe y no es una carpeta";

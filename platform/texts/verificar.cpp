@@ -111,8 +111,7 @@ std::string checkSystemValuesRows(size_t rows) {
          " filas y la corrida lee solo la primera: deje una (retefuente import DB VSY VSY.csv --reemplazar)";
 }
 std::string checkNoUvt(std::string_view ano) {
-  return "la tabla ESSO no tiene el valor de la UVT del año " + s(ano) +
-         " (NOMBRE UVT, ANO " + s(ano) +
+  return "la tabla ESSO no tiene el valor de la UVT del año " + s(ano) + " (NOMBRE UVT, ANO " + s(ano) +
          "), así que la corrida no puede calcular a nadie: agréguelo con retefuente import DB ESSO ARCHIVO.csv "
          "--actualizar (columnas NOMBRE,ANO,VALOR; el valor lo fija cada año una resolución de la DIAN), o revise "
          "--ano y --hasta";
@@ -123,7 +122,8 @@ std::string checkNoYear() {
 
 std::string checkNoGrouping(std::string_view code, std::string_view key, std::string_view grouping, bool set) {
   return "la agrupación '" + s(grouping) + "' que nombra " + s(key) +
-         (set ? " en PARAMETROS (concepto " + s(code) + ")" : std::string(" (por omisión, pues el concepto no la da)")) +
+         (set ? " en PARAMETROS (concepto " + s(code) + ")"
+              : std::string(" (por omisión, pues el concepto no la da)")) +
          " no tiene ningún concepto en AGRUPACIONES, así que esa suma sería 0: agregue sus conceptos "
          "(AGRUPACION,CONCEPTO) o corrija el código";
 }
@@ -141,7 +141,8 @@ std::string checkCodeTooLong(std::string_view code, int64_t length, int64_t widt
          ", así que la corrida lo salta: acórtelo (también en MOVIMIENTOS y VARIABLES)";
 }
 std::string checkNoEmployees(bool filtered) {
-  return std::string("ningún empleado de EMP entra en la corrida (activos: ESTADO en blanco e IND_P_LIQ distinto de 0") +
+  return std::string(
+             "ningún empleado de EMP entra en la corrida (activos: ESTADO en blanco e IND_P_LIQ distinto de 0") +
          (filtered ? ", y que cumplan --filtro" : "") + "): cargue EMP.csv o revise esas columnas" +
          (filtered ? " y el filtro" : "");
 }
@@ -171,9 +172,8 @@ std::string checkNoMovements(std::string_view desde, std::string_view hasta) {
          ": cargue la historia de la nómina del periodo (MOVIMIENTOS.csv) o revise --desde y --hasta";
 }
 std::string checkWithoutIncome(std::string_view list, size_t count, std::string_view grouping) {
-  return "MOVIMIENTOS: " + plural(count, "empleado no tiene", "empleados no tienen") +
-         " ingresos de la agrupación " + s(grouping) +
-         " (RetSemBas) en el periodo, y la corrida " + s(count == 1 ? "lo" : "los") +
+  return "MOVIMIENTOS: " + plural(count, "empleado no tiene", "empleados no tienen") + " ingresos de la agrupación " +
+         s(grouping) + " (RetSemBas) en el periodo, y la corrida " + s(count == 1 ? "lo" : "los") +
          " nombra \"Empleado sin acumulado\" sin " + s(count == 1 ? "calcularlo: " : "calcularlos: ") + s(list);
 }
 

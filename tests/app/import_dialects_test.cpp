@@ -61,20 +61,19 @@ TEST_F(ImportDialects, EveryDialectGivesTheRowsOfTheUtf8CommaFile) {
     std::string emp, movimientos, parametros;
     std::vector<std::string> options;
   };
-  const Dialect reference = {
-      "UTF-8, commas, decimal points, ISO dates",
-      "EMPLEADO,APELLIDOS,NOMBRES,F_ANTIGUEDAD,PORC_RETENCION\n"
-      "E1,NUÑEZ ÁLVAREZ,\"ANA, MARÍA\",2012-06-21,8.55\n"
-      "E2,\"PÉREZ, \"\"EL MONO\"\"\",LUIS,2026-01-02,\n",
-      "EMPLEADO,CONCEPTO,FECHA,VALOR,CANTIDAD\n"
-      "E1,SUE,2026-05-15,1750905.5,15\n"
-      "E1,PEN,2026-05-31,-70036.25,\n"
-      "E2,SUE,2026-01-02,100,1\n",
-      "CONCEPTO,CLAVE,VALOR\n"
-      "SRF,RetNSalTopeBas,9.2729\n"
-      "SRF,RetSemBas,DEVS\n"
-      "SRF,Prf:VaribSldObl,\"SALUD,1\"\n",
-      {}};
+  const Dialect reference = {"UTF-8, commas, decimal points, ISO dates",
+                             "EMPLEADO,APELLIDOS,NOMBRES,F_ANTIGUEDAD,PORC_RETENCION\n"
+                             "E1,NUÑEZ ÁLVAREZ,\"ANA, MARÍA\",2012-06-21,8.55\n"
+                             "E2,\"PÉREZ, \"\"EL MONO\"\"\",LUIS,2026-01-02,\n",
+                             "EMPLEADO,CONCEPTO,FECHA,VALOR,CANTIDAD\n"
+                             "E1,SUE,2026-05-15,1750905.5,15\n"
+                             "E1,PEN,2026-05-31,-70036.25,\n"
+                             "E2,SUE,2026-01-02,100,1\n",
+                             "CONCEPTO,CLAVE,VALOR\n"
+                             "SRF,RetNSalTopeBas,9.2729\n"
+                             "SRF,RetSemBas,DEVS\n"
+                             "SRF,Prf:VaribSldObl,\"SALUD,1\"\n",
+                             {}};
   const std::string semicolonEmp =
       "EMPLEADO;APELLIDOS;NOMBRES;F_ANTIGUEDAD;PORC_RETENCION\r\n"
       "E1;NUÑEZ ÁLVAREZ;ANA, MARÍA;21/06/2012;8,55\r\n"
@@ -93,19 +92,25 @@ TEST_F(ImportDialects, EveryDialectGivesTheRowsOfTheUtf8CommaFile) {
     return s;
   };
   const Dialect dialects[] = {
-      {"a spreadsheet of Colombia: ';', decimal commas, DD/MM/YYYY", semicolonEmp, semicolonMovimientos,
+      {"a spreadsheet of Colombia: ';', decimal commas, DD/MM/YYYY",
+       semicolonEmp,
+       semicolonMovimientos,
        semicolonParametros,
        {}},
-      {"the same saved by Excel on Windows (Windows-1252)", encoded(semicolonEmp, "WINDOWS-1252"),
-       encoded(semicolonMovimientos, "WINDOWS-1252"), encoded(semicolonParametros, "WINDOWS-1252"),
+      {"the same saved by Excel on Windows (Windows-1252)",
+       encoded(semicolonEmp, "WINDOWS-1252"),
+       encoded(semicolonMovimientos, "WINDOWS-1252"),
+       encoded(semicolonParametros, "WINDOWS-1252"),
        {"--codificacion", "windows-1252"}},
       {"Excel's Unicode text: tabs, UTF-16 with its byte-order mark",
        encoded("\xEF\xBB\xBF" + tabs(semicolonEmp), "UTF-16LE"),
        encoded("\xEF\xBB\xBF" + tabs(semicolonMovimientos), "UTF-16LE"),
        encoded("\xEF\xBB\xBF" + tabs(semicolonParametros), "UTF-16LE"),
        {"--codificacion", "UTF-16"}},
-      {"a UTF-8 byte-order mark, the dialect given", "\xEF\xBB\xBF" + semicolonEmp,
-       "\xEF\xBB\xBF" + semicolonMovimientos, "\xEF\xBB\xBF" + semicolonParametros,
+      {"a UTF-8 byte-order mark, the dialect given",
+       "\xEF\xBB\xBF" + semicolonEmp,
+       "\xEF\xBB\xBF" + semicolonMovimientos,
+       "\xEF\xBB\xBF" + semicolonParametros,
        {"--separador", ";", "--decimal", ",", "--formato-fecha", "DD/MM/AAAA"}},
   };
   std::vector<std::string> want[3];
@@ -132,8 +137,8 @@ TEST_F(ImportDialects, EveryDialectGivesTheRowsOfTheUtf8CommaFile) {
 }
 
 TEST_F(ImportDialects, TheSummarySaysHowTheFileWasRead) {
-  const auto r = load("CPT", encoded("CONCEPTO\tNOMBRE\nSRF\tRETENCIÓN\n", "WINDOWS-1252"),
-                      {"--codificacion", "cp1252"});
+  const auto r =
+      load("CPT", encoded("CONCEPTO\tNOMBRE\nSRF\tRETENCIÓN\n", "WINDOWS-1252"), {"--codificacion", "cp1252"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "retefuente import: archivo.csv: 1 fila agregada a CPT (separador tabulador, decimales con coma, "
@@ -184,46 +189,90 @@ TEST_F(ImportDialects, EachRefusalSaysWhatAndWhereAndLoadsNothing) {
     const char* says;  // part of the one message
   };
   const Case cases[] = {
-      {"Windows-1252 read as UTF-8", "EMP", encoded("EMPLEADO,APELLIDOS\nE1,NUÑEZ\n", "WINDOWS-1252"), {},
+      {"Windows-1252 read as UTF-8",
+       "EMP",
+       encoded("EMPLEADO,APELLIDOS\nE1,NUÑEZ\n", "WINDOWS-1252"),
+       {},
        "archivo.csv línea 2, columna 6: los bytes 0xD1 0x45 no son un carácter UTF-8 (el archivo debe estar en "
        "UTF-8; si lo guardó una hoja de cálculo de Windows, dé --codificacion windows-1252)"},
-      {"a byte Windows-1252 does not define", "EMP", "EMPLEADO,APELLIDOS\nE1,A\x81Z\n",
+      {"a byte Windows-1252 does not define",
+       "EMP",
+       "EMPLEADO,APELLIDOS\nE1,A\x81Z\n",
        {"--codificacion", "windows-1252"},
        "archivo.csv línea 2, columna 5: el byte 0x81 no es un carácter de WINDOWS-1252"},
-      {"UTF-16 cut inside a character", "CPT", encoded("\xEF\xBB\xBF"
-                                                                 "CONCEPTO\nSRF\n",
-                                                                 "UTF-16LE") + "S",
+      {"UTF-16 cut inside a character",
+       "CPT",
+       encoded("\xEF\xBB\xBF"
+               "CONCEPTO\nSRF\n",
+               "UTF-16LE") +
+           "S",
        {"--codificacion", "utf-16"},
        "archivo.csv línea 3, columna 1: el archivo termina en medio de un carácter de UTF-16"},
-      {"a decimal point in a comma file", "MOVIMIENTOS", "EMPLEADO;VALOR\nE1;1.5\n", {},
+      {"a decimal point in a comma file",
+       "MOVIMIENTOS",
+       "EMPLEADO;VALOR\nE1;1.5\n",
+       {},
        "archivo.csv línea 2, columna VALOR: '1.5' no es un número (con coma decimal, sin puntos ni separador de "
        "miles: 1750905,50; si el archivo usa punto decimal, dé --decimal .)"},
       {"thousands separators", "MOVIMIENTOS", "EMPLEADO;VALOR\nE1;1.750.905\n", {}, "'1.750.905' no es un número"},
-      {"a comma in a point file", "MOVIMIENTOS", "EMPLEADO;VALOR\nE1;1,5\n", {"--decimal", "."},
+      {"a comma in a point file",
+       "MOVIMIENTOS",
+       "EMPLEADO;VALOR\nE1;1,5\n",
+       {"--decimal", "."},
        "'1,5' no es un número (con punto decimal"},
-      {"a day that is not", "EMP", "EMPLEADO;F_ANTIGUEDAD\nE1;31/02/2026\n", {},
+      {"a day that is not",
+       "EMP",
+       "EMPLEADO;F_ANTIGUEDAD\nE1;31/02/2026\n",
+       {},
        "columna F_ANTIGUEDAD: '31/02/2026' no es una fecha AAAA-MM-DD o DD/MM/AAAA"},
-      {"a date of the other form", "EMP", "EMPLEADO;F_ANTIGUEDAD\nE1;2026-05-31\n",
-       {"--formato-fecha", "DD/MM/AAAA"}, "'2026-05-31' no es una fecha DD/MM/AAAA (como pide --formato-fecha)"},
+      {"a date of the other form",
+       "EMP",
+       "EMPLEADO;F_ANTIGUEDAD\nE1;2026-05-31\n",
+       {"--formato-fecha", "DD/MM/AAAA"},
+       "'2026-05-31' no es una fecha DD/MM/AAAA (como pide --formato-fecha)"},
       {"a two-digit year", "EMP", "EMPLEADO;F_ANTIGUEDAD\nE1;31/05/26\n", {}, "'31/05/26' no es una fecha"},
-      {"update without the key", "VARIABLES", "EMPLEADO,VALOR\nE1,5\n", {"--actualizar"},
+      {"update without the key",
+       "VARIABLES",
+       "EMPLEADO,VALOR\nE1,5\n",
+       {"--actualizar"},
        "retefuente import: --actualizar busca cada fila por su clave: el encabezado debe nombrar EMPLEADO, NUMERO de "
        "la tabla VARIABLES"},
-      {"update of a table without a key", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,5\n", {"--actualizar"},
+      {"update of a table without a key",
+       "MOVIMIENTOS",
+       "EMPLEADO,VALOR\nE1,5\n",
+       {"--actualizar"},
        "la tabla MOVIMIENTOS no tiene clave, así que --actualizar no puede saber qué fila cambia"},
-      {"a key twice in an update", "VARIABLES", "EMPLEADO,NUMERO,VALOR\nE1,1,5\nE2,1,5\n\"E1\",1,6\n",
-       {"--actualizar"}, "archivo.csv línea 4: la clave EMPLEADO 'E1', NUMERO '1' ya está en la línea 2 del archivo"},
-      {"two policy records", "PRF", "Clase_TImp\n2014\n2020\n", {},
+      {"a key twice in an update",
+       "VARIABLES",
+       "EMPLEADO,NUMERO,VALOR\nE1,1,5\nE2,1,5\n\"E1\",1,6\n",
+       {"--actualizar"},
+       "archivo.csv línea 4: la clave EMPLEADO 'E1', NUMERO '1' ya está en la línea 2 del archivo"},
+      {"two policy records",
+       "PRF",
+       "Clase_TImp\n2014\n2020\n",
+       {},
        "archivo.csv línea 3: la tabla PRF guarda una sola fila (la corrida lee solo la primera): deje una sola fila"},
-      {"one separator of two", "EMP", "EMPLEADO;NOMBRES,APELLIDOS\nE1;A,B\n", {},
+      {"one separator of two",
+       "EMP",
+       "EMPLEADO;NOMBRES,APELLIDOS\nE1;A,B\n",
+       {},
        "la tabla EMP no tiene la columna NOMBRES,APELLIDOS"},
       {"an unknown separator", "EMP", "EMPLEADO\nE1\n", {"--separador", "|"}, "--separador '|' no es un separador"},
       {"an unknown decimal mark", "EMP", "EMPLEADO\nE1\n", {"--decimal", "coma"}, "--decimal 'coma' no es"},
-      {"an unknown date form", "EMP", "EMPLEADO\nE1\n", {"--formato-fecha", "MM/DD/AAAA"},
+      {"an unknown date form",
+       "EMP",
+       "EMPLEADO\nE1\n",
+       {"--formato-fecha", "MM/DD/AAAA"},
        "--formato-fecha 'MM/DD/AAAA' no es un formato de fecha"},
-      {"an unknown encoding", "EMP", "EMPLEADO\nE1\n", {"--codificacion", "ebcdic"},
+      {"an unknown encoding",
+       "EMP",
+       "EMPLEADO\nE1\n",
+       {"--codificacion", "ebcdic"},
        "--codificacion 'ebcdic' no es una codificación conocida"},
-      {"two modes", "EMP", "EMPLEADO\nE1\n", {"--reemplazar", "--actualizar"},
+      {"two modes",
+       "EMP",
+       "EMPLEADO\nE1\n",
+       {"--reemplazar", "--actualizar"},
        "--reemplazar y --actualizar se contradicen"},
   };
   for (const Case& c : cases) {

@@ -34,10 +34,10 @@ TEST(Install, TheInstalledCommandRunsTheDemoFromAnyFolder) {
   const fs::path prefix = f.path() / "prefijo";
   auto r = shell(f.path(), "cmake --install '" + build.string() + "' --prefix '" + prefix.string() + "'");
   ASSERT_EQ(r.status, 0) << r.out;
-  for (const char* file : {"bin/retefuente", "lib/retefuente/libSRFSM.so", "lib/retefuente/libretefuente_host.so",
-                           "lib/retefuente/libretefuente_host_api.so", "share/retefuente/uvt.csv",
-                           "share/retefuente/tax_tables.csv", "share/retefuente/plantilla/EMP.csv",
-                           "share/doc/retefuente/README.md", "share/doc/retefuente/datos.md"})
+  for (const char* file :
+       {"bin/retefuente", "lib/retefuente/libSRFSM.so", "lib/retefuente/libretefuente_host.so",
+        "lib/retefuente/libretefuente_host_api.so", "share/retefuente/uvt.csv", "share/retefuente/tax_tables.csv",
+        "share/retefuente/plantilla/EMP.csv", "share/doc/retefuente/README.md", "share/doc/retefuente/datos.md"})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
   r = shell(f.path(), "readelf -d '" + (prefix / "bin/retefuente").string() + "'");
   EXPECT_NE(r.out.find("[$ORIGIN/../lib/retefuente]"), std::string::npos) << r.out;
@@ -59,7 +59,8 @@ TEST(Install, TheInstalledCommandRunsTheDemoFromAnyFolder) {
   EXPECT_NE(apptest::readFile(work / "pagina001.svg").find("<svg"), std::string::npos);
   r = shell(work, command + " plantilla mi-empresa");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(apptest::readFile(work / "mi-empresa/EMP.csv"), apptest::readFile(prefix / "share/retefuente/plantilla/EMP.csv"));
+  EXPECT_EQ(apptest::readFile(work / "mi-empresa/EMP.csv"),
+            apptest::readFile(prefix / "share/retefuente/plantilla/EMP.csv"));
 }
 
 }  // namespace

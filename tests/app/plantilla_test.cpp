@@ -18,8 +18,8 @@ using apptest::Db;
 using apptest::Folder;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kTables = {"AGRUPACIONES", "CPT",       "EMP", "MOVIMIENTOS", "PARAMETROS",
-                                          "PRF",          "TNM",       "VARIABLES", "VSY"};
+const std::vector<std::string> kTables = {"AGRUPACIONES", "CPT", "EMP",       "MOVIMIENTOS", "PARAMETROS",
+                                          "PRF",          "TNM", "VARIABLES", "VSY"};
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);

@@ -42,8 +42,22 @@ TEST(PolicyKeys, TheHostsCopyHasTheAddOnsKeysInOrderWithTheirDefaults) {
 // Each probe stored by the add-on's own conversion, and read by the host's
 // kind: the same fault, range and value taken.
 TEST(PolicyKeys, EveryKindReadsATextAsTheAddOnConvertsIt) {
-  const char* probes[] = {"x",       "1.5",     "-1.5", "25",  "4000000", "70000", "-70000",    "3000000000",
-                          "9.2729",  "1e3",     "0",    "-3",  "1,5",     "  7 ",  "739616.9", "3652060",
+  const char* probes[] = {"x",
+                          "1.5",
+                          "-1.5",
+                          "25",
+                          "4000000",
+                          "70000",
+                          "-70000",
+                          "3000000000",
+                          "9.2729",
+                          "1e3",
+                          "0",
+                          "-3",
+                          "1,5",
+                          "  7 ",
+                          "739616.9",
+                          "3652060",
                           "1234567890123456789012345678901234567"};
   fixture::Database db;
   fixture::Session s(db);
