@@ -87,6 +87,24 @@ const PolicyKey& keyNamed(std::string_view name) {
   return *k;
 }
 
+// The run's concept and its parameters; nullopt when there is no concept.
+struct Policy {
+  std::string code;
+  std::vector<Parameter> params;
+  // The key as the run reads it: the parameter's value, or the default.
+  PolicyReading read(std::string_view name) const {
+    const PolicyKey& key = keyNamed(name);
+    return readPolicyValue(key, valueOf(params, key));
+  }
+};
+std::optional<Policy> policyOf(platform::Connection& db, const RunData& data) {
+  std::optional<std::string> code = runConcept(db, data, nullptr);
+  if (!code) return std::nullopt;
+  Policy p{std::move(*code), {}};
+  p.params = parametersOf(db, p.code);
+  return p;
+}
+
 // The conditions of the run's employee selection on EMP, with the user's
 // condition. It goes on lines of its own, so that a comment at its end
 // stays inside its brackets.
@@ -119,10 +137,10 @@ std::string likeKey(std::string_view key) {
 
 Findings checkParameters(platform::Connection& db, const RunData& data) {
   Findings found;
-  const std::optional<std::string> concept_ = runConcept(db, data, nullptr);
-  if (!concept_) return found;
-  const std::string& code = *concept_;
-  for (const Parameter& p : parametersOf(db, code)) {
+  const std::optional<Policy> policy = policyOf(db, data);
+  if (!policy) return found;
+  const std::string& code = policy->code;
+  for (const Parameter& p : policy->params) {
     const PolicyKey* key = findPolicyKey(p.key);
     if (key == nullptr) {
       found.push_back({Severity::Notice, texts::checkUnknownKey(code, p.key, likeKey(p.key))});
@@ -189,14 +207,12 @@ Findings checkUvt(platform::Connection& db, const RunData& data) {
 
 Findings checkGroupings(platform::Connection& db, const RunData& data) {
   Findings found;
-  const std::optional<std::string> concept_ = runConcept(db, data, nullptr);
-  if (!concept_) return found;
-  const std::string& code = *concept_;
-  const std::vector<Parameter> params = parametersOf(db, code);
+  const std::optional<Policy> policy = policyOf(db, data);
+  if (!policy) return found;
   const PolicyKey& income = keyNamed("RetSemBas");
   for (const PolicyKey& key : policyKeys()) {
     if (!key.grouping) continue;
-    const PolicyReading r = readPolicyValue(key, valueOf(params, key));
+    const PolicyReading r = policy->read(key.key);
     // A grouping key that is not set is no grouping, except the income's:
     // its default "AG" is the grouping the run sums.
     if (!r.set && &key != &income) continue;
@@ -204,7 +220,7 @@ Findings checkGroupings(platform::Connection& db, const RunData& data) {
     const platform::Rows g =
         rows(db, "SELECT count(*) FROM AGRUPACIONES WHERE AGRUPACION = ?1 AND trim(CONCEPTO) <> ''", {r.kept});
     if (g.empty() || g[0][0] == "0")
-      found.push_back({Severity::Blocks, texts::checkNoGrouping(code, key.key, r.kept, r.set)});
+      found.push_back({Severity::Blocks, texts::checkNoGrouping(policy->code, key.key, r.kept, r.set)});
   }
   return found;
 }
@@ -281,9 +297,8 @@ Findings checkEmployees(platform::Connection& db, const RunData& data) {
   // last day of the period or after, or with fewer days of service than
   // RteTopDias asks.
   int32_t minimumDays = 0;
-  if (const std::optional<std::string> code = runConcept(db, data, nullptr)) {
-    const PolicyKey& key = keyNamed("RteTopDias");
-    const PolicyReading r = readPolicyValue(key, valueOf(parametersOf(db, *code), key));
+  if (const std::optional<Policy> policy = policyOf(db, data)) {
+    const PolicyReading r = policy->read("RteTopDias");
     minimumDays = r.fault == host::NumberFault::None ? static_cast<int32_t>(r.taken) : 0;
   }
   std::vector<std::string> inside, after, tooFew;
@@ -318,10 +333,9 @@ Findings checkMovements(platform::Connection& db, const RunData& data) {
     found.push_back({Severity::Blocks, texts::checkNoMovements(desde, hasta)});
     return found;
   }
-  const std::optional<std::string> code = runConcept(db, data, nullptr);
-  if (!code) return found;
-  const PolicyKey& key = keyNamed("RetSemBas");
-  const std::string grouping = readPolicyValue(key, valueOf(parametersOf(db, *code), key)).kept;
+  const std::optional<Policy> policy = policyOf(db, data);
+  if (!policy) return found;
+  const std::string grouping = policy->read("RetSemBas").kept;
   if (grouping.empty()) return found;
   // The employees the run calculates whose income over the window is not
   // positive: the run names each "Empleado sin acumulado".

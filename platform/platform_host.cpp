@@ -9,6 +9,7 @@
 #include "host/host_facts.h"
 #include "platform/database/error.h"
 #include "platform/text_file.h"
+#include "platform/texts/parameter_faults.h"
 
 namespace platform {
 
@@ -110,29 +111,9 @@ std::string shownText(std::string_view text) {
 }
 
 std::string parameterProblem(const host::ParameterNotice& n) {
-  std::string why;
-  switch (n.fault) {
-    case host::NumberFault::NotANumber:
-      why = "que no es un número (cifras con un punto antes de los decimales, sin separador de miles ni exponente)";
-      break;
-    case host::NumberFault::TooManyDigits:
-      why = "que tiene más de 36 cifras";
-      break;
-    case host::NumberFault::Fraction:
-      why = "que no es un número entero";
-      break;
-    case host::NumberFault::OutOfRange:
-      why = "que está fuera del intervalo de " + std::to_string(n.low) + " a " + std::to_string(n.high);
-      break;
-    case host::NumberFault::NotADate:
-      why = "que no es el número de día de una fecha (de " + std::to_string(n.low) + ", el " + host::dateText(n.low) +
-            ", a " + std::to_string(n.high) + ", el " + host::dateText(n.high) + ")";
-      break;
-    case host::NumberFault::None:
-      break;
-  }
   return "el parámetro " + std::string(n.key) + " del concepto " + std::string(host::rtrim(n.code)) + " es \"" +
-         shownText(n.text) + "\", " + why + ": se usa " + host::realText(n.taken);
+         shownText(n.text) + "\", " + texts::parameterFault(n.fault, n.low, n.high) + ": se usa " +
+         host::realText(n.taken);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/texts/verificar.h"
 
 #include "host/day_number.h"
+#include "platform/texts/parameter_faults.h"
 #include "platform/texts/texts.h"
 
 namespace texts {
@@ -51,29 +52,8 @@ std::string checkNullValue(std::string_view code, std::string_view key, std::str
 }
 std::string checkNotOfKind(std::string_view code, std::string_view key, std::string_view text, host::NumberFault fault,
                            int64_t low, int64_t high, double taken) {
-  std::string why;
-  switch (fault) {
-    case host::NumberFault::NotANumber:
-      why = "no es un número (cifras con un punto antes de los decimales, sin separador de miles)";
-      break;
-    case host::NumberFault::TooManyDigits:
-      why = "tiene más de 36 cifras";
-      break;
-    case host::NumberFault::Fraction:
-      why = "no es un número entero";
-      break;
-    case host::NumberFault::OutOfRange:
-      why = "está fuera del intervalo de " + std::to_string(low) + " a " + std::to_string(high);
-      break;
-    case host::NumberFault::NotADate:
-      why = "no es el número de día de una fecha (de " + std::to_string(low) + ", el " + host::dateText(low) + ", a " +
-            std::to_string(high) + ", el " + host::dateText(high) + ")";
-      break;
-    case host::NumberFault::None:
-      break;
-  }
-  return "PARAMETROS, concepto " + s(code) + ", clave " + s(key) + ": \"" + s(text) + "\" " + why +
-         ", y la corrida usaría " + host::realText(taken) + ": corrija el valor";
+  return "PARAMETROS, concepto " + s(code) + ", clave " + s(key) + ": \"" + s(text) + "\", " +
+         parameterFault(fault, low, high) + ", y la corrida usaría " + host::realText(taken) + ": corrija el valor";
 }
 std::string checkTextCut(std::string_view code, std::string_view key, std::string_view text, size_t width,
                          std::string_view kept) {

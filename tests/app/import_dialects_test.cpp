@@ -2,38 +2,20 @@
 // separator, the decimal mark, the date form and the encoding of the file;
 // the three modes (add, --reemplazar, --actualizar); and each refusal with
 // its message, a refused file loading nothing.
-#include <iconv.h>
-
 #include <gtest/gtest.h>
 
 #include "tests/app/command.h"
+#include "tests/app/readback.h"
 
 namespace {
 
 using apptest::Db;
 using apptest::Folder;
 
-// The text converted by glibc's iconv (UTF-8 to `to`).
-std::string encoded(const std::string& utf8, const char* to) {
-  iconv_t cd = ::iconv_open(to, "UTF-8");
-  std::string in = utf8, out(utf8.size() * 4 + 8, '\0');
-  char* inp = in.data();
-  char* outp = out.data();
-  size_t inLeft = in.size(), outLeft = out.size();
-  const size_t done = ::iconv(cd, &inp, &inLeft, &outp, &outLeft);
-  ::iconv_close(cd);
-  EXPECT_NE(done, static_cast<size_t>(-1)) << to;
-  out.resize(out.size() - outLeft);
-  return out;
-}
+using apptest::encoded;
 
-// Every row of a table, every column quoted as SQLite stores it.
 std::vector<std::string> dump(const std::string& db, const std::string& table) {
-  Db d(db);
-  std::string columns;
-  for (const std::string& c : d.column("SELECT name FROM pragma_table_info('" + table + "')"))
-    columns += (columns.empty() ? "" : " || '|' || ") + std::string("quote(") + c + ")";
-  return d.column("SELECT " + columns + " FROM " + table + " ORDER BY rowid");
+  return apptest::quotedRows(db, table);
 }
 
 class ImportDialects : public ::testing::Test {

@@ -3,14 +3,12 @@
 // computed June 2026 calculation; and the same files as a Colombian
 // spreadsheet saves them (';', decimal commas, DD/MM/YYYY, Windows-1252)
 // load exactly the same rows.
-#include <iconv.h>
-
-#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/command.h"
+#include "tests/app/readback.h"
 
 namespace {
 
@@ -37,16 +35,6 @@ std::vector<std::vector<std::string>> readmeCommands(const std::string& readme) 
   return out;
 }
 
-std::string pdfText(const std::string& path) {
-  std::string text;
-  if (FILE* p = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
-    ::pclose(p);
-  }
-  return text;
-}
-
 // A template file as a spreadsheet of Colombia saves it: semicolons,
 // decimal commas, DD/MM/YYYY dates, Windows-1252. The template's cells hold
 // no separator, quote or line break.
@@ -68,23 +56,7 @@ std::string spreadsheetOf(const std::string& csv) {
     if (!line.empty() && line.back() == ',') row += ";";
     out += row + "\r\n";
   }
-  iconv_t cd = ::iconv_open("WINDOWS-1252", "UTF-8");
-  std::string encoded(out.size(), '\0');
-  char* inp = out.data();
-  char* outp = encoded.data();
-  size_t inLeft = out.size(), outLeft = encoded.size();
-  EXPECT_NE(::iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<size_t>(-1));
-  ::iconv_close(cd);
-  encoded.resize(encoded.size() - outLeft);
-  return encoded;
-}
-
-std::vector<std::string> dump(const std::string& db, const std::string& table) {
-  Db d(db);
-  std::string columns;
-  for (const std::string& c : d.column("SELECT name FROM pragma_table_info('" + table + "')"))
-    columns += (columns.empty() ? "" : " || '|' || ") + std::string("quote(") + c + ")";
-  return d.column("SELECT " + columns + " FROM " + table + " ORDER BY rowid");
+  return apptest::encoded(out, "WINDOWS-1252");
 }
 
 TEST(Plantilla, WritesOneFilePerTableAndLeame) {
@@ -132,7 +104,7 @@ TEST(Plantilla, LeameTakesTheTemplateToAComputedRunInAnyOrderOfImports) {
   }
   // The report: the five employees calculated, the one with 13 days of
   // service left out.
-  const std::string report = pdfText(f / "retencion.pdf");
+  const std::string report = apptest::pdfLayoutText(f / "retencion.pdf");
   for (const char* e : {"E001", "E002", "E003", "E004", "E005"}) EXPECT_NE(report.find(e), std::string::npos) << e;
   EXPECT_EQ(report.find("E006"), std::string::npos) << report;
   EXPECT_NE(report.find("52,374.00"), std::string::npos) << "the UVT of 2026";
@@ -158,7 +130,7 @@ TEST(Plantilla, ASpreadsheetsCopyOfTheTemplateLoadsTheSameRows) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("(separador punto y coma, decimales con coma, codificación WINDOWS-1252)"), std::string::npos)
         << r.out;
-    EXPECT_EQ(dump(f / "hoja.db", t), dump(f / "utf8.db", t));
+    EXPECT_EQ(apptest::quotedRows(f / "hoja.db", t), apptest::quotedRows(f / "utf8.db", t));
   }
 }
 

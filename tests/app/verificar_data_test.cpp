@@ -95,13 +95,13 @@ TEST_F(VerificarData, EachMissingPieceIsNamedWithWhatToDo) {
        "UPDATE PARAMETROS SET VALOR = '12.569.760' WHERE CLAVE = 'RetTopeExn'",
        {},
        true,
-       "impide: PARAMETROS, concepto SRF, clave RetTopeExn: \"12.569.760\" no es un número (cifras con un punto antes "
-       "de los decimales, sin separador de miles), y la corrida usaría 0: corrija el valor"},
+       "impide: PARAMETROS, concepto SRF, clave RetTopeExn: \"12.569.760\", que no es un número (cifras con un punto "
+       "antes de los decimales, sin separador de miles ni exponente), y la corrida usaría 0: corrija el valor"},
       {"a fraction where a whole number is read",
        "UPDATE PARAMETROS SET VALOR = '13.5' WHERE CLAVE = 'RetSemDenB'",
        {},
        true,
-       "clave RetSemDenB: \"13.5\" no es un número entero, y la corrida usaría 13"},
+       "clave RetSemDenB: \"13.5\", que no es un número entero, y la corrida usaría 13"},
       {"a key in other capitals",
        "UPDATE PARAMETROS SET CLAVE = 'RetTopeexn' WHERE CLAVE = 'RetTopeExn'",
        {},
