@@ -60,6 +60,7 @@ int plantillaCommand(const std::vector<std::string>& words) {
   const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!fs::is_directory(parent, ec)) throw Refused(texts::plantillaFolderMissing(parent.string(), dir));
   std::vector<std::string> names;
+  names.reserve(tables.size() + 1);
   for (const std::string& t : tables) names.push_back(t + ".csv");
   names.push_back("LEAME.txt");
   if (!args.has("--forzar"))

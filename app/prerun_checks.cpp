@@ -169,7 +169,7 @@ std::string policyClass(platform::Connection& db, Findings& found) {
   }
   if (prf.size() > 1) found.push_back({Severity::Notice, texts::checkPolicyRows(prf.size())});
   // As the policy record holds it: cut to its 10 characters.
-  const std::string clase(host::rtrim(host::utf8::cut(prf[0][0], kClassWidth)));
+  std::string clase(host::rtrim(host::utf8::cut(prf[0][0], kClassWidth)));
   if (clase.empty()) found.push_back({Severity::Blocks, texts::checkNoClass()});
   return clase;
 }

@@ -12,7 +12,7 @@ namespace app {
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} * 1024;
 // Room for a character cut at the end of a block (UTF-16: 4 bytes).
 constexpr size_t kCarry = 8;
 
@@ -54,7 +54,9 @@ DecodingBuffer::DecodingBuffer(std::istream& in, std::string encoding, std::stri
       converter_(::iconv_open("UTF-8", encoding_.c_str())),
       raw_(std::make_unique<char[]>(kBlock + kCarry)),
       out_(std::make_unique<char[]>(kBlock)) {
-  if (converter_ == reinterpret_cast<iconv_t>(-1)) throw Refused(texts::importBadEncoding(encoding_));
+  // iconv_open's failure is (iconv_t) -1.
+  if (converter_ == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+    throw Refused(texts::importBadEncoding(encoding_));
 }
 
 DecodingBuffer::~DecodingBuffer() { ::iconv_close(converter_); }

@@ -22,7 +22,14 @@ std::string plantillaReadme(std::string_view folder, const std::vector<std::stri
       "Para cargarlos, revisarlos y calcular:\n"
       "\n"
       "  retefuente init empresa.db\n";
-  for (const std::string& t : tables) out += "  retefuente import empresa.db " + t + " " + dir + "/" + t + ".csv\n";
+  for (const std::string& t : tables)
+    out.append("  retefuente import empresa.db ")
+        .append(t)
+        .append(" ")
+        .append(dir)
+        .append("/")
+        .append(t)
+        .append(".csv\n");
   out +=
       "  retefuente verificar empresa.db --desde 2025-06-01 --hasta 2026-05-31\n"
       "  retefuente run empresa.db --desde 2025-06-01 --hasta 2026-05-31\n"

@@ -70,6 +70,7 @@ TEST(Plantilla, WritesOneFilePerTableAndLeame) {
   for (const auto& e : fs::directory_iterator(f.path() / "mi-empresa")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   std::vector<std::string> want;
+  want.reserve(kTables.size() + 1);
   for (const std::string& t : kTables) want.push_back(t + ".csv");
   want.insert(want.begin() + 3, "LEAME.txt");
   EXPECT_EQ(names, want);

@@ -31,7 +31,7 @@ class VerificarData : public ::testing::Test {
   }
   // A copy of the template with `damage` done to it.
   static std::string broken(const std::string& damage) {
-    const std::string db = *folder_ / "roto.db";
+    std::string db = *folder_ / "roto.db";
     for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
     fs::copy_file(*folder_ / "plantilla.db", db);
     if (!damage.empty()) Db(db).exec(damage);
