@@ -150,12 +150,14 @@ class TextSource {
   std::unique_ptr<std::istream> decoded_;
 };
 
-// A cell converted for its column.
-using Cell = std::variant<std::nullptr_t, std::string, double, int64_t>;
+// A cell converted for its column. A text is a view of the record's field,
+// or of the column's scratch text where the cell is rewritten (a date, a
+// policy figure), which lives until the next record.
+using Cell = std::variant<std::nullptr_t, std::string_view, double, int64_t>;
 
 void bindCell(platform::Statement& s, int index, const Cell& cell) {
-  if (const auto* t = std::get_if<std::string>(&cell))
-    s.bind(index, std::string_view(*t));
+  if (const auto* t = std::get_if<std::string_view>(&cell))
+    s.bind(index, *t);
   else if (const auto* d = std::get_if<double>(&cell))
     s.bind(index, *d);
   else if (const auto* i = std::get_if<int64_t>(&cell))
@@ -203,54 +205,55 @@ struct Reading {
   DateForms dates;
 };
 
-Cell convert(const Reading& r, const Column& column, const std::string& cell, int64_t line) {
-  const std::string trimmed(host::ltrim(host::rtrim(cell)));
+Cell convert(const Reading& r, const Column& column, const std::string& cell, int64_t line, std::string& scratch) {
+  const std::string_view trimmed = host::ltrim(host::rtrim(cell));
   if (column.kind == Kind::Text) {
     // The run reads the policy's figures as texts with a decimal point.
     if (r.decimal == ',' && r.table == "PARAMETROS" && column.name == "VALOR" && commaNumber(trimmed)) {
-      std::string point = trimmed;
-      point[point.find(',')] = '.';
-      return point;
+      scratch.assign(trimmed);
+      scratch[scratch.find(',')] = '.';
+      return std::string_view(scratch);
     }
-    return cell;
+    return std::string_view(cell);
   }
   if (trimmed.empty()) return nullptr;
+  scratch.assign(trimmed);  // NUL-terminated, for the conversions
   switch (column.kind) {
     case Kind::Real: {
-      std::string number = trimmed;
       const char other = r.decimal == ',' ? '.' : ',';
-      const size_t mark = number.find(r.decimal);
-      const bool plain = number.find(other) == std::string::npos &&
-                         (mark == std::string::npos || number.find(r.decimal, mark + 1) == std::string::npos);
-      if (plain && mark != std::string::npos) number[mark] = '.';
+      const size_t mark = scratch.find(r.decimal);
+      const bool plain = scratch.find(other) == std::string::npos &&
+                         (mark == std::string::npos || scratch.find(r.decimal, mark + 1) == std::string::npos);
+      if (plain && mark != std::string::npos) scratch[mark] = '.';
       errno = 0;
       char* end = nullptr;
-      const double v = std::strtod(number.c_str(), &end);
-      if (!plain || end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(v) ||
-          number.find_first_of("xXpP") != std::string::npos)
+      const double v = std::strtod(scratch.c_str(), &end);
+      if (!plain || end != scratch.c_str() + scratch.size() || errno == ERANGE || !std::isfinite(v) ||
+          scratch.find_first_of("xXpP") != std::string::npos)
         throw Refused(texts::importNotANumber(r.file, line, column.name, cell, r.decimal));
       return v;
     }
     case Kind::Integer: {
       errno = 0;
       char* end = nullptr;
-      const long long v = std::strtoll(trimmed.c_str(), &end, 10);
-      if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE)
+      const long long v = std::strtoll(scratch.c_str(), &end, 10);
+      if (end != scratch.c_str() + scratch.size() || errno == ERANGE)
         throw Refused(texts::importNotAWholeNumber(r.file, line, column.name, cell));
       return static_cast<int64_t>(v);
     }
     case Kind::Date: {
       std::optional<int32_t> day;
-      if (r.dates != DateForms::DayMonthYear) day = host::parseIsoDate(trimmed);
+      if (r.dates != DateForms::DayMonthYear) day = host::parseIsoDate(scratch);
       if (!day && r.dates != DateForms::Iso)
-        if (const auto iso = dayMonthYear(trimmed)) day = host::parseIsoDate(*iso);
+        if (const auto iso = dayMonthYear(scratch)) day = host::parseIsoDate(*iso);
       if (!day) throw Refused(texts::importNotADate(r.file, line, column.name, cell, dateFormsText(r.dates)));
-      return host::isoDate(*day);
+      scratch = host::isoDate(*day);
+      return std::string_view(scratch);
     }
     case Kind::Text:
       break;
   }
-  return cell;
+  return std::string_view(cell);
 }
 
 // The keys of the file's rows, in a table of the connection's own (TEMP):
@@ -408,6 +411,7 @@ ImportResult importCsv(platform::Connection& db, std::string_view tableName, con
   CsvRecord rec;
   std::vector<Cell> key(keys.size());
   std::vector<std::string> keyCells(keys.size());
+  std::vector<std::string> scratch(header.fields.size());
   while (reader.next(rec)) {
     if (rec.fields.size() != header.fields.size())
       throw Refused(texts::importFieldCount(file, rec.line, rec.fields.size(), header.fields.size()));
@@ -418,7 +422,7 @@ ImportResult importCsv(platform::Connection& db, std::string_view tableName, con
     for (size_t f = 0; f < rec.fields.size(); ++f) {
       if (target[f] < 0) continue;
       const Column& column = columns[static_cast<size_t>(target[f])];
-      const Cell cell = convert(reading, column, rec.fields[f], rec.line);
+      const Cell cell = convert(reading, column, rec.fields[f], rec.line, scratch[f]);
       bindCell(insert, ++param, cell);
       for (size_t k = 0; k < keyField.size(); ++k) {
         if (keyField[k] != f) continue;

@@ -89,11 +89,11 @@ TEST_F(ImportDialects, EveryDialectGivesTheRowsOfTheUtf8CommaFile) {
        encoded("\xEF\xBB\xBF" + tabs(semicolonMovimientos), "UTF-16LE"),
        encoded("\xEF\xBB\xBF" + tabs(semicolonParametros), "UTF-16LE"),
        {"--codificacion", "UTF-16"}},
-      {"a UTF-8 byte-order mark, the dialect given",
+      {"a UTF-8 byte-order mark before the header, decimals and dates given",
        "\xEF\xBB\xBF" + semicolonEmp,
        "\xEF\xBB\xBF" + semicolonMovimientos,
        "\xEF\xBB\xBF" + semicolonParametros,
-       {"--separador", ";", "--decimal", ",", "--formato-fecha", "DD/MM/AAAA"}},
+       {"--decimal", ",", "--formato-fecha", "DD/MM/AAAA"}},
   };
   std::vector<std::string> want[3];
   const char* tables[3] = {"EMP", "MOVIMIENTOS", "PARAMETROS"};
