@@ -4,6 +4,7 @@
 # make bench - the benchmarks (see README)
 # make fuzz-smoke - a few seconds of each fuzzer of tests/fuzz (clang with libFuzzer)
 # make check - the checks before the tests: layers, format, clang-tidy (README)
+# make deb   - the Debian package (CPack), in $(BUILD)-deb/; scripts/check_package.sh tries it
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -13,7 +14,7 @@ FUZZ_SECONDS ?= 10
 # ON in the CI build (.ci/run): every warning fails the build.
 WERROR ?= OFF
 
-.PHONY: all setup configure build test demo sanitize bench fuzz-smoke check clean
+.PHONY: all setup configure build test demo sanitize bench fuzz-smoke check deb clean
 
 all: build
 
@@ -52,5 +53,11 @@ check: configure
 	@bash scripts/check_format.sh
 	@JOBS=$(JOBS) bash scripts/check_tidy.sh $(BUILD)
 
+# A release build that reads only the installed data (not this source tree's).
+deb: setup
+	@cmake -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DRETEFUENTE_SOURCE_DATA=OFF >/dev/null
+	@cmake --build $(BUILD)-deb -j $(JOBS)
+	@cd $(BUILD)-deb && cpack -G DEB >/dev/null && ls -1 $$(pwd)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-deb $(FUZZ_BUILD)

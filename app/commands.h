@@ -16,6 +16,7 @@ int runCommand(const std::vector<std::string>& words);
 int traceCommand(const std::vector<std::string>& words);
 int verifyCommand(const std::vector<std::string>& words);
 int uvtCommand(const std::vector<std::string>& words);
+int plantillaCommand(const std::vector<std::string>& words);
 
 // The help texts: the command's overview, and one command's details (empty
 // when there is no such command).

@@ -6,19 +6,17 @@
 #include <filesystem>
 
 #include "app/cli.h"
-#include "platform/texts/import.h"
+#include "platform/texts/import_dialects.h"
 #include "platform/texts/texts.h"
 
 namespace app {
 
 namespace {
-constexpr size_t kBlock = size_t{64} * 1024;
+constexpr size_t kBlock = 64 * 1024;
 }  // namespace
 
 CsvReader::CsvReader(std::istream& in, std::string file, char separator)
     : in_(in), file_(std::move(file)), separator_(separator), buffer_(std::make_unique<char[]>(kBlock)) {}
-
-void CsvReader::refuse(int64_t line, const std::string& what) const { refuseAt(line, 0, what); }
 
 // The line, and the column when it is not 0.
 void CsvReader::refuseAt(int64_t line, int64_t column, const std::string& what) const {
@@ -57,7 +55,8 @@ void CsvReader::check(unsigned char b) {
     codePoint_ = codePoint_ << 6 | (b & 0x3F);
     low_ = 0x80;
     high_ = 0xBF;
-    if (--wanted_ == 0 && codePoint_ == 0xFEFF) refuseAt(sequenceLine_, sequenceColumn_, texts::csvByteOrderMark());
+    if (--wanted_ == 0 && codePoint_ == 0xFEFF)
+      refuseAt(sequenceLine_, sequenceColumn_, texts::csvByteOrderMarkInside());
     return;
   }
   if (b < 0x80) {
@@ -139,6 +138,15 @@ bool CsvReader::endsLine(int byte) {
   return true;
 }
 
+// Whether the byte just taken separates fields. While the separator is
+// still to be found, the first comma, semicolon or tab is the one.
+bool CsvReader::separates(int byte) {
+  if (separator_ != kDetectSeparator) return byte == separator_;
+  if (byte != ',' && byte != ';' && byte != '\t') return false;
+  separator_ = static_cast<char>(byte);
+  return true;
+}
+
 void CsvReader::readRecord(std::vector<std::string>& fields) {
   for (;;) {
     std::string& field = fields.emplace_back();
@@ -149,7 +157,7 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       take();
       for (;;) {
         const int c = peek();
-        if (c < 0) refuse(opened, texts::csvQuoteNeverClosed());
+        if (c < 0) refuseAt(opened, 0, texts::csvQuoteNeverClosed());
         take();
         if (c == '"') {
           if (peek() != '"') break;
@@ -160,16 +168,16 @@ void CsvReader::readRecord(std::vector<std::string>& fields) {
       const int c = peek();
       if (c < 0) return;
       take();
-      if (c == separator_) continue;
+      if (separates(c)) continue;
       if (endsLine(c)) return;
-      refuse(line_, texts::csvTextAfterQuote());
+      refuseAt(line_, 0, texts::csvTextAfterClosingQuote());
     }
     for (;;) {
       const int c = peek();
       if (c < 0) return;
-      if (c == '"') refuse(line_, texts::csvQuoteInsideField());
+      if (c == '"') refuseAt(line_, 0, texts::csvQuoteInsideField());
       take();
-      if (c == separator_) break;
+      if (separates(c)) break;
       if (endsLine(c)) return;
       append(field, c);
     }
@@ -189,6 +197,7 @@ bool CsvReader::next(CsvRecord& record) {
     record.fields.clear();
     readRecord(record.fields);
     if (record.fields.size() == 1 && record.fields[0].empty()) continue;  // an empty line
+    if (separator_ == kDetectSeparator) separator_ = ',';
     return true;
   }
 }

@@ -5,6 +5,12 @@
 // comments (the reference data files carry their sources there), and a
 // record that is one empty line is skipped.
 //
+// The separator may be given, or found in the first record (the header
+// line, which names columns and so holds no separator inside a name): the
+// first comma, semicolon or tab outside quotes is the file's separator, and
+// a header of one column is read with commas. Spreadsheets write ';' where
+// the comma is the decimal mark (Colombia), and tabs in "text" files.
+//
 // The text is read as a stream, a block at a time, and every byte is checked
 // as it comes: the text must be UTF-8 without NUL bytes and without a
 // byte-order mark (U+FEFF) past its very start; a field holds at most
@@ -25,8 +31,8 @@
 
 namespace app {
 
-inline constexpr size_t kMaxFieldBytes = size_t{64} * 1024;
-inline constexpr size_t kMaxLineBytes = size_t{1024} * 1024;
+inline constexpr size_t kMaxFieldBytes = 64 * 1024;
+inline constexpr size_t kMaxLineBytes = 1024 * 1024;
 
 struct CsvRecord {
   int64_t line = 0;  // the line on which the record starts, from 1
@@ -37,6 +43,7 @@ struct CsvRecord {
 class CsvReader {
  public:
   // Reads `in`, which must outlive the reader; `file` names it in messages.
+  // `separator` ',', ';' or '\t', or kDetectSeparator.
   CsvReader(std::istream& in, std::string file, char separator = ',');
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
@@ -48,7 +55,14 @@ class CsvReader {
   // past the start, a field or a line over its limit, a failed read.
   bool next(CsvRecord& record);
 
+  // The separator in use: the one given, or once the first record is read,
+  // the one found (',' when it had none).
+  char separator() const { return separator_ == kDetectSeparator ? ',' : separator_; }
+
+  static constexpr char kDetectSeparator = 0;
+
  private:
+  bool separates(int byte);
   int peek();   // the next byte, checked; -1 at the end of the text
   void take();  // past the byte peek() gave
   void append(std::string& field, int byte);
@@ -57,7 +71,6 @@ class CsvReader {
   bool fill();
   void skipComments();
   void readRecord(std::vector<std::string>& fields);
-  [[noreturn]] void refuse(int64_t line, const std::string& what) const;
   [[noreturn]] void refuseAt(int64_t line, int64_t column, const std::string& what) const;
   [[noreturn]] void refuseSequence(int byte) const;
 

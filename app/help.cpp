@@ -7,12 +7,13 @@
 #include "app/demo_company.h"
 #include "platform/texts/command_line.h"
 #include "platform/texts/demo.h"
-#include "platform/texts/file_check.h"
-#include "platform/texts/import.h"
+#include "platform/texts/import_dialects.h"
 #include "platform/texts/init.h"
 #include "platform/texts/ley.h"
+#include "platform/texts/plantilla.h"
 #include "platform/texts/run.h"
 #include "platform/texts/traza.h"
+#include "platform/texts/verificar.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -27,6 +28,7 @@ std::string commandHelp(std::string_view command) {
   if (command == "init") return texts::initHelp();
   if (command == "demo") return texts::demoHelp(kMaxDemoEmployees);
   if (command == "import") return texts::importHelp();
+  if (command == "plantilla") return texts::plantillaHelp();
   if (command == "verificar") return texts::verificarHelp();
   if (command == "traza") return texts::trazaHelp();
   if (command == "uvt") return texts::uvtHelp();

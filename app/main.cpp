@@ -27,9 +27,9 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"init", app::initCommand}, {"demo", app::demoCommand},   {"import", app::importCommand},
-    {"run", app::runCommand},   {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
-    {"uvt", app::uvtCommand},
+    {"init", app::initCommand},        {"demo", app::demoCommand}, {"plantilla", app::plantillaCommand},
+    {"import", app::importCommand},    {"run", app::runCommand},   {"traza", app::traceCommand},
+    {"verificar", app::verifyCommand}, {"uvt", app::uvtCommand},
 };
 
 std::vector<std::string> commandNames() {

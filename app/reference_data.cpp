@@ -4,11 +4,8 @@
 
 #include "app/cli.h"
 #include "app/csv_table.h"
+#include "app/install_paths.h"
 #include "platform/texts/init.h"
-
-#ifndef RETEFUENTE_DATA_DIR
-#define RETEFUENTE_DATA_DIR ""
-#endif
 
 namespace app {
 
@@ -24,11 +21,12 @@ bool holdsData(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string dataFolder() {
-  const std::filesystem::path built(RETEFUENTE_DATA_DIR);
-  if (!built.empty() && holdsData(built)) return built.string();
-  const std::filesystem::path beside = std::filesystem::path(executableFolder()) / "data";
-  if (holdsData(beside)) return beside.string();
-  throw Refused(texts::referenceDataMissing(kUvtFile, kTaxTablesFile, built.string(), beside.string()));
+  std::string tried;
+  for (const std::string& folder : dataFolderCandidates()) {
+    if (holdsData(folder)) return folder;
+    tried += (tried.empty() ? "" : ", ") + folder;
+  }
+  throw Refused(texts::referenceDataMissing(kUvtFile, kTaxTablesFile, tried));
 }
 
 void loadReferenceData(platform::Connection& db) {

@@ -10,9 +10,9 @@
 
 namespace app {
 
-// The folder of the data files: RETEFUENTE_DATA_DIR (set when the command is
-// built) when it holds them, else `data` beside the executable. Throws
-// Refused naming both places when neither does.
+// The folder of the data files: the first of app/install_paths.h's
+// candidates that holds them. Throws Refused naming the places tried when
+// none does.
 std::string dataFolder();
 
 // Loads both files into the database (their `fuente` columns are not

@@ -20,7 +20,9 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/install_paths.h"
 #include "app/law_of_run.h"
+#include "app/prerun_checks.h"
 #include "app/run_options.h"
 #include "host/day_number.h"
 #include "platform/database/error.h"
@@ -33,9 +35,10 @@ namespace {
 
 using Procedure = void (*)();
 
-// The add-on beside the executable; loaded once and kept for the process.
+// The add-on beside the executable (or in the installed library folder);
+// loaded once and kept for the process.
 Procedure loadAddOn() {
-  const std::string path = executableFolder() + "/libSRFSM.so";
+  const std::string path = addOnPath();
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) throw Refused(texts::runAddOnNotLoaded(path, ::dlerror()));
   void* symbol = ::dlsym(library, "SRFSM");
@@ -49,6 +52,7 @@ int runCommand(const std::vector<std::string>& words) {
   const bool terminal = ::isatty(0) != 0 && ::isatty(2) != 0;
   const RunOptions options = parseRunOptions(words, terminal);
   const Procedure SRFSM = loadAddOn();
+  refuseMeaninglessRun(options);
   platform::PlatformHost host(options.database, options.answers, options.concepto);
   if (options.espera) host.data().setRunLockWait(*options.espera);
   if (options.limiteFiltro) host.data().setSelectionTimeLimit(*options.limiteFiltro);

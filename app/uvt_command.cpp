@@ -39,7 +39,7 @@ double valueOf(const std::string& text) {
 
 int uvtCommand(const std::vector<std::string>& words) {
   const Arguments args("uvt", words, {}, {"--reemplazar"});
-  args.expectPositional({"DB", "AÑO", "VALOR"});
+  args.expectPositional({"BD", "AÑO", "VALOR"});
   const std::string& path = args.positional()[0];
   const std::string year = yearOf(args.positional()[1]);
   const double value = valueOf(args.positional()[2]);

@@ -1,7 +1,10 @@
-// `retefuente verificar DB`: the checks a user can run on a payroll
-// database, each a function of its own that reads the database and names
-// what it finds wrong, in Spanish. Exit status 0 when no check finds
-// anything, 1 when one does, 2 when the file cannot be used at all.
+// `retefuente verificar DB [--completa] [the run's options]`: the checks a
+// user can run on a payroll database before a run, each a function of its
+// own that reads the database and names what it finds, in Spanish. First
+// the file itself (is it damaged?), then its data as the run given by the
+// same options would read it (app/prerun_checks.h). Exit status 0 when
+// nothing is damaged and nothing blocks the run, 1 when something does, 2
+// when the file cannot be used at all.
 //
 // The database is opened read-only: a check never writes, and a read-only
 // connection cannot copy a write-ahead log into the file (a damaged file
@@ -10,7 +13,8 @@
 // so the first check is its own check of the whole file: PRAGMA
 // quick_check, or with --completa PRAGMA integrity_check, which also
 // compares every index with its table (a changed byte in an index's key is
-// seen only then) and takes some five times as long.
+// seen only then) and takes some five times as long. The data of a damaged
+// file is not checked: what it reads cannot be trusted.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -20,18 +24,21 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/prerun_checks.h"
+#include "app/run_options.h"
+#include "platform/database/error.h"
 #include "platform/database/payroll_file.h"
 #include "platform/database/sqlite_toolkit.h"
-#include "platform/texts/file_check.h"
+#include "platform/texts/verificar.h"
 
 namespace app {
 
 namespace {
 
-constexpr int kDamageFound = 1;
+constexpr int kFound = 1;  // damage, or data that blocks the run
 
 // What a check found: nothing when the database passes it.
-using Findings = std::vector<std::string>;
+using Damages = std::vector<std::string>;
 
 // A check could not read the database at all (it is no database, or the
 // disk fails): the file cannot be used.
@@ -41,17 +48,17 @@ struct Unreadable {
 
 // One of SQLite's checks of the file; it names what it finds in its own
 // words, one line each.
-Findings sqliteCheck(platform::Connection& db, const char* pragma) {
+Damages sqliteCheck(platform::Connection& db, const char* pragma) {
   platform::Statement check;
   host::Status read = check.prepare(db, pragma);
-  Findings found;
+  Damages found;
   while (read.ok() && check.next()) {
     const std::string text(check.text(0));
-    if (text != "ok") found.push_back(texts::fileCheckFinding(text));
+    if (text != "ok") found.push_back("SQLite: " + text);
   }
   if (read.ok()) read = check.status();
   if (platform::isDamage(read))
-    found.push_back(texts::fileCheckFinding(read.text));
+    found.push_back("SQLite: " + read.text);
   else if (!read.ok())
     throw Unreadable{read.text};
   return found;
@@ -59,31 +66,50 @@ Findings sqliteCheck(platform::Connection& db, const char* pragma) {
 
 // Every page of the file, the cells of every b-tree and the order of the
 // tables' rows, the free pages.
-Findings quickCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA quick_check"); }
+Damages quickCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA quick_check"); }
 // The same, and every index against its table.
-Findings integrityCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA integrity_check"); }
+Damages integrityCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGMA integrity_check"); }
 
-struct Check {
-  std::string name;
-  Findings (*run)(platform::Connection& db);
-};
-
-// The checks in their order; the first one is chosen by --completa.
-std::vector<Check> checks(bool complete) {
-  return {complete ? Check{texts::fileCheckName(true), integrityCheck}
-                   : Check{texts::fileCheckName(false), quickCheck}};
+// The data checks, each with its findings; Unreadable when the database
+// cannot be read. Returns the number of findings that block the run.
+size_t checkData(platform::Connection& db, const RunData& data) {
+  size_t blocking = 0, notices = 0;
+  for (const DataCheck& c : dataChecks()) {
+    app::Findings found;
+    try {
+      found = c.run(db, data);
+    } catch (const platform::Error& e) {
+      throw Unreadable{texts::verifyUnreadable(c.name(), e.what())};
+    }
+    size_t blocks = 0;
+    for (const Finding& f : found) blocks += f.severity == Severity::Blocks ? 1 : 0;
+    std::cout << texts::verifyCheckLine(c.name(), blocks, found.size() - blocks) << "\n";
+    for (const Finding& f : found) std::cout << texts::verifyFinding(f.severity == Severity::Blocks, f.text) << "\n";
+    blocking += blocks;
+    notices += found.size() - blocks;
+  }
+  std::cout << (blocking > 0 ? texts::verifyBlocked(blocking) : texts::verifyReady(notices)) << "\n";
+  return blocking;
 }
 
 }  // namespace
 
 int verifyCommand(const std::vector<std::string>& words) {
-  const Arguments args("verificar", words, {}, {"--completa"});
-  args.expectPositional({"BD"});
-  const std::string& path = args.positional()[0];
-  auto refuse = [&](const std::string& why) { return Refused(texts::fileCheckRefusal(path, why)); };
+  // The run's options, and --completa of this command.
+  std::vector<std::string> runWords;
+  bool complete = false;
+  for (const std::string& w : words) {
+    if (w == "--completa")
+      complete = true;
+    else
+      runWords.push_back(w);
+  }
+  const RunOptions options = parseRunOptions(runWords, false);
+  const std::string& path = options.database;
+  auto refuse = [&](const std::string& why) { return Refused(texts::verifyFileRefused(path, why)); };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw refuse(texts::fileCheckNotThere());
-  if (!S_ISREG(st.st_mode)) throw refuse(texts::fileCheckNotAFile());
+  if (::stat(path.c_str(), &st) != 0) throw refuse(texts::verifyNoSuchFile());
+  if (!S_ISREG(st.st_mode)) throw refuse(texts::verifyNotAFile());
 
   platform::Connection database;
   const host::Status opened =
@@ -93,30 +119,30 @@ int verifyCommand(const std::vector<std::string>& words) {
         platform::Statement probe;
         host::Status read = probe.prepare(db, "SELECT count(*) FROM sqlite_master");
         if (read.ok() && !probe.next()) read = probe.status();
-        if (platform::isNotADatabase(read)) throw refuse(texts::fileCheckNotSqlite());
-        if (!read.ok() && !platform::isDamage(read)) throw refuse(texts::fileCheckCannotRead(read.text));
+        if (platform::isNotADatabase(read)) throw refuse(texts::verifyNotSqlite());
+        if (!read.ok() && !platform::isDamage(read)) throw refuse(texts::verifyCannotRead(read.text));
       });
-  if (!opened.ok()) throw refuse(texts::fileCheckCannotOpen(opened.text));
+  if (!opened.ok()) throw refuse(texts::verifyCannotOpen(opened.text));
 
-  std::cout << texts::fileCheckHeader(path) << "\n";
-  size_t total = 0;
-  for (const Check& c : checks(args.has("--completa"))) {
-    Findings found;
-    try {
-      found = c.run(database);
-    } catch (const Unreadable& u) {
-      throw refuse(texts::fileCheckUnreadable(c.name, u.why));
-    }
-    total += found.size();
-    std::cout << texts::fileCheckResult(c.name, found.size()) << "\n";
-    for (const std::string& f : found) std::cout << "    " << f << "\n";
+  std::cout << texts::verifyTitle(path) << "\n";
+  const std::string name = complete ? texts::verifyIntegrityCheck() : texts::verifyQuickCheck();
+  Damages damages;
+  try {
+    damages = complete ? integrityCheck(database) : quickCheck(database);
+  } catch (const Unreadable& u) {
+    throw refuse(texts::verifyCannotRead("(" + name + ") " + u.why));
   }
-  if (total == 0) {
-    std::cout << texts::fileCheckNoDamage() << "\n";
-    return kDone;
+  std::cout << texts::verifyDamageLine(name, damages.size()) << "\n";
+  for (const std::string& d : damages) std::cout << "    " << d << "\n";
+  if (!damages.empty()) {
+    std::cout << texts::verifyDamaged() << "\n";
+    return kFound;
   }
-  std::cout << texts::fileCheckDamaged() << "\n";
-  return kDamageFound;
+  try {
+    return checkData(database, runDataOf(options)) > 0 ? kFound : kDone;
+  } catch (const Unreadable& u) {
+    throw refuse(u.why);
+  }
 }
 
 }  // namespace app

@@ -8,7 +8,8 @@ packages=(
   libsqlite3-dev sqlite3
   libcairo2-dev fonts-liberation fontconfig
   libgtest-dev libgmock-dev googletest
-  poppler-utils libwmf-bin faketime
+  poppler-utils libwmf-bin fonts-urw-base35 faketime
+  dpkg-dev
   cups-client
   postgresql libpq-dev
   clang libclang-rt-14-dev

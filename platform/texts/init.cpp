@@ -26,10 +26,9 @@ std::string initDone(std::string_view path) {
          " con las tablas de la nómina, los valores de la UVT y las tablas de retención";
 }
 
-std::string referenceDataMissing(std::string_view uvtFile, std::string_view taxTablesFile, std::string_view built,
-                                 std::string_view beside) {
+std::string referenceDataMissing(std::string_view uvtFile, std::string_view taxTablesFile, std::string_view tried) {
   return "retefuente: los archivos de datos de referencia " + std::string(uvtFile) + " y " +
-         std::string(taxTablesFile) + " no están ni en " + std::string(built) + " ni en " + std::string(beside);
+         std::string(taxTablesFile) + " no están en ninguna de estas carpetas: " + std::string(tried);
 }
 
 }  // namespace texts

@@ -10,7 +10,7 @@ namespace texts {
 std::string initHelp();
 std::string initDone(std::string_view path);
 // Neither folder holds the two reference data files.
-std::string referenceDataMissing(std::string_view uvtFile, std::string_view taxTablesFile, std::string_view built,
-                                 std::string_view beside);
+// `tried`: the folders looked in, in order, separated by commas.
+std::string referenceDataMissing(std::string_view uvtFile, std::string_view taxTablesFile, std::string_view tried);
 
 }  // namespace texts

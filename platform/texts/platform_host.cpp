@@ -1,5 +1,7 @@
 #include "platform/texts/platform_host.h"
 
+#include "platform/texts/parameter_faults.h"
+
 #include <cstdio>
 
 #include "host/day_number.h"
@@ -56,29 +58,8 @@ std::string unknownConcept(std::string_view code, std::string_view path) {
 }
 
 std::string parameterProblem(const host::ParameterNotice& n) {
-  std::string why;
-  switch (n.fault) {
-    case host::NumberFault::NotANumber:
-      why = "que no es un número (cifras con un punto antes de los decimales, sin separador de miles ni exponente)";
-      break;
-    case host::NumberFault::TooManyDigits:
-      why = "que tiene más de 36 cifras";
-      break;
-    case host::NumberFault::Fraction:
-      why = "que no es un número entero";
-      break;
-    case host::NumberFault::OutOfRange:
-      why = "que está fuera del intervalo de " + std::to_string(n.low) + " a " + std::to_string(n.high);
-      break;
-    case host::NumberFault::NotADate:
-      why = "que no es el número de día de una fecha (de " + std::to_string(n.low) + ", el " + host::dateText(n.low) +
-            ", a " + std::to_string(n.high) + ", el " + host::dateText(n.high) + ")";
-      break;
-    case host::NumberFault::None:
-      break;
-  }
   return "el parámetro " + s(n.key) + " del concepto " + s(host::rtrim(n.code)) + " es \"" + shownText(n.text) +
-         "\", " + why + ": se usa " + host::realText(n.taken);
+         "\", " + parameterFault(n.fault, n.low, n.high) + ": se usa " + host::realText(n.taken);
 }
 
 std::string fileNotCreated(std::string_view name, std::string_view why) {

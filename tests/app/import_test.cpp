@@ -32,7 +32,7 @@ TEST_F(Import, QuotedFieldsEmptyCellsAndColumnsInAnyOrder) {
                      "PEDRO,E3,  PAZ  ,2014-02-28,-1e2,R");
   const auto r = f.run({"import", "nomina.db", "emp", "emp.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("3 filas de"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 filas agregadas a EMP"), std::string::npos) << r.out;
   Db db(f / "nomina.db");
   EXPECT_EQ(db.column("SELECT EMPLEADO || '|' || NOMBRES || '|' || APELLIDOS || '|' || quote(F_ANTIGUEDAD) || '|' || "
                       "quote(PORC_RETENCION) || '|' || quote(ESTADO) || '|' || quote(TIPO_NOM) FROM EMP ORDER BY 1"),
@@ -53,24 +53,24 @@ TEST_F(Import, ABadFileLoadsNothingAndNamesFileLineColumnAndValue) {
        "EMPLEADO,CONCEPTO,FECHA,VALOR\nE1,SUE,2014-01-15,100\nE1,SUE,2014-01-31,\"1,5\"\n",
        "bad.csv línea 3, columna VALOR: '1,5' no es un número"},
       {"not a date", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,VALOR\nE1,SUE,2014-01-15,100\nE1,SUE,2014-02-30,1\n",
-       "bad.csv línea 3, columna FECHA: '2014-02-30' no es una fecha AAAA-MM-DD"},
+       "bad.csv línea 3, columna FECHA: '2014-02-30' no es una fecha AAAA-MM-DD o DD/MM/AAAA"},
       {"not a whole number", "VARIABLES", "EMPLEADO,NUMERO,VALOR\nE1,1,10\nE1,2.5,10\n",
        "bad.csv línea 3, columna NUMERO: '2.5' no es un número entero"},
       {"a line across a quoted break", "MOVIMIENTOS",
        "EMPLEADO,CONCEPTO,FECHA,VALOR\n\"E\n1\",SUE,2014-01-15,100\nE1,SUE,2014-01-31,x\n",
        "bad.csv línea 4, columna VALOR: 'x' no es un número"},
       {"too few fields", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,VALOR\nE1,SUE,2014-01-15,100\nE1,SUE\n",
-       "bad.csv línea 3: tiene 2 campos, pero el encabezado tiene 4"},
+       "bad.csv línea 3: 2 campos, pero el encabezado tiene 4"},
       {"unknown column", "MOVIMIENTOS", "EMPLEADO,CONCEPTO,FECHA,IMPORTE\nE1,SUE,2014-01-15,100\n",
        "bad.csv línea 1: la tabla MOVIMIENTOS no tiene la columna IMPORTE"},
       {"column twice", "MOVIMIENTOS", "EMPLEADO,VALOR,valor\nE1,1,2\n",
-       "bad.csv línea 1: la columna valor está dos veces"},
+       "bad.csv línea 1: la columna valor está dos veces en el encabezado"},
       {"quote left open", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\n\"E2,2\n",
-       "bad.csv línea 3: un campo entre comillas nunca se cierra"},
+       "bad.csv línea 3: un campo entre comillas que no se cierra"},
       {"stray quote", "MOVIMIENTOS", "EMPLEADO,VALOR\nE1,1\nE\"2,2\n",
-       "bad.csv línea 3: una comilla dentro de un campo que no empieza con comilla"},
+       "bad.csv línea 3: una comilla dentro de un campo que no empieza con comillas"},
       {"a key twice", "VARIABLES", "EMPLEADO,NUMERO,VALOR\nE1,1,10\nE1,1,20\n",
-       "bad.csv línea 3: la tabla VARIABLES rechaza la fila (SQLite: UNIQUE constraint failed"},
+       "bad.csv línea 3: la clave EMPLEADO 'E1', NUMERO '1' ya está en la línea 2 del archivo"},
       {"empty file", "MOVIMIENTOS", "", "bad.csv está vacío"},
   };
   for (const Case& c : cases) {
@@ -198,7 +198,7 @@ TEST_F(Import, TheTableMustBeOneOfTheSchema) {
   for (const char* table : {"NOMINA", "CPT; DROP TABLE EMP", "sqlite_master", "CPT "}) {
     const auto r = f.run({"import", "nomina.db", table, "cpt.csv"});
     EXPECT_EQ(r.status, 2) << table;
-    EXPECT_NE(r.err.find("no tiene la tabla '" + std::string(table) + "' (sus tablas: AGRUPACIONES, CPT, EMP,"),
+    EXPECT_NE(r.err.find("no tiene la tabla '" + std::string(table) + "' (las tablas son: AGRUPACIONES, CPT, EMP,"),
               std::string::npos)
         << r.err;
   }
@@ -212,7 +212,7 @@ TEST_F(Import, TheTableMustBeOneOfTheSchema) {
 TEST_F(Import, RefusesAMissingFileAndANonDatabase) {
   const auto missing = f.run({"import", "nomina.db", "CPT", "nada.csv"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("no se puede leer nada.csv: no existe"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("no se puede leer nada.csv"), std::string::npos) << missing.err;
   apptest::writeFile(f / "notes.txt", "CONCEPTO,NOMBRE\nSRF,X\n");
   const auto notDb = f.run({"import", "notes.txt", "CPT", "notes.txt"});
   EXPECT_EQ(notDb.status, 2);

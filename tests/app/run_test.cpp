@@ -297,7 +297,7 @@ TEST(RunHelp, ListsEveryOptionAndTheExitStatuses) {
   for (const char* status :
        {"\n  0  ", "\n  1  run: la aplicación se terminó en un mensaje de parada", "\n  2  rechazado", "\n  3  run: "})
     EXPECT_NE(r.out.find(status), std::string::npos) << status;
-  for (const char* command : {"init", "demo", "import", "traza", "verificar"})
+  for (const char* command : {"init", "demo", "plantilla", "import", "traza", "verificar"})
     EXPECT_EQ(f.run({command, "--help"}).status, 0) << command;
   EXPECT_NE(f.run({"--help"}).out.find("retefuente import BD TABLA ARCHIVO"), std::string::npos);
 }

@@ -61,7 +61,7 @@ TEST(Verificar, NamesTheDamageSQLiteFindsWithoutWriting) {
       {"a sound database, complete", nullptr, true, 0,
        "estructura del archivo e índices (PRAGMA integrity_check): sin daños\n"},
       {"a damaged page header", "header", false, 1, "btreeInitPage() returns error code 11"},
-      {"a changed key, quick", "key", false, 0, "La revisión no encontró daños.\n"},
+      {"a changed key, quick", "key", false, 0, "La revisión no encontró daños ni datos que impidan la corrida."},
       {"a changed key, complete", "key", true, 1, "missing from index MOVIMIENTOS_EMP_CPT_FECHA"},
   };
   for (const Case& c : cases) {

@@ -9,7 +9,11 @@
 //   without a NUL byte or another byte-order mark, its fields and lines
 //   within their limits;
 // - loadCsvIntoTable either refuses, leaving the table as it was, or adds
-//   one row per record after the header.
+//   one row per record after the header;
+// - the same bytes as a spreadsheet's file (separator found in the header,
+//   Windows-1252 or UTF-16 converted on the way in, by the parity of their
+//   length) are refused, leaving the table as it was, or loaded with every
+//   value stored valid UTF-8.
 // Each load runs inside a transaction that is rolled back, so every input
 // meets the same empty tables.
 #include <unistd.h>
@@ -164,6 +168,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(after == before + rows, std::to_string(after) + " rows after loading " + std::to_string(rows));
   } else {
     FUZZ_CHECK(after == before, "a refused file left " + std::to_string(after - before) + " rows in " + table);
+  }
+  exec(s.db, "ROLLBACK");
+
+  exec(s.db, "BEGIN");
+  app::ImportOptions spreadsheet;
+  spreadsheet.encoding = text.size() % 2 == 0 ? "UTF-16" : "WINDOWS-1252";
+  bool converted = false;
+  try {
+    (void)app::importCsv(s.db, table, s.file, spreadsheet);
+    converted = true;
+  } catch (const app::Refused&) {
+  } catch (const platform::Error&) {
+  }
+  if (converted) {
+    for (const auto& row : s.db.query("SELECT * FROM " + table))
+      for (const std::string& value : row)
+        FUZZ_CHECK(plainUtf8(value), spreadsheet.encoding + ": " + fuzz::visible(value));
+  } else {
+    FUZZ_CHECK(rowCount(s.db, table) == before, "a refused " + spreadsheet.encoding + " file left rows in " + table);
   }
   exec(s.db, "ROLLBACK");
   return 0;

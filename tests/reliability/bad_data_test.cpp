@@ -4,6 +4,9 @@
 // every percentage set to -1 so that an employee left untouched is seen),
 // runs `retefuente run` on it with the destination Archivo, and checks:
 // - the run ends as the documents say: exit status 0, the preview written;
+//   or, when the damage leaves the run nothing meaningful to compute (no
+//   tax table of the policy's class, no UVT value for the year), it is
+//   refused before anything is written: status 2, one message;
 // - standard error names what was wrong (employee, table and column) where
 //   the documents give no behaviour of their own, and says nothing about the
 //   data where they do (defaults, conversions to 0, skips, trace lines);
@@ -71,12 +74,15 @@ std::vector<Case> corpus() {
   // The employee query's own conditions leave such an employee out.
   add("EMP.ESTADO NULL", "UPDATE EMP SET ESTADO = NULL" + kOne, "", Ends::Untouched, true);
   add("EMP.IND_P_LIQ NULL", "UPDATE EMP SET IND_P_LIQ = NULL" + kOne, "", Ends::Untouched, true);
-  for (const char* column : {"Clase_TImp", "Prc_DedObl", "Prc_RentaExn", "Prc_Exn", "VAR_SALUD", "VAR_VIVIENDA"})
+  add("Clase_TImp", "UPDATE PRF SET Clase_TImp = NULL", "PRF.Clase_TImp está vacío", Ends::Untouched, false, 2);
+  for (const char* column : {"Prc_DedObl", "Prc_RentaExn", "Prc_Exn", "VAR_SALUD", "VAR_VIVIENDA"})
     add(column, std::string("UPDATE PRF SET ") + column + " = NULL", "", Ends::Either, false);
   for (const char* column :
        {"SAL_MIN_CONV", "SAL_MIN_LEGA", "SAL_MIN_EMPR", "TIPO_SAL_INT", "PRC_PRESTACIONAL", "TOPE_BASE", "PORC_MAXIMO"})
     add(column, std::string("UPDATE VSY SET ") + column + " = NULL", "", Ends::Either, false);
-  for (const char* column : {"CLASE", "DESDE", "HASTA", "VAR1", "VAR2", "VAR3"})
+  add("CLASE", "UPDATE TIM SET CLASE = NULL", "la tabla TIM no tiene ninguna tabla de retención", Ends::Untouched,
+      false, 2);
+  for (const char* column : {"DESDE", "HASTA", "VAR1", "VAR2", "VAR3"})
     add(column, std::string("UPDATE TIM SET ") + column + " = NULL", "", Ends::Either, false);
   // Without an employee, a concept or an amount a movement counts for no
   // one: E000017 has no income ("Empleado sin acumulado").
@@ -88,7 +94,8 @@ std::vector<Case> corpus() {
   add("VARIABLES NULL",
       "UPDATE VARIABLES SET VALOR = NULL" + kOne + "; UPDATE VARIABLES SET NUMERO = NULL" + kOne + " AND NUMERO = 3",
       "", Ends::Posted, true);
-  add("ESSO.VALOR NULL", "UPDATE ESSO SET VALOR = NULL", "", Ends::Untouched, false);
+  add("ESSO.VALOR NULL", "UPDATE ESSO SET VALOR = NULL", "la tabla ESSO no tiene el valor de la UVT del año 2014",
+      Ends::Untouched, false, 2);
   add("PARAMETROS.VALOR NULL", "UPDATE PARAMETROS SET VALOR = NULL", "", Ends::Either, false);
   add("AGRUPACIONES NULL",
       "UPDATE AGRUPACIONES SET CONCEPTO = NULL WHERE CONCEPTO = 'SUE';"
@@ -101,15 +108,16 @@ std::vector<Case> corpus() {
   add("TNM and CPT names NULL", "UPDATE TNM SET NOMBRE = NULL; UPDATE CPT SET NOMBRE = NULL", "", Ends::Either, false);
   // Keys that are NULL find nothing: no payroll type (the trace line
   // "Empleado sin Nomina Definida"), no parameter (defaults), no UVT value
-  // (the trace line "Tabla ESSO ValorUVT No encontrado", the run ends).
+  // (the run is refused).
   add("TNM key NULL", "UPDATE TNM SET TIPO_NOM = NULL WHERE TIPO_NOM = '01'", "", Ends::Posted, false);
   add("PARAMETROS keys NULL", "UPDATE PARAMETROS SET CLAVE = NULL WHERE CLAVE LIKE 'RetTop%'", "", Ends::Either, false);
   add("CPT code NULL", "UPDATE CPT SET CONCEPTO = NULL WHERE CONCEPTO = 'SRF'", "", Ends::Either, false);
-  add("ESSO keys NULL", "UPDATE ESSO SET NOMBRE = NULL WHERE ANO = '2014'", "", Ends::Untouched, false);
+  add("ESSO keys NULL", "UPDATE ESSO SET NOMBRE = NULL WHERE ANO = '2014'",
+      "la tabla ESSO no tiene el valor de la UVT del año 2014", Ends::Untouched, false, 2);
 
   // Texts longer than their fields: cut, as the host's records cut them;
   // a payroll type cut to 4 characters is not found ("Empleado sin Nomina
-  // Definida").
+  // Definida"); a tax-table class cut to 10 names no table (refused).
   add("long texts",
       "UPDATE EMP SET APELLIDOS = '" + kLong + "', NOMBRES = '" + kLong +
           "', TIPO_NOM = '01XXXX', "
@@ -117,9 +125,11 @@ std::vector<Case> corpus() {
           kLong + "', Procedimto = '22', CENTRO_COSTO = '" + kLong + "', TIPO_SALARIO = '" + kLong + "'" + kOne +
           "; INSERT INTO EMV VALUES ('E000017', 'DEDSALUD', '" + kLong + kLong + kLong + "', '" + kLong + "')",
       "", Ends::Posted, true);
+  add("long policy class", "UPDATE PRF SET Clase_TImp = '2014" + kLong + "'",
+      "la tabla TIM no tiene filas de la clase '2014XXXXXX'", Ends::Untouched, false, 2);
   add("long policy texts",
-      "UPDATE PRF SET Clase_TImp = '2014" + kLong + "'; UPDATE VSY SET TIPO_SAL_INT = 'I" + kLong + "';" +
-          "UPDATE PARAMETROS SET VALOR = VALOR || '" + kLong + kLong + kLong +
+      "UPDATE VSY SET TIPO_SAL_INT = 'I" + kLong + "';" + "UPDATE PARAMETROS SET VALOR = VALOR || '" + kLong + kLong +
+          kLong +
           "' WHERE CLAVE IN "
           "('RetSemBas', 'Prf:VaribSldObl', 'RetDebugEmp', 'RetTipoTopeSalud')",
       "", Ends::Either, false);
@@ -277,7 +287,8 @@ std::vector<Case> corpus() {
   add("UVT value 1e-14", "UPDATE ESSO SET VALOR = 1e-14 WHERE ANO = '2014'", "", Ends::Either, false);
   add("UVT value not a number", "UPDATE ESSO SET VALOR = 'veinte' WHERE ANO = '2014'",
       "ESSO.VALOR de UVT 2014 tiene 'veinte', que no es un número: se lee como 0", Ends::Untouched, false);
-  add("UVT value negative", "UPDATE ESSO SET VALOR = -27485 WHERE ANO = '2014'", "", Ends::Untouched, false);
+  add("UVT value negative", "UPDATE ESSO SET VALOR = -27485 WHERE ANO = '2014'",
+      "la tabla ESSO no tiene el valor de la UVT del año 2014", Ends::Untouched, false, 2);
 
   // Duplicate rows where the keys allow them: the first policy, system and
   // tax-table row counts, duplicated movements are summed.
@@ -288,10 +299,12 @@ std::vector<Case> corpus() {
       "", Ends::Either, false);
 
   // Missing rows and tables.
-  add("no PRF row", "DELETE FROM PRF", "", Ends::Either, false);
+  add("no PRF row", "DELETE FROM PRF", "la tabla PRF no tiene fila", Ends::Untouched, false, 2);
   add("no VSY row", "DELETE FROM VSY", "", Ends::Either, false);
-  add("empty tax table", "DELETE FROM TIM", "", Ends::Either, false);
-  add("no UVT value for the year", "DELETE FROM ESSO WHERE ANO = '2014'", "", Ends::Untouched, false);
+  add("empty tax table", "DELETE FROM TIM", "la tabla TIM no tiene ninguna tabla de retención", Ends::Untouched, false,
+      2);
+  add("no UVT value for the year", "DELETE FROM ESSO WHERE ANO = '2014'",
+      "la tabla ESSO no tiene el valor de la UVT del año 2014", Ends::Untouched, false, 2);
   add("no groupings", "DELETE FROM AGRUPACIONES", "", Ends::Untouched, false);
   add("no payroll types", "DELETE FROM TNM", "", Ends::Either, false);
 
@@ -386,6 +399,16 @@ TEST_F(DamagedDatabases, EveryRunEndsWithAClearAnswerAndNoUndefinedNumber) {
     args.insert(args.end(), kRun.begin(), kRun.end());
     const auto r = folder_->run(args);
     ++tried;
+
+    // Refused before anything is written: one message, the file as it was.
+    if (c.status == 2) {
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(r.err.rfind("retefuente run: damaged.db: " + c.message, 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_FALSE(fs::exists(*folder_ / "out.pdf"));
+      EXPECT_EQ(outcome(db), damagedBefore);
+      continue;
+    }
 
     // The run ended as a run ends: status 0 and the preview written.
     EXPECT_EQ(r.status, c.status) << r.err;

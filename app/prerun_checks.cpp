@@ -1,0 +1,403 @@
+#include "app/prerun_checks.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/cli.h"
+#include "app/database.h"
+#include "app/policy_keys.h"
+#include "host/day_number.h"
+#include "host/fixed_text.h"
+#include "host/records.h"
+#include "host/utf8_text.h"
+#include "platform/database/error.h"
+#include "platform/database/read_only_query.h"
+#include "platform/texts/verificar.h"
+
+namespace app {
+
+namespace {
+
+// Rows named in one finding; the rest are counted.
+constexpr size_t kListed = 10;
+// PRF.Clase_TImp as the policy record holds it (host/records.h).
+constexpr size_t kClassWidth = decltype(host::PrfRecord::Clase_TImp)::width;
+
+// A query's rows as texts ("" for NULL); platform::Error when it fails.
+platform::Rows rows(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& params = {}) {
+  return db.query(sql, params, "");
+}
+
+std::string isoOf(int32_t day) { return host::isoDate(day); }
+
+// The codes of a list of rows, at most kListed of them: "E1, E2 (y 3 más)".
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size() && i < kListed; ++i) out += (i > 0 ? ", " : "") + items[i];
+  if (items.size() > kListed) out += texts::checkAndMore(items.size() - kListed);
+  return out;
+}
+
+// The run's concept: the one given, or the first row of CPT (whose code may
+// be blank: the run reads no parameter then). nullopt when there is none,
+// with the finding that says so.
+std::optional<std::string> runConcept(platform::Connection& db, const RunData& data, Findings* found) {
+  const platform::Rows all = rows(db, "SELECT CONCEPTO FROM CPT ORDER BY rowid");
+  if (all.empty()) {
+    if (found) found->push_back({Severity::Blocks, texts::checkNoConcepts()});
+    return std::nullopt;
+  }
+  if (host::rtrim(data.concepto).empty()) return std::string(host::rtrim(all[0][0]));
+  std::vector<std::string> known;
+  for (const auto& r : all) {
+    if (host::equalsExact(r[0], data.concepto)) return std::string(host::rtrim(r[0]));
+    known.push_back(std::string(host::rtrim(r[0])));
+  }
+  if (found) found->push_back({Severity::Blocks, texts::checkUnknownConcept(data.concepto, listed(known))});
+  return std::nullopt;
+}
+
+// The concept's parameters as the run finds them: by key without trailing
+// blanks; a NULL value is nullopt.
+struct Parameter {
+  std::string key;
+  std::optional<std::string> value;
+};
+std::vector<Parameter> parametersOf(platform::Connection& db, const std::string& code) {
+  std::vector<Parameter> out;
+  for (auto& r :
+       rows(db, "SELECT CLAVE, VALOR, VALOR IS NULL FROM PARAMETROS WHERE CONCEPTO = ?1 ORDER BY rowid", {code})) {
+    Parameter p{std::string(host::rtrim(r[0])), std::nullopt};
+    if (r[2] == "0") p.value = r[1];
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// The text the run reads for a key: the parameter's value, or the default.
+std::string valueOf(const std::vector<Parameter>& params, const PolicyKey& key) {
+  for (const Parameter& p : params)
+    if (p.key == key.key) return p.value ? *p.value : std::string(key.deflt);
+  return std::string(key.deflt);
+}
+
+const PolicyKey& keyNamed(std::string_view name) {
+  const PolicyKey* k = findPolicyKey(name);
+  if (k == nullptr) throw platform::Error("no policy key " + std::string(name));
+  return *k;
+}
+
+// The run's concept and its parameters; nullopt when there is no concept.
+struct Policy {
+  std::string code;
+  std::vector<Parameter> params;
+  // The key as the run reads it: the parameter's value, or the default.
+  PolicyReading read(std::string_view name) const {
+    const PolicyKey& key = keyNamed(name);
+    return readPolicyValue(key, valueOf(params, key));
+  }
+};
+std::optional<Policy> policyOf(platform::Connection& db, const RunData& data) {
+  std::optional<std::string> code = runConcept(db, data, nullptr);
+  if (!code) return std::nullopt;
+  Policy p{std::move(*code), {}};
+  p.params = parametersOf(db, p.code);
+  return p;
+}
+
+// The conditions of the run's employee selection on EMP, with the user's
+// condition. It goes on lines of its own, so that a comment at its end
+// stays inside its brackets.
+std::string selection(const RunData& data) {
+  std::string sql = "EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
+  std::string_view filter = host::rtrim(data.filtro);
+  while (!filter.empty() && (filter.back() == ';' || filter.back() == ' ' || filter.back() == '\n'))
+    filter.remove_suffix(1);
+  if (!filter.empty()) sql += " AND (\n" + std::string(filter) + "\n)";
+  return sql;
+}
+
+// ---- The checks.
+
+Findings checkConcept(platform::Connection& db, const RunData& data) {
+  Findings found;
+  const std::optional<std::string> code = runConcept(db, data, &found);
+  if (code && parametersOf(db, *code).empty())
+    found.push_back({Severity::Blocks, texts::checkConceptWithoutParameters(*code)});
+  return found;
+}
+
+// A key spelt otherwise than the run reads it: the same letters in other
+// capitals, or nothing like it.
+std::string likeKey(std::string_view key) {
+  for (const PolicyKey& k : policyKeys())
+    if (host::equalsNoCase(k.key, key)) return std::string(k.key);
+  return {};
+}
+
+Findings checkParameters(platform::Connection& db, const RunData& data) {
+  Findings found;
+  const std::optional<Policy> policy = policyOf(db, data);
+  if (!policy) return found;
+  const std::string& code = policy->code;
+  for (const Parameter& p : policy->params) {
+    const PolicyKey* key = findPolicyKey(p.key);
+    if (key == nullptr) {
+      found.push_back({Severity::Notice, texts::checkUnknownKey(code, p.key, likeKey(p.key))});
+      continue;
+    }
+    if (!p.value) {
+      found.push_back({Severity::Notice, texts::checkNullValue(code, p.key, key->deflt)});
+      continue;
+    }
+    const PolicyReading r = readPolicyValue(*key, *p.value);
+    if (r.fault != host::NumberFault::None)
+      found.push_back(
+          {Severity::Blocks, texts::checkNotOfKind(code, p.key, *p.value, r.fault, r.low, r.high, r.taken)});
+    if (r.cut) found.push_back({Severity::Notice, texts::checkTextCut(code, p.key, *p.value, key->width, r.kept)});
+  }
+  return found;
+}
+
+// The tax-table class of the policy record; empty with a finding when the
+// record or its class is missing.
+std::string policyClass(platform::Connection& db, Findings& found) {
+  const platform::Rows prf = rows(db, "SELECT Clase_TImp FROM PRF ORDER BY rowid");
+  if (prf.empty()) {
+    found.push_back({Severity::Blocks, texts::checkNoPolicy()});
+    return {};
+  }
+  if (prf.size() > 1) found.push_back({Severity::Notice, texts::checkPolicyRows(prf.size())});
+  // As the policy record holds it: cut to its 10 characters.
+  std::string clase(host::rtrim(host::utf8::cut(prf[0][0], kClassWidth)));
+  if (clase.empty()) found.push_back({Severity::Blocks, texts::checkNoClass()});
+  return clase;
+}
+
+// Whether TIM holds the class; the finding names the classes it holds.
+void taxTableOf(platform::Connection& db, const std::string& clase, Findings& found) {
+  if (!rows(db, "SELECT 1 FROM TIM WHERE CLASE = ?1 LIMIT 1", {clase}).empty()) return;
+  std::vector<std::string> classes;
+  for (const auto& r : rows(db, "SELECT DISTINCT CLASE FROM TIM ORDER BY CLASE"))
+    classes.push_back(std::string(host::rtrim(r[0])));
+  found.push_back({Severity::Blocks, texts::checkNoTaxTable(clase, listed(classes))});
+}
+
+Findings checkPolicy(platform::Connection& db, const RunData&) {
+  Findings found;
+  const std::string clase = policyClass(db, found);
+  if (!clase.empty()) taxTableOf(db, clase, found);
+  const size_t vsy = rows(db, "SELECT 1 FROM VSY").size();
+  if (vsy == 0) found.push_back({Severity::Notice, texts::checkNoSystemValues()});
+  if (vsy > 1) found.push_back({Severity::Notice, texts::checkSystemValuesRows(vsy)});
+  return found;
+}
+
+// The UVT value of the year; empty when it is there.
+std::string uvtMissing(platform::Connection& db, const std::string& ano) {
+  const platform::Rows v = rows(db, "SELECT VALOR > 0 FROM ESSO WHERE NOMBRE = 'UVT' AND ANO = ?1", {ano});
+  return v.empty() || v[0][0] != "1" ? texts::checkNoUvt(ano) : std::string();
+}
+
+Findings checkUvt(platform::Connection& db, const RunData& data) {
+  if (data.ano.empty()) return {{Severity::Notice, texts::checkNoYear()}};
+  if (std::string missing = uvtMissing(db, data.ano); !missing.empty()) return {{Severity::Blocks, missing}};
+  return {};
+}
+
+Findings checkGroupings(platform::Connection& db, const RunData& data) {
+  Findings found;
+  const std::optional<Policy> policy = policyOf(db, data);
+  if (!policy) return found;
+  const PolicyKey& income = keyNamed("RetSemBas");
+  for (const PolicyKey& key : policyKeys()) {
+    if (!key.grouping) continue;
+    const PolicyReading r = policy->read(key.key);
+    // A grouping key that is not set is no grouping, except the income's:
+    // its default "AG" is the grouping the run sums.
+    if (!r.set && &key != &income) continue;
+    if (r.kept.empty()) continue;
+    const platform::Rows g =
+        rows(db, "SELECT count(*) FROM AGRUPACIONES WHERE AGRUPACION = ?1 AND trim(CONCEPTO) <> ''", {r.kept});
+    if (g.empty() || g[0][0] == "0")
+      found.push_back({Severity::Blocks, texts::checkNoGrouping(policy->code, key.key, r.kept, r.set)});
+  }
+  return found;
+}
+
+// The codes of the rows of a query (its first column).
+std::vector<std::string> codes(const platform::Rows& rs) {
+  std::vector<std::string> out;
+  for (const auto& r : rs) out.push_back(std::string(host::rtrim(r[0])));
+  return out;
+}
+
+// The rows of a query that holds the user's condition: prepared as a query
+// that may only read, and stopped once the run's time limit has passed. Not
+// ok: why it cannot run.
+host::Status userRows(platform::Connection& db, const RunData& data, const std::string& sql,
+                      const std::vector<std::string>& params, platform::Rows& out) {
+  platform::Statement query;
+  host::Status st = platform::prepareReadOnly(db, sql, query);
+  if (!st.ok()) return st;
+  for (size_t i = 0; i < params.size(); ++i) query.bind(static_cast<int>(i) + 1, std::string_view(params[i]));
+  const platform::TimeLimit limit(db, data.filterLimit);
+  while (query.next()) {
+    std::vector<std::string>& row = out.emplace_back();
+    for (int c = 0; c < query.columnCount(); ++c) row.emplace_back(query.text(c));
+  }
+  st = query.status();
+  if (limit.reached()) st.text = texts::checkFilterTooSlow(data.filterLimit.count());
+  return st;
+}
+
+// The run's employees (with the user's condition): their codes and hire
+// dates, or the finding that the condition cannot run.
+struct Selected {
+  bool ok = false;
+  platform::Rows rows;  // EMPLEADO, F_ANTIGUEDAD
+};
+Selected selectedEmployees(platform::Connection& db, const RunData& data, Findings& found) {
+  Selected s;
+  const host::Status st = userRows(
+      db, data, "SELECT EMPLEADO, coalesce(F_ANTIGUEDAD, '') FROM EMP WHERE " + selection(data) + " ORDER BY rowid", {},
+      s.rows);
+  if (!st.ok()) {
+    found.push_back({Severity::Blocks, texts::checkFilterRefused(data.filtro, st.text)});
+    return s;
+  }
+  s.ok = true;
+  return s;
+}
+
+Findings checkEmployees(platform::Connection& db, const RunData& data) {
+  Findings found;
+  for (const auto& r : rows(db, "SELECT EMPLEADO, length(rtrim(EMPLEADO)) FROM EMP WHERE length(rtrim(EMPLEADO)) > 20"))
+    found.push_back({Severity::Blocks, texts::checkCodeTooLong(r[0], std::stoll(r[1]), 20)});
+  const Selected selected = selectedEmployees(db, data, found);
+  if (!selected.ok) return found;
+  if (selected.rows.empty()) {
+    found.push_back({Severity::Blocks, texts::checkNoEmployees(!host::rtrim(data.filtro).empty())});
+    return found;
+  }
+  platform::Rows noPercentage;
+  if (!userRows(db, data,
+                "SELECT EMPLEADO FROM EMP WHERE EMP.Procedimto = '2' AND EMP.PORC_RETENCION IS NULL AND " +
+                    selection(data) + " ORDER BY rowid",
+                {}, noPercentage)
+           .ok())
+    return found;
+  const std::vector<std::string> withoutPercentage = codes(noPercentage);
+  if (!withoutPercentage.empty())
+    found.push_back({Severity::Notice,
+                     texts::checkProcedure2WithoutPercentage(listed(withoutPercentage), withoutPercentage.size())});
+  if (!data.desde || !data.hasta) return found;
+
+  // Hires inside the window, and those the cycle leaves out: hired on the
+  // last day of the period or after, or with fewer days of service than
+  // RteTopDias asks.
+  int32_t minimumDays = 0;
+  if (const std::optional<Policy> policy = policyOf(db, data)) {
+    const PolicyReading r = policy->read("RteTopDias");
+    minimumDays = r.fault == host::NumberFault::None ? static_cast<int32_t>(r.taken) : 0;
+  }
+  std::vector<std::string> inside, after, tooFew;
+  for (const auto& r : selected.rows) {
+    const std::optional<int32_t> hired = host::parseIsoDate(r[1]);
+    if (!hired) continue;
+    const std::string who = std::string(host::rtrim(r[0])) + " (" + r[1] + ")";
+    if (*hired >= *data.hasta) {
+      after.push_back(who);
+      continue;
+    }
+    if (minimumDays > 0 && host::count360(*hired, *data.hasta) < minimumDays) {
+      tooFew.push_back(who);
+      continue;
+    }
+    if (*hired > *data.desde) inside.push_back(who);
+  }
+  if (!inside.empty()) found.push_back({Severity::Notice, texts::checkHiredInWindow(listed(inside), inside.size())});
+  if (!after.empty())
+    found.push_back({Severity::Notice, texts::checkHiredAtEnd(listed(after), after.size(), isoOf(*data.hasta))});
+  if (!tooFew.empty())
+    found.push_back({Severity::Notice, texts::checkBelowMinimumDays(listed(tooFew), tooFew.size(), minimumDays)});
+  return found;
+}
+
+Findings checkMovements(platform::Connection& db, const RunData& data) {
+  if (!data.desde || !data.hasta) return {{Severity::Notice, texts::checkNoPeriod()}};
+  Findings found;
+  const std::string desde = isoOf(*data.desde), hasta = isoOf(*data.hasta);
+  const platform::Rows n = rows(db, "SELECT count(*) FROM MOVIMIENTOS WHERE FECHA BETWEEN ?1 AND ?2", {desde, hasta});
+  if (n.empty() || n[0][0] == "0") {
+    found.push_back({Severity::Blocks, texts::checkNoMovements(desde, hasta)});
+    return found;
+  }
+  const std::optional<Policy> policy = policyOf(db, data);
+  if (!policy) return found;
+  const std::string grouping = policy->read("RetSemBas").kept;
+  if (grouping.empty()) return found;
+  // The employees the run calculates whose income over the window is not
+  // positive: the run names each "Empleado sin acumulado".
+  const std::string sql =
+      "SELECT EMP.EMPLEADO FROM EMP WHERE " + selection(data) +
+      " AND coalesce(EMP.F_ANTIGUEDAD, '') < ?3 AND NOT coalesce((SELECT sum(m.VALOR) FROM MOVIMIENTOS m WHERE "
+      "m.EMPLEADO = EMP.EMPLEADO AND m.FECHA BETWEEN ?2 AND ?3 AND m.CONCEPTO IN (SELECT a.CONCEPTO FROM "
+      "AGRUPACIONES a WHERE a.AGRUPACION = ?1)), 0) > 0 ORDER BY EMP.rowid";
+  platform::Rows noIncome;
+  if (!userRows(db, data, sql, {grouping, desde, hasta}, noIncome).ok()) return found;  // named by the employees' check
+  const std::vector<std::string> without = codes(noIncome);
+  if (!without.empty())
+    found.push_back({Severity::Notice, texts::checkWithoutIncome(listed(without), without.size(), grouping)});
+  return found;
+}
+
+}  // namespace
+
+RunData runDataOf(const RunOptions& o) {
+  RunData d;
+  d.concepto = o.concepto;
+  d.desde = o.desde;
+  d.hasta = o.hasta;
+  d.ano = o.ano;
+  d.filtro = o.filtro;
+  if (o.limiteFiltro) d.filterLimit = *o.limiteFiltro;
+  return d;
+}
+
+const std::vector<DataCheck>& dataChecks() {
+  static const std::vector<DataCheck> all = {
+      {texts::checkNameConcept, checkConcept},     {texts::checkNameParameters, checkParameters},
+      {texts::checkNamePolicy, checkPolicy},       {texts::checkNameUvt, checkUvt},
+      {texts::checkNameGroupings, checkGroupings}, {texts::checkNameEmployees, checkEmployees},
+      {texts::checkNameMovements, checkMovements},
+  };
+  return all;
+}
+
+std::string meaninglessRun(platform::Connection& db, const RunData& data) {
+  Findings found;
+  if (!runConcept(db, data, &found)) return found.front().text;
+  const std::string clase = policyClass(db, found);
+  if (!clase.empty()) taxTableOf(db, clase, found);
+  for (const Finding& f : found)
+    if (f.severity == Severity::Blocks) return f.text;
+  if (!data.ano.empty()) return uvtMissing(db, data.ano);
+  return {};
+}
+
+void refuseMeaninglessRun(const RunOptions& options) {
+  // Opened for writing as the run opens it, though it only reads: a
+  // read-only connection would leave the write-ahead log's files beside the
+  // database when it refuses.
+  platform::Connection db = openPayrollDatabase(options.database, false);
+  std::string why;
+  try {
+    why = meaninglessRun(db, runDataOf(options));
+  } catch (const platform::Error&) {
+    return;  // the run itself meets the failed read, and says so
+  }
+  if (!why.empty()) throw Refused(texts::runMeaningless(options.database, why));
+}
+
+}  // namespace app
