@@ -15,6 +15,10 @@ int importCommand(const std::vector<std::string>& words);
 int runCommand(const std::vector<std::string>& words);
 int traceCommand(const std::vector<std::string>& words);
 int verifyCommand(const std::vector<std::string>& words);
+int reviewCommand(const std::vector<std::string>& words);
+int approveCommand(const std::vector<std::string>& words);
+int discardCommand(const std::vector<std::string>& words);
+int historyCommand(const std::vector<std::string>& words);
 
 // The help texts: the command's overview, and one command's details (empty
 // when there is no such command).

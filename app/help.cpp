@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/run_options.h"
+#include "platform/texts/revisar.h"
 
 #ifndef RETEFUENTE_VERSION
 #define RETEFUENTE_VERSION "0"
@@ -95,6 +96,10 @@ std::string overviewHelp() {
          "  retefuente run DB [options]\n"
          "  retefuente traza DB\n"
          "  retefuente verificar DB [--completa]\n"
+         "  retefuente revisar DB [N] [--empleado CODIGO] [--xlsx ARCHIVO]\n"
+         "  retefuente aprobar DB [N] [--solo CODIGOS] [--excepto CODIGOS]\n"
+         "  retefuente descartar DB [N]\n"
+         "  retefuente historial DB [--empleado CODIGO]\n"
          "  retefuente COMMAND --help\n"
          "  retefuente --version\n"
          "\n"
@@ -106,12 +111,20 @@ std::string overviewHelp() {
          "  run     run the semiannual calculation on a payroll database\n"
          "  traza   print the trace log of a payroll database\n"
          "  verificar  revisa si una base de datos de nómina tiene daños\n"
+         "  revisar    muestra lo que hizo una corrida, o lo escribe en un libro de cálculo\n"
+         "  aprobar    aplica un borrador (run --borrador) a EMP y EMV\n"
+         "  descartar  descarta un borrador\n"
+         "  historial  los porcentajes de cada empleado en cada corrida\n"
          "\n" +
          kExitStatuses;
 }
 
 std::string commandHelp(std::string_view command) {
   if (command == "run") return runHelp();
+  if (command == "revisar") return texts::revisarHelp();
+  if (command == "aprobar") return texts::aprobarHelp();
+  if (command == "descartar") return texts::descartarHelp();
+  if (command == "historial") return texts::historialHelp();
   if (command == "init")
     return std::string(
                "Usage: retefuente init DB [--forzar]\n"
@@ -182,13 +195,13 @@ std::string commandHelp(std::string_view command) {
            "  2  el archivo no se puede usar: no existe, no es una base de datos o no se puede leer\n";
   if (command == "traza")
     return std::string(
-               "Usage: retefuente traza DB\n"
+               "Usage: retefuente traza DB [--corrida N] [--empleado CODE]\n"
                "\n"
                "Prints the trace log of the payroll database DB (table RRU), one line per trace line,\n"
                "in the order written. The run writes it while the policy parameter RetDebug (or\n"
                "RetDebugEmp) of the concept switches tracing on.\n"
                "\n") +
-           kExitStatuses;
+           texts::trazaOptionsHelp() + "\n" + kExitStatuses;
   return {};
 }
 

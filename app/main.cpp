@@ -25,8 +25,10 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"init", app::initCommand}, {"demo", app::demoCommand},   {"import", app::importCommand},
-    {"run", app::runCommand},   {"traza", app::traceCommand}, {"verificar", app::verifyCommand},
+    {"init", app::initCommand},         {"demo", app::demoCommand},       {"import", app::importCommand},
+    {"run", app::runCommand},           {"traza", app::traceCommand},     {"verificar", app::verifyCommand},
+    {"revisar", app::reviewCommand},    {"aprobar", app::approveCommand}, {"descartar", app::discardCommand},
+    {"historial", app::historyCommand},
 };
 
 int dispatch(const std::vector<std::string>& words) {
@@ -59,8 +61,10 @@ int dispatch(const std::vector<std::string>& words) {
     }
     return e.run(rest);
   }
-  std::cerr << "retefuente: unknown command '" << first
-            << "'; the commands are init, demo, import, run, traza and verificar (see retefuente --help)\n";
+  std::cerr
+      << "retefuente: unknown command '" << first
+      << "'; the commands are init, demo, import, run, traza, verificar, revisar, aprobar, descartar and historial "
+         "(see retefuente --help)\n";
   return app::kRefused;
 }
 

@@ -168,6 +168,11 @@ const std::vector<RunOptionHelp>& runOptionTable() {
       {"--sigue-mostrando", "si|no", "the answer to \"Sigue Mostrando?\" after each traced employee",
        "si (asked on a terminal)"},
       {"--al-detener", "terminar|seguir", "the answer to a stop message", "terminar (asked on a terminal)"},
+      {"--borrador", "",
+       "la corrida es un borrador: se hace como siempre (traza, reporte y archivos) pero no escribe "
+       "los porcentajes ni los procedimientos (EMP) ni la variable del empleado (EMV); queda registrada para revisarla "
+       "(retefuente revisar) y aplicarla (retefuente aprobar)",
+       "una corrida directa"},
       {"--limite-filtro", "SEGUNDOS",
        "el tiempo que puede durar la selección de empleados (la consulta con --filtro): al cumplirlo la selección "
        "se detiene en el mensaje de parada y no se calcula ningún empleado; de 1 a 86400",
@@ -258,6 +263,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
     else
       throw Refused("retefuente run: --al-detener '" + *v + "' is neither terminar nor seguir");
   }
+  o.borrador = args.has("--borrador");
   if (auto v = args.value("--limite-filtro")) o.limiteFiltro = secondsValue("--limite-filtro", *v, 1, 86'400);
   // Unset or empty, the database layer's own wait.
   if (const char* v = std::getenv("RETEFUENTE_ESPERA"); v != nullptr && *v != '\0')

@@ -27,6 +27,7 @@ struct RunOptions {
   // write transaction (RETEFUENTE_ESPERA), and the employee selection's time
   // limit (--limite-filtro); nullopt = the layer's own default.
   std::optional<std::chrono::seconds> espera, limiteFiltro;
+  bool borrador = false;  // --borrador: a draft, EMP and EMV left as they are
 };
 
 // Every option of `run`, with its value's name ("" for a switch), for the
