@@ -277,7 +277,10 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
   // A new selection: the previous employee's work is complete.
   p.frame.closeEmployee();
   p.movements.selectionChanged();
-  if (p.recorder.described() && !p.recorder.number()) {
+  host::Status status = p.selection.select(sql, p.selectionLimit);
+  // Recording starts with a selection: a run refused before it selects
+  // anyone leaves the database as it was (unless it wrote trace lines).
+  if (status.ok() && p.recorder.described() && !p.recorder.number()) {
     try {
       p.trace.tieTo(p.recorder.start());
     } catch (const Error& e) {
@@ -286,7 +289,6 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
       p.recorder.stop();
     }
   }
-  host::Status status = p.selection.select(sql, p.selectionLimit);
   if (status.ok()) {
     p.recorder.selected(p.selection.codes());
     p.movements.readAhead(p.selection.codes());

@@ -16,9 +16,10 @@
 // and variables (EMV) and writes neither: PayrollData asks draft() before
 // each such write and answers the procedure as the write would have.
 //
-// Recording starts when the procedure first selects employees (or, for a
-// run that only wrote trace lines, when it ends): a run that wrote nothing
-// at all (a cancelled dialog) leaves no record and no change.
+// Recording starts when the procedure's employee selection has run (or, for
+// a run that only wrote trace lines, when it ends): a run that wrote nothing
+// at all (a cancelled dialog, a filter refused before it ran) leaves no
+// record and no change.
 #pragma once
 
 #include <cstdint>

@@ -197,7 +197,7 @@ TEST_F(Import, TheTableMustBeOneOfTheSchema) {
   for (const char* table : {"NOMINA", "CPT; DROP TABLE EMP", "sqlite_master", "CPT "}) {
     const auto r = f.run({"import", "nomina.db", table, "cpt.csv"});
     EXPECT_EQ(r.status, 2) << table;
-    EXPECT_NE(r.err.find("has no table '" + std::string(table) + "' (tables: AGRUPACIONES, CPT, EMP,"),
+    EXPECT_NE(r.err.find("has no table '" + std::string(table) + "' (tables: AGRUPACIONES, CORRIDAS, CPT, EMP,"),
               std::string::npos)
         << r.err;
   }
