@@ -9,30 +9,21 @@
 #include "platform/database/movement_reader.h"
 
 namespace platform {
-namespace {
-
-XXH3_state_t* stateOf(void* p) { return static_cast<XXH3_state_t*>(p); }
-
-}  // namespace
-
-Fingerprint::Fingerprint() : state_(XXH3_createState()) { XXH3_128bits_reset(stateOf(state_)); }
-Fingerprint::~Fingerprint() { XXH3_freeState(stateOf(state_)); }
-
 Fingerprint& Fingerprint::text(std::string_view t) {
   whole(static_cast<int64_t>(t.size()));
-  XXH3_128bits_update(stateOf(state_), t.data(), t.size());
+  add(t.data(), t.size());
   return *this;
 }
 
 Fingerprint& Fingerprint::real(double v) {
   uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
-  XXH3_128bits_update(stateOf(state_), &bits, sizeof bits);
+  add(&bits, sizeof bits);
   return *this;
 }
 
 Fingerprint& Fingerprint::whole(int64_t v) {
-  XXH3_128bits_update(stateOf(state_), &v, sizeof v);
+  add(&v, sizeof v);
   return *this;
 }
 
@@ -71,7 +62,7 @@ Fingerprint& Fingerprint::policy(const host::PrfRecord& p, const host::VsyRecord
 }
 
 std::string Fingerprint::hex() const {
-  const XXH128_hash_t h = XXH3_128bits_digest(stateOf(state_));
+  const XXH128_hash_t h = XXH3_128bits(bytes_.data(), bytes_.size());
   char out[33];
   std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(h.high64),
                 static_cast<unsigned long long>(h.low64));

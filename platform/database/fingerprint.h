@@ -33,8 +33,7 @@ struct EmployeeMovements;
 
 class Fingerprint {
  public:
-  Fingerprint();
-  ~Fingerprint();
+  Fingerprint() = default;
   Fingerprint(const Fingerprint&) = delete;
   Fingerprint& operator=(const Fingerprint&) = delete;
 
@@ -52,7 +51,10 @@ class Fingerprint {
   std::string hex() const;
 
  private:
-  void* state_;  // XXH3_state_t
+  // The values are laid end to end and hashed at once: one call of the hash
+  // per value would cost more than the rest of the employee's record.
+  void add(const void* bytes, size_t n) { bytes_.append(static_cast<const char*>(bytes), n); }
+  std::string bytes_;
 };
 
 }  // namespace platform
