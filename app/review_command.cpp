@@ -44,7 +44,7 @@ void printEmployee(platform::Connection& db, const platform::RunInfo& run, const
   line("PORC_REPORTE", percentText(r.pctReport));
   line("PROC_ANTERIOR", r.procBefore);
   line("PROC_NUEVO", r.procAfter);
-  line("ACTUALIZA", r.update ? "sí" : "no");
+  line("ACTUALIZA", texts::yesNo(r.update));
   line("DIAS", r.days ? std::to_string(*r.days) : std::string());
   for (size_t i = 0; i < r.figures.size(); ++i)
     line(platform::resultFigureColumns()[i].c_str(), figureText(r.figures[i]));

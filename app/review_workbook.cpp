@@ -101,7 +101,7 @@ std::optional<double> numberOf(const std::optional<std::string>& t) {
 std::string writeReviewWorkbook(const std::string& path, const platform::RunSummary& summary,
                                 const std::vector<platform::ResultInfo>& results) {
   Writer w(path);
-  if (!w.ok()) return "libxlsxwriter no pudo crear el libro";
+  if (!w.ok()) return texts::workbookNotCreated();
 
   Sheet res = w.sheet(texts::sheetResults(), texts::resultHeadings());
   Sheet left = w.sheet(texts::sheetLeftOut(), texts::leftOutHeadings());
@@ -118,7 +118,7 @@ std::string writeReviewWorkbook(const std::string& path, const platform::RunSumm
     w.number(res, c++, r.pctReport, w.percent_);
     w.text(res, c++, r.procBefore);
     w.text(res, c++, r.procAfter);
-    w.text(res, c++, r.update ? "sí" : "no");
+    w.text(res, c++, texts::yesNo(r.update));
     if (r.days) w.whole(res, c, *r.days);
     ++c;
     w.date(res, c++, r.hired, false);

@@ -8,6 +8,7 @@
 #include "platform/database/result_codes.h"
 #include "platform/database/run_review.h"
 #include "platform/database/run_tables.h"
+#include "platform/texts/revisar.h"
 
 namespace platform {
 namespace {
@@ -107,7 +108,8 @@ ApprovalOutcome approveDraft(ApprovalParts p, const ApprovalRequest& request) {
     o.failure = std::move(why);
     return o;
   };
-  if (host::Status s = p.db.exec("SAVEPOINT srfsm_aprobacion"); !s.ok()) return failed(s.text);
+  if (host::Status s = p.db.exec("SAVEPOINT srfsm_aprobacion"); !s.ok())
+    return failed(texts::approvalWriteFailed("", "CORRIDAS", s.text));
   for (const ResultInfo& r : apply) {
     // As the run writes them: the variable first, then the employee row.
     if (r.varAfter) {
@@ -116,22 +118,26 @@ ApprovalOutcome approveDraft(ApprovalParts p, const ApprovalRequest& request) {
       emv.VARIABLE = r.variable;
       if (p.records.getEmployeeVariable(emv).ok()) {
         emv.VALOR = *r.varAfter;
-        if (host::Status s = p.records.putEmployeeVariable(emv); !s.ok()) return failed(r.code + " EMV: " + s.text);
+        if (host::Status s = p.records.putEmployeeVariable(emv); !s.ok())
+          return failed(texts::approvalWriteFailed(r.code, "EMV", s.text));
       } else {
         emv = host::EmvRecord{};
         emv.EMPLEADO = r.code;
         emv.VARIABLE = r.variable;
         emv.CENTRO_COSTO = r.varCc;
         emv.VALOR = *r.varAfter;
-        if (host::Status s = p.records.addEmployeeVariable(emv); !s.ok()) return failed(r.code + " EMV: " + s.text);
+        if (host::Status s = p.records.addEmployeeVariable(emv); !s.ok())
+          return failed(texts::approvalWriteFailed(r.code, "EMV", s.text));
       }
       ++o.variables;
     }
     if (r.update) {
-      if (!p.selection.find(r.code, emp)) return failed(r.code + " EMP");
+      if (!p.selection.find(r.code, emp))
+        return failed(texts::approvalWriteFailed(r.code, "EMP", "Registro no disponible"));
       emp.PORC_RETENCION = r.pctAfter.value_or(0);
       emp.Procedimto = r.procAfter;
-      if (host::Status s = p.selection.update(emp); !s.ok()) return failed(r.code + " EMP: " + s.text);
+      if (host::Status s = p.selection.update(emp); !s.ok())
+        return failed(texts::approvalWriteFailed(r.code, "EMP", s.text));
       ++o.employees;
     }
   }
@@ -140,9 +146,10 @@ ApprovalOutcome approveDraft(ApprovalParts p, const ApprovalRequest& request) {
                {o.run, std::string_view(result::kApproved), std::string_view(request.user),
                 std::string_view(localTimestamp()), static_cast<int64_t>(apply.size())});
   } catch (const Error& e) {
-    return failed(e.what());
+    return failed(texts::approvalWriteFailed("", "CORRIDAS", e.what()));
   }
-  if (host::Status s = p.db.exec("RELEASE srfsm_aprobacion"); !s.ok()) return failed(s.text);
+  if (host::Status s = p.db.exec("RELEASE srfsm_aprobacion"); !s.ok())
+    return failed(texts::approvalWriteFailed("", "CORRIDAS", s.text));
   o.kind = ApprovalOutcome::Kind::Applied;
   return o;
 }

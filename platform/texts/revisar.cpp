@@ -199,6 +199,15 @@ std::string workbookFailed(std::string_view file, std::string_view why) {
   return "no se pudo escribir el libro " + s(file) + ": " + s(why);
 }
 
+std::string workbookNotCreated() { return "libxlsxwriter no pudo crear el libro"; }
+
+std::string yesNo(bool yes) { return yes ? "sí" : "no"; }
+
+std::string approvalWriteFailed(std::string_view code, std::string_view table, std::string_view why) {
+  const std::string who = code.empty() ? std::string() : " del empleado " + s(code);
+  return "no se aplicó nada: la escritura de " + s(table) + who + " falló (" + s(why) + ")";
+}
+
 std::string runLabel(std::string_view what) {
   struct Label {
     std::string_view what, label;

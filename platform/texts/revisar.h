@@ -55,6 +55,9 @@ const std::vector<std::string>& resultHeadings();   // the columns of the result
 const std::vector<std::string>& leftOutHeadings();  // the columns of the sheet of employees left out
 std::string workbookWritten(std::string_view file, size_t rows);
 std::string workbookFailed(std::string_view file, std::string_view why);
+std::string workbookNotCreated();
+// "sí" or "no".
+std::string yesNo(bool yes);
 // The labels of the run sheet, by what they show.
 std::string runLabel(std::string_view what);
 
@@ -67,6 +70,9 @@ std::string approvalBlocked(int64_t run, const std::vector<std::string>& codes);
 std::string approvalDone(int64_t run, int64_t employees, int64_t variables);
 std::string unknownCodes(int64_t run, const std::vector<std::string>& codes);
 std::string discarded(int64_t run);
+// A write of the approval failed (nothing was applied): the employee, the
+// table and why.
+std::string approvalWriteFailed(std::string_view code, std::string_view table, std::string_view why);
 std::string badRunNumber(std::string_view command, std::string_view text);
 
 // ---- Help.
