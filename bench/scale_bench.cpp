@@ -44,6 +44,7 @@ double median(std::vector<double> v) {
 }
 
 Timing runCommand(const std::vector<std::string>& args) {
+  std::fflush(stdout);  // the child must not write what this process holds
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {

@@ -3,7 +3,6 @@
 #include <xxhash.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/database/movement_reader.h"
@@ -43,15 +42,39 @@ Fingerprint& Fingerprint::workVariables(std::vector<std::pair<int, double>> read
 }
 
 Fingerprint& Fingerprint::movements(const EmployeeMovements& m) {
-  whole(static_cast<int64_t>(m.concepts.size()));
+  return whole(static_cast<int64_t>(m.digestHigh)).whole(static_cast<int64_t>(m.digestLow));
+}
+
+void digestMovements(EmployeeMovements& m) {
+  // The readers' buffer, used again for every employee they read.
+  thread_local std::string bytes;
+  bytes.clear();
+  auto put = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+  const int64_t concepts = static_cast<int64_t>(m.concepts.size());
+  put(&concepts, sizeof concepts);
   for (size_t c = 0; c < m.concepts.size(); ++c) {
-    text(m.concepts[c]);
-    const size_t end = c + 1 < m.conceptStart.size() ? m.conceptStart[c + 1] : m.movements.size();
-    whole(static_cast<int64_t>(end - m.conceptStart[c]));
-    for (size_t i = m.conceptStart[c]; i < end; ++i)
-      whole(m.movements[i].day).real(m.movements[i].valor).real(m.movements[i].cantidad);
+    const int64_t length = static_cast<int64_t>(m.concepts[c].size());
+    put(&length, sizeof length);
+    put(m.concepts[c].data(), m.concepts[c].size());
+    const size_t first = m.conceptStart[c], end = m.conceptStart[c + 1];
+    const int64_t count = static_cast<int64_t>(end - first);
+    put(&count, sizeof count);
+    // Day, amount and quantity of each, packed straight into the buffer.
+    constexpr size_t kEach = sizeof(int32_t) + 2 * sizeof(double);
+    const size_t at = bytes.size();
+    bytes.resize(at + (end - first) * kEach);
+    char* out = bytes.data() + at;
+    for (size_t i = first; i < end; ++i) {
+      const Movement& mv = m.movements[i];
+      std::memcpy(out, &mv.day, sizeof mv.day);
+      std::memcpy(out + sizeof mv.day, &mv.valor, sizeof mv.valor);
+      std::memcpy(out + sizeof mv.day + sizeof mv.valor, &mv.cantidad, sizeof mv.cantidad);
+      out += kEach;
+    }
   }
-  return *this;
+  const XXH128_hash_t h = XXH3_128bits(bytes.data(), bytes.size());
+  m.digestHigh = h.high64;
+  m.digestLow = h.low64;
 }
 
 Fingerprint& Fingerprint::policy(const host::PrfRecord& p, const host::VsyRecord& v) {
@@ -63,9 +86,12 @@ Fingerprint& Fingerprint::policy(const host::PrfRecord& p, const host::VsyRecord
 
 std::string Fingerprint::hex() const {
   const XXH128_hash_t h = XXH3_128bits(bytes_.data(), bytes_.size());
-  char out[33];
-  std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(h.high64),
-                static_cast<unsigned long long>(h.low64));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(32, '0');
+  for (int i = 0; i < 16; ++i) {
+    out[static_cast<size_t>(15 - i)] = kDigits[(h.high64 >> (4 * i)) & 0xF];
+    out[static_cast<size_t>(31 - i)] = kDigits[(h.low64 >> (4 * i)) & 0xF];
+  }
   return out;
 }
 

@@ -33,7 +33,7 @@ struct EmployeeMovements;
 
 class Fingerprint {
  public:
-  Fingerprint() = default;
+  Fingerprint() { bytes_.reserve(512); }
   Fingerprint(const Fingerprint&) = delete;
   Fingerprint& operator=(const Fingerprint&) = delete;
 
@@ -44,6 +44,7 @@ class Fingerprint {
   Fingerprint& employee(const host::EmpRecord& emp);
   // The work variables read, (number, value), in any order.
   Fingerprint& workVariables(std::vector<std::pair<int, double>> read);
+  // The movements' own digest (digestMovements), 16 bytes.
   Fingerprint& movements(const EmployeeMovements& m);
   Fingerprint& policy(const host::PrfRecord& prf, const host::VsyRecord& vsy);
 
@@ -56,5 +57,10 @@ class Fingerprint {
   void add(const void* bytes, size_t n) { bytes_.append(static_cast<const char*>(bytes), n); }
   std::string bytes_;
 };
+
+// Sets the digest of `m` (EmployeeMovements::digestHigh, digestLow): XXH3
+// of every concept with its movements' day, amount and quantity, in the
+// order read. The readers make it as they read, off the run's thread.
+void digestMovements(EmployeeMovements& m);
 
 }  // namespace platform

@@ -86,16 +86,17 @@ int64_t RunRecorder::start() {
     db_.query("UPDATE CORRIDAS SET ESTADO = ?1 WHERE ESTADO = ?2",
               {std::string_view(result::kStopped), std::string_view(result::kRunning)});
     const int64_t number = std::stoll(db_.query("SELECT coalesce(max(NUMERO), 0) + 1 FROM CORRIDAS").at(0).at(0));
+    const int64_t firstResult = std::stoll(db_.query("SELECT coalesce(max(ID), 0) + 1 FROM RESULTADOS").at(0).at(0));
     const std::string now = localTimestamp();
     db_.query(
         "INSERT INTO CORRIDAS (NUMERO, CLASE, ESTADO, INICIO, USUARIO, VERSION, DESDE, HASTA, ANO, MES, PERIODO, "
-        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-        "?12, ?13, ?14, ?15, ?16, ?17)",
+        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE, RESULTADOS_DESDE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)",
         {number, std::string_view(d.draft ? result::kDraft : result::kDirect), std::string_view(result::kRunning),
          std::string_view(now), std::string_view(d.usuario), std::string_view(d.version), orNull(d.desde),
          orNull(d.hasta), std::string_view(d.ano), std::string_view(d.mes), std::string_view(d.periodo),
          std::string_view(d.concepto), std::string_view(d.filtro), host::SYF.DESTINO.trimmed(),
-         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_});
+         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_, firstResult});
     db_.query("UPDATE RRU SET CORRIDA = ?1 WHERE ID >= ?2", {number, traceStart_});
     number_ = number;
   } catch (const Error& e) {
@@ -121,17 +122,17 @@ void RunRecorder::selected(std::vector<std::string> codes) {
   try {
     // The fixed conditions of the employee query, one count each: the state,
     // the "do not settle" flag, and what the user's filter left of the rest.
+    // All rows, the active ones, and the active ones to be settled.
     const Rows counts = db_.query(
-        "SELECT coalesce(sum(CASE WHEN ESTADO = ' ' THEN 0 ELSE 1 END), 0), "
-        "coalesce(sum(CASE WHEN ESTADO = ' ' AND IND_P_LIQ <> '0' THEN 0 WHEN ESTADO = ' ' THEN 1 ELSE 0 END), 0), "
+        "SELECT count(*), coalesce(sum(CASE WHEN ESTADO = ' ' THEN 1 ELSE 0 END), 0), "
         "coalesce(sum(CASE WHEN ESTADO = ' ' AND IND_P_LIQ <> '0' THEN 1 ELSE 0 END), 0) FROM main.EMP");
-    const int64_t eligible = std::stoll(counts.at(0).at(2));
+    const int64_t all = std::stoll(counts.at(0).at(0)), active = std::stoll(counts.at(0).at(1)),
+                  eligible = std::stoll(counts.at(0).at(2));
     const int64_t selected = static_cast<int64_t>(codes_.size());
     db_.query(
         "UPDATE CORRIDAS SET SELECCIONADOS = ?1, FUERA_ESTADO = ?2, FUERA_NO_LIQUIDAR = ?3, FUERA_FILTRO = ?4 "
         "WHERE NUMERO = ?5",
-        {selected, std::stoll(counts.at(0).at(0)), std::stoll(counts.at(0).at(1)),
-         eligible > selected ? eligible - selected : int64_t{0}, number_});
+        {selected, all - active, active - eligible, eligible > selected ? eligible - selected : int64_t{0}, number_});
   } catch (const Error& e) {
     problems_.add(texts::runCountsNotRecorded(e.what()));
   }
@@ -157,9 +158,19 @@ void RunRecorder::skipped(size_t position, std::string_view code, SelectionSkip 
 
 void RunRecorder::fetched(size_t position, const host::EmpRecord& emp) {
   if (!number_) return;
-  current_ = std::make_unique<Current>();
-  current_->position = position;
-  current_->emp = emp;
+  // One record of the current employee, its buffers used again.
+  if (!current_) current_ = std::make_unique<Current>();
+  Current& c = *current_;
+  c.position = position;
+  c.emp = emp;
+  c.variables.clear();
+  c.variable.clear();
+  c.varBefore.reset();
+  c.varAfter.reset();
+  c.varCc.clear();
+  c.updateAsked = false;
+  c.updateResult = {};
+  c.row.reset();
   lastFetched_ = position;
 }
 
@@ -190,7 +201,7 @@ void RunRecorder::employeeRowWritten(const host::EmpRecord& emp, const host::Sta
 
 void RunRecorder::told(const host::EmployeeOutcome& o, const EmployeeMovements* movements) {
   Current& c = *current_;
-  Row r;
+  Row& r = c.row.emplace();
   r.position = static_cast<int64_t>(c.position) + 1;
   r.code = c.emp.EMPLEADO.trimmed();
   r.name = std::string(c.emp.APELLIDOS.trimmed()) + " " + std::string(c.emp.NOMBRES.trimmed());
@@ -253,10 +264,9 @@ void RunRecorder::told(const host::EmployeeOutcome& o, const EmployeeMovements* 
   f.text(runDigest_).employee(c.emp).workVariables(c.variables).whole(movements ? 1 : 0);
   if (movements) f.movements(*movements);
   r.fingerprint = f.hex();
-  c.row = std::move(r);
 }
 
-void RunRecorder::hold(Row row) {
+void RunRecorder::hold(Row&& row) {
   setState(static_cast<size_t>(row.position - 1), State::Held);
   batch_.push_back(std::move(row));
   if (batch_.size() >= kRowBatch) flush();
@@ -264,9 +274,8 @@ void RunRecorder::hold(Row row) {
 
 void RunRecorder::keep() {
   if (current_ && current_->row) {
-    Row r = std::move(*current_->row);
+    hold(std::move(*current_->row));
     current_->row.reset();
-    hold(std::move(r));
   }
 }
 
@@ -288,8 +297,10 @@ void RunRecorder::lost() {
 }
 
 void RunRecorder::insertRows(size_t first, size_t count, Statement& st) {
-  st.reset().bind(1, number_);
-  auto text = [&](int i, const std::string& s) { st.bind(i, std::string_view(s)); };
+  // Every parameter is bound below: the statement is only rewound.
+  st.rewind().bind(1, number_);
+  // The rows stay in batch_ until the statement has run: bound without a copy.
+  auto text = [&](int i, const std::string& s) { st.bindBorrowed(i, s); };
   auto real = [&](int i, const std::optional<double>& v) {
     if (v)
       st.bind(i, *v);
@@ -304,8 +315,8 @@ void RunRecorder::insertRows(size_t first, size_t count, Statement& st) {
     st.bind(i++, r.position);
     text(i++, r.code);
     text(i++, r.name);
-    st.bind(i++, r.result);
-    st.bind(i++, r.reason);
+    st.bindBorrowed(i++, r.result);
+    st.bindBorrowed(i++, r.reason);
     text(i++, r.detail);
     st.bind(i++, int64_t{r.update ? 1 : 0});
     real(i++, r.pctBefore);
@@ -399,15 +410,21 @@ void RunRecorder::finish(bool ended) {
     flush();
     const std::string state(ended ? result::kStopped : draft() ? result::kDraft : result::kFinished);
     const std::string now = localTimestamp();
+    // The counts in one pass over the run's rows.
+    const Rows counts = db_.query(
+        "SELECT coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
+        "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
+        "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE CORRIDA = ?1 AND "
+        "ID >= (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1)",
+        {number_, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
+         std::string_view(result::kNotCalculated)});
+    const std::vector<std::string>& c = counts.at(0);
     db_.query(
-        "UPDATE CORRIDAS SET ESTADO = ?2, FIN = ?3, "
-        "LIQUIDADOS = (SELECT count(*) FROM RESULTADOS WHERE CORRIDA = ?1 AND RESULTADO = ?4), "
-        "ACTUALIZADOS = (SELECT count(*) FROM RESULTADOS WHERE CORRIDA = ?1 AND ACTUALIZA = 1), "
-        "EXCLUIDOS = (SELECT count(*) FROM RESULTADOS WHERE CORRIDA = ?1 AND RESULTADO = ?5), "
-        "NO_CALCULADOS = (SELECT count(*) FROM RESULTADOS WHERE CORRIDA = ?1 AND RESULTADO = ?6), "
-        "TRAZA_HASTA = (SELECT max(ID) FROM RRU WHERE ID >= ?7) WHERE NUMERO = ?1",
-        {number_, std::string_view(state), std::string_view(now), std::string_view(result::kPosted),
-         std::string_view(result::kLeftOut), std::string_view(result::kNotCalculated), traceStart_});
+        "UPDATE CORRIDAS SET ESTADO = ?2, FIN = ?3, LIQUIDADOS = ?4, ACTUALIZADOS = ?5, EXCLUIDOS = ?6, "
+        "NO_CALCULADOS = ?7, TRAZA_HASTA = (SELECT max(ID) FROM RRU WHERE ID >= ?8), "
+        "RESULTADOS_HASTA = (SELECT max(ID) FROM RESULTADOS) WHERE NUMERO = ?1",
+        {number_, std::string_view(state), std::string_view(now), std::stoll(c[0]), std::stoll(c[1]), std::stoll(c[2]),
+         std::stoll(c[3]), traceStart_});
   } catch (const Error& e) {
     if (own) (void)db_.exec("ROLLBACK");
     throw Error(texts::runNotRecorded(path_, e.what()));

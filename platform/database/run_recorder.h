@@ -119,7 +119,7 @@ class RunRecorder final : public HeldWork {
   enum class State : uint8_t { None, Held, Inserted, Stored, Lost };
 
   void told(const host::EmployeeOutcome& o, const EmployeeMovements* movements);
-  void hold(Row row);
+  void hold(Row&& row);
   void flush();
   void insertRows(size_t first, size_t count, Statement& st);
   void setState(size_t position, State s);

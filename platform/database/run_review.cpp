@@ -7,6 +7,13 @@
 namespace platform {
 namespace {
 
+// The rows of run ?1 (in RESULTADOS as `r`), found by their IDs (run_tables.h).
+std::string ofRun(const std::string& r) {
+  return r + "CORRIDA = ?1 AND " + r +
+         "ID BETWEEN (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1) AND "
+         "coalesce((SELECT RESULTADOS_HASTA FROM CORRIDAS WHERE NUMERO = ?1), 9223372036854775807)";
+}
+
 const char* const kResultColumns =
     "r.CORRIDA, r.POSICION, r.EMPLEADO, r.NOMBRE, r.RESULTADO, r.MOTIVO, r.DETALLE, r.ACTUALIZA, r.PORC_ANTERIOR, "
     "r.PORC_NUEVO, r.PORC_REPORTE, r.PROC_ANTERIOR, r.PROC_NUEVO, r.DIAS, r.INGRESO, r.SALARIO, r.DED_OBL_PERIODO, "
@@ -127,10 +134,10 @@ std::optional<RunInfo> runInfo(Connection& db, int64_t number) {
 RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
   RunSummary s;
   s.run = run;
-  const Rows by = db.query(
-      "SELECT RESULTADO, MOTIVO, count(*) FROM RESULTADOS WHERE CORRIDA = ?1 AND NOT (RESULTADO = ?2 AND MOTIVO = '') "
-      "GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO",
-      {run.number, std::string_view(result::kPosted)});
+  const Rows by = db.query("SELECT RESULTADO, MOTIVO, count(*) FROM RESULTADOS WHERE " + ofRun("") +
+                               " AND NOT (RESULTADO = ?2 AND MOTIVO = '') "
+                               "GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO",
+                           {run.number, std::string_view(result::kPosted)});
   for (const std::vector<std::string>& r : by) {
     auto& to = r[0] == result::kPosted ? s.notUpdatedBy : r[0] == result::kLeftOut ? s.leftOutBy : s.notCalculatedBy;
     to.emplace_back(r[1], std::stoll(r[2]));
@@ -140,13 +147,14 @@ RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
       "coalesce(sum(CASE WHEN PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
       "coalesce(sum(CASE WHEN PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
       "coalesce(sum(CASE WHEN PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) FROM RESULTADOS "
-      "WHERE CORRIDA = ?1 AND ACTUALIZA = 1",
+      "WHERE " +
+          ofRun("") + " AND ACTUALIZA = 1",
       {run.number});
   s.up = std::stoll(changes.at(0).at(0));
   s.down = std::stoll(changes.at(0).at(1));
   s.same = std::stoll(changes.at(0).at(2));
   s.procedureChanges = std::stoll(changes.at(0).at(3));
-  std::vector<ResultInfo> all = results(db, "r.CORRIDA = ?1 AND r.ACTUALIZA = 1", run.number, {},
+  std::vector<ResultInfo> all = results(db, ofRun("r.") + " AND r.ACTUALIZA = 1", run.number, {},
                                         "abs(r.PORC_NUEVO - r.PORC_ANTERIOR) DESC, r.POSICION LIMIT 50");
   for (ResultInfo& r : all) {
     if (s.largest.size() >= largest) break;
@@ -156,8 +164,7 @@ RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
 }
 
 std::vector<ResultInfo> runResults(Connection& db, int64_t number, const std::string& code) {
-  return results(db, code.empty() ? "r.CORRIDA = ?1" : "r.CORRIDA = ?1 AND r.EMPLEADO = ?2", number, code,
-                 "r.POSICION");
+  return results(db, code.empty() ? ofRun("r.") : ofRun("r.") + " AND r.EMPLEADO = ?2", number, code, "r.POSICION");
 }
 
 std::vector<ResultInfo> history(Connection& db, const std::string& code) {
