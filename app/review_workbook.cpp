@@ -105,13 +105,18 @@ std::string writeReviewWorkbook(const std::string& path, const platform::RunSumm
 
   Sheet res = w.sheet(texts::sheetResults(), texts::resultHeadings());
   Sheet left = w.sheet(texts::sheetLeftOut(), texts::leftOutHeadings());
-  for (const platform::ResultInfo& r : results) {
+  // The first columns of both sheets: who, and what became of them.
+  auto who = [&](Sheet& sheet, const platform::ResultInfo& r) {
     lxw_col_t c = 0;
-    w.whole(res, c++, r.position);
-    w.text(res, c++, r.code);
-    w.text(res, c++, r.name);
-    w.text(res, c++, texts::resultText(r.result));
-    w.text(res, c++, texts::reasonText(r.reason));
+    w.whole(sheet, c++, r.position);
+    w.text(sheet, c++, r.code);
+    w.text(sheet, c++, r.name);
+    w.text(sheet, c++, texts::resultText(r.result));
+    w.text(sheet, c++, texts::reasonText(r.reason));
+    return c;
+  };
+  for (const platform::ResultInfo& r : results) {
+    lxw_col_t c = who(res, r);
     w.number(res, c++, r.pctBefore, w.percent_);
     w.number(res, c++, r.pctAfter, w.percent_);
     w.number(res, c++, difference(r.pctAfter, r.pctBefore), w.percent_);
@@ -131,12 +136,7 @@ std::string writeReviewWorkbook(const std::string& path, const platform::RunSumm
     w.number(res, c++, difference(after, before ? before : std::optional<double>(0)), w.amount_);
     ++res.row;
     if (r.result == platform::result::kPosted) continue;
-    lxw_col_t l = 0;
-    w.whole(left, l++, r.position);
-    w.text(left, l++, r.code);
-    w.text(left, l++, r.name);
-    w.text(left, l++, texts::resultText(r.result));
-    w.text(left, l++, texts::reasonText(r.reason));
+    lxw_col_t l = who(left, r);
     w.text(left, l++, r.detail);
     w.text(left, l++, r.reason);
     ++left.row;

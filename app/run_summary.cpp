@@ -27,7 +27,8 @@ std::vector<std::string> summaryLines(platform::Connection& db, const platform::
   std::vector<std::string> lines;
   lines.push_back(texts::summaryTitle(run.number, run.kind, run.state, run.start, run.desde, run.hasta, run.concepto));
   lines.push_back(texts::summarySelection(run.selected, run.outByState, run.outByFlag, run.outByFilter));
-  lines.push_back(texts::summaryOutcomes(run.posted, run.updated, run.leftOut, run.notCalculated));
+  lines.push_back(texts::summaryOutcomes(s.run.posted, s.run.updated, s.run.leftOut, s.run.notCalculated));
+  if (s.withoutResult > 0) lines.push_back(texts::summaryWithoutResult(s.withoutResult));
   auto reasons = [&](const std::string& heading, const std::vector<std::pair<std::string, int64_t>>& by) {
     if (by.empty()) return;
     lines.push_back(heading);

@@ -142,6 +142,19 @@ RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
     auto& to = r[0] == result::kPosted ? s.notUpdatedBy : r[0] == result::kLeftOut ? s.leftOutBy : s.notCalculatedBy;
     to.emplace_back(r[1], std::stoll(r[2]));
   }
+  const Rows counts = db.query(
+      "SELECT count(*), coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
+      "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
+      "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE " +
+          ofRun(""),
+      {run.number, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
+       std::string_view(result::kNotCalculated)});
+  const std::vector<std::string>& c = counts.at(0);
+  s.run.posted = std::stoll(c[1]);
+  s.run.updated = std::stoll(c[2]);
+  s.run.leftOut = std::stoll(c[3]);
+  s.run.notCalculated = std::stoll(c[4]);
+  s.withoutResult = run.selected > std::stoll(c[0]) ? run.selected - std::stoll(c[0]) : 0;
   const Rows changes = db.query(
       "SELECT coalesce(sum(CASE WHEN PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
       "coalesce(sum(CASE WHEN PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "

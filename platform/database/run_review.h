@@ -43,12 +43,15 @@ struct ResultInfo {
 const std::vector<std::string>& resultFigureColumns();
 
 struct RunSummary {
-  RunInfo run;
+  RunInfo run;  // its counts as RESULTADOS holds them (also for a run cut short)
   // (MOTIVO, count) of the employees left out and not calculated, and of
   // the posted employees whose record is not (to be) written.
   std::vector<std::pair<std::string, int64_t>> leftOutBy, notCalculatedBy, notUpdatedBy;
   int64_t up = 0, down = 0, same = 0;  // among the employees whose record is (to be) written
   int64_t procedureChanges = 0;
+  // Selected employees without a result row: a run cut short (killed)
+  // before it reached them.
+  int64_t withoutResult = 0;
   std::vector<ResultInfo> largest;  // the largest changes of percentage, largest first
 };
 

@@ -6,6 +6,18 @@ namespace {
 std::string s(std::string_view v) { return std::string(v); }
 std::string n(int64_t v) { return std::to_string(v); }
 
+// A label of a table of (name, label) by its name; the name itself when the
+// table has none.
+struct Label {
+  std::string_view name, label;
+};
+template <size_t N>
+std::string labelOf(const Label (&labels)[N], std::string_view name) {
+  for (const Label& l : labels)
+    if (l.name == name) return s(l.label);
+  return s(name);
+}
+
 }  // namespace
 
 std::string summaryTitle(int64_t run, std::string_view kind, std::string_view state, std::string_view start,
@@ -23,6 +35,11 @@ std::string summarySelection(int64_t selected, int64_t outByState, int64_t outBy
 std::string summaryOutcomes(int64_t posted, int64_t updated, int64_t leftOut, int64_t notCalculated) {
   return "  Liquidados: " + n(posted) + " (" + n(updated) + " con su registro actualizado). Excluidos: " + n(leftOut) +
          ". No calculados: " + n(notCalculated);
+}
+
+std::string summaryWithoutResult(int64_t employees) {
+  return "  Sin resultado: " + n(employees) +
+         " (la corrida se cortó antes de llegar a ellos; su registro en EMP y EMV quedó como estaba)";
 }
 
 std::string summaryReason(int64_t count, std::string_view reasonText) {
@@ -91,9 +108,6 @@ std::string employeeNotInRun(std::string_view code, int64_t run) {
 }
 
 std::string figureLabel(std::string_view column) {
-  struct Label {
-    std::string_view column, label;
-  };
   static constexpr Label kLabels[] = {
       {"PORC_ANTERIOR", "Porcentaje anterior"},
       {"PORC_NUEVO", "Porcentaje nuevo"},
@@ -118,9 +132,7 @@ std::string figureLabel(std::string_view column) {
       {"VARIABLE_NUEVA", "Valor nuevo de la variable"},
       {"HUELLA", "Huella"},
   };
-  for (const Label& l : kLabels)
-    if (l.column == column) return s(l.label);
-  return s(column);
+  return labelOf(kLabels, column);
 }
 
 std::string historyHeading() {
@@ -209,9 +221,6 @@ std::string approvalWriteFailed(std::string_view code, std::string_view table, s
 }
 
 std::string runLabel(std::string_view what) {
-  struct Label {
-    std::string_view what, label;
-  };
   static constexpr Label kLabels[] = {
       {"NUMERO", "Corrida"},
       {"CLASE", "Clase"},
@@ -245,9 +254,7 @@ std::string runLabel(std::string_view what) {
       {"APROBO", "Aprobada por"},
       {"APROBADA", "Aprobada el"},
   };
-  for (const Label& l : kLabels)
-    if (l.what == what) return s(l.label);
-  return s(what);
+  return labelOf(kLabels, what);
 }
 
 std::string noRuns(std::string_view database) {

@@ -17,6 +17,7 @@ std::string summaryTitle(int64_t run, std::string_view kind, std::string_view st
                          std::string_view desde, std::string_view hasta, std::string_view concepto);
 std::string summarySelection(int64_t selected, int64_t outByState, int64_t outByFlag, int64_t outByFilter);
 std::string summaryOutcomes(int64_t posted, int64_t updated, int64_t leftOut, int64_t notCalculated);
+std::string summaryWithoutResult(int64_t employees);
 // One line of a list of reasons: "  12  <reason>".
 std::string summaryReason(int64_t count, std::string_view reasonText);
 std::string summaryLeftOutHeading();

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -276,7 +276,9 @@ TEST_F(RunEndedAnywhere, AnApprovalKilledAnywhereAppliesAllOrNone) {
   int applied = 0;
   const int midway = killAtRandom(
       draft, "approval", points, seconds * 1.2,
-      [&](const fs::path& db) { return std::vector<std::string>{RETEFUENTE_BINARY, "aprobar", db.string()}; },
+      [&](const fs::path& db) {
+        return std::vector<std::string>{RETEFUENTE_BINARY, "aprobar", db.string()};
+      },
       [&](const fs::path& db, const std::string& what) {
         const Outcome got = outcome(db);
         const std::string state = query(db, "SELECT ESTADO FROM CORRIDAS WHERE NUMERO = 1").at(0).at(0);
