@@ -17,6 +17,10 @@ int traceCommand(const std::vector<std::string>& words);
 int verifyCommand(const std::vector<std::string>& words);
 int uvtCommand(const std::vector<std::string>& words);
 int plantillaCommand(const std::vector<std::string>& words);
+int reviewCommand(const std::vector<std::string>& words);
+int approveCommand(const std::vector<std::string>& words);
+int discardCommand(const std::vector<std::string>& words);
+int historyCommand(const std::vector<std::string>& words);
 
 // The help texts: the command's overview, and one command's details (empty
 // when there is no such command).

@@ -11,6 +11,7 @@
 #include "platform/texts/init.h"
 #include "platform/texts/ley.h"
 #include "platform/texts/plantilla.h"
+#include "platform/texts/revisar.h"
 #include "platform/texts/run.h"
 #include "platform/texts/traza.h"
 #include "platform/texts/verificar.h"
@@ -32,6 +33,10 @@ std::string commandHelp(std::string_view command) {
   if (command == "verificar") return texts::verificarHelp();
   if (command == "traza") return texts::trazaHelp();
   if (command == "uvt") return texts::uvtHelp();
+  if (command == "revisar") return texts::revisarHelp();
+  if (command == "aprobar") return texts::aprobarHelp();
+  if (command == "descartar") return texts::descartarHelp();
+  if (command == "historial") return texts::historialHelp();
   return {};
 }
 

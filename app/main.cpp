@@ -27,9 +27,10 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {"init", app::initCommand},        {"demo", app::demoCommand}, {"plantilla", app::plantillaCommand},
-    {"import", app::importCommand},    {"run", app::runCommand},   {"traza", app::traceCommand},
-    {"verificar", app::verifyCommand}, {"uvt", app::uvtCommand},
+    {"init", app::initCommand},        {"demo", app::demoCommand},         {"plantilla", app::plantillaCommand},
+    {"import", app::importCommand},    {"run", app::runCommand},           {"traza", app::traceCommand},
+    {"verificar", app::verifyCommand}, {"uvt", app::uvtCommand},           {"revisar", app::reviewCommand},
+    {"aprobar", app::approveCommand},  {"descartar", app::discardCommand}, {"historial", app::historyCommand},
 };
 
 std::vector<std::string> commandNames() {

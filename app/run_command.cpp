@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -24,9 +25,14 @@
 #include "app/law_of_run.h"
 #include "app/prerun_checks.h"
 #include "app/run_options.h"
+#include "app/run_summary.h"
 #include "host/day_number.h"
+#include "host/globals.h"
 #include "platform/database/error.h"
+#include "platform/database/run_review.h"
 #include "platform/platform_host.h"
+#include "platform/texts/corridas.h"
+#include "platform/texts/revisar.h"
 #include "platform/texts/run.h"
 
 namespace app {
@@ -46,6 +52,47 @@ Procedure loadAddOn() {
   return reinterpret_cast<Procedure>(symbol);
 }
 
+// What CORRIDAS records of this run when it starts.
+platform::RunDescription describe(const RunOptions& o, const platform::PlatformHost& host) {
+  platform::RunDescription d;
+  d.draft = o.borrador;
+  d.usuario = host::GLO.USUARIO.trimmed();
+  d.version = std::string("retefuente ") + RETEFUENTE_VERSION;
+  if (o.desde) d.desde = host::isoDate(*o.desde);
+  if (o.hasta) d.hasta = host::isoDate(*o.hasta);
+  // The year of the UVT and tax table the run used: under a later law the
+  // year of application, which the law of the run has put in SYF:ANO.
+  d.ano = host::SYF.ANO.trimmed();
+  d.mes = o.mes;
+  d.periodo = o.periodo;
+  d.concepto = host.CPT.CONCEPTO;
+  d.filtro = o.filtro;
+  d.ley = host.LEY.LEY.trimmed();
+  return d;
+}
+
+// The end of a recorded run: its number, its summary and where its outputs are.
+void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
+  const int64_t number = host.data().runNumber();
+  if (number == 0) return;
+  try {
+    platform::Connection& db = host.data().connection();
+    const std::optional<platform::RunInfo> run = platform::runInfo(db, number);
+    if (!run) return;
+    for (const std::string& line : summaryLines(db, *run, 5)) std::cout << line << "\n";
+    const std::string base(host::SYF.TMPFILE.trimmed());
+    std::vector<std::string> files = {base + ".pdf"};
+    if (host::isDestination(host::SYF.DESTINO.full(), host::Destination::Archivo))
+      files.push_back(base + std::string(host::kExportFileExtension));
+    if (host::isDestination(host::SYF.DESTINO.full(), host::Destination::MetaFile))
+      files.push_back(base + std::string(host::kPageIndexExtension));
+    std::cout << texts::runEndOutputs(files) << "\n" << texts::runEndNextStep(o.database, number, o.borrador) << "\n";
+    std::cout.flush();
+  } catch (const platform::Error& e) {
+    std::cerr << texts::runProblem(e.what()) << "\n";
+  }
+}
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& words) {
@@ -63,6 +110,12 @@ int runCommand(const std::vector<std::string>& words) {
   // stays the period's year of the report header.
   if (law.later) host::SYF.ANO = law.year;
   host.LEY = leyRecord(law);
+  // Every run is recorded; RETEFUENTE_SIN_REGISTRO=1 leaves a direct run
+  // unrecorded, for the benchmark that measures what recording costs.
+  const char* unrecorded = std::getenv("RETEFUENTE_SIN_REGISTRO");
+  if (options.borrador || unrecorded == nullptr || std::string(unrecorded) != "1")
+    host.data().describeRun(describe(options, host));
+  if (options.borrador) host.pageReport().setDraftMark(texts::draftMark(0));
   host.data().beginRun();
 
   // The procedure catches its own ending; anything else that escapes it is a
@@ -81,6 +134,7 @@ int runCommand(const std::vector<std::string>& words) {
   });
   caller.join();
 
+  host.data().finishRecording(host.applicationEnded());
   std::vector<std::string> problems;
   try {
     host.data().finishRun();
@@ -90,6 +144,7 @@ int runCommand(const std::vector<std::string>& words) {
   if (!escaped.empty()) problems.push_back(texts::runProcedureFailed(escaped));
   for (const std::string& p : host.problems()) problems.push_back(p);
   for (const std::string& p : problems) std::cerr << texts::runProblem(p) << "\n";
+  printRunEnd(host, options);
 
   if (host.applicationEnded()) {
     std::cerr << texts::runApplicationEnded() << "\n";

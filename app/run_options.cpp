@@ -208,6 +208,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& words, bool terminal)
     else
       throw Refused(texts::runAlDetenerAnswer(*v));
   }
+  o.borrador = args.has("--borrador");
   if (auto v = args.value("--limite-filtro")) o.limiteFiltro = secondsValue("--limite-filtro", *v, 1, 86'400);
   // Unset or empty, the database layer's own wait.
   if (const char* v = std::getenv("RETEFUENTE_ESPERA"); v != nullptr && *v != '\0')

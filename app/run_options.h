@@ -29,6 +29,7 @@ struct RunOptions {
   // write transaction (RETEFUENTE_ESPERA), and the employee selection's time
   // limit (--limite-filtro); nullopt = the layer's own default.
   std::optional<std::chrono::seconds> espera, limiteFiltro;
+  bool borrador = false;  // --borrador: a draft, EMP and EMV left as they are
 };
 
 // Reads `run DB [options]` (the options of texts::runOptions()) and the

@@ -5,6 +5,9 @@
 //   run       a full `retefuente run` (tracing off, destination Archivo: report
 //             PDF, export file, employee rows and variables written)
 //   traced    the same run with tracing on for every employee
+//   unrec     the same run as `run` without its record (CORRIDAS, RESULTADOS;
+//             RETEFUENTE_SIN_REGISTRO=1), run alternately with it: rec/unr is
+//             what recording costs
 // Times are medians of several runs; the peak resident memory is the run's.
 // Before every run the employees' percentages and variables are changed, so
 // that each run really writes (SQLite skips pages whose bytes do not change).
@@ -41,6 +44,7 @@ double median(std::vector<double> v) {
 }
 
 Timing runCommand(const std::vector<std::string>& args) {
+  std::fflush(stdout);  // the child must not write what this process holds
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -50,6 +54,7 @@ Timing runCommand(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     if (std::freopen("/dev/null", "r", stdin) == nullptr) _exit(126);
     if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -120,8 +125,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   std::vector<double> perEmployee;  // µs, one per size
 
-  std::printf("%9s %9s %9s %9s %9s %10s %8s %8s %8s %8s %8s\n", "empleados", "floor s", "groupby s", "run s",
-              "traced s", "emp/s", "run/flr", "run/gby", "trc/run", "us/emp", "peak MB");
+  std::printf("%9s %9s %9s %9s %9s %9s %10s %8s %8s %8s %8s %8s %8s\n", "empleados", "floor s", "groupby s", "run s",
+              "traced s", "unrec s", "emp/s", "run/flr", "run/gby", "trc/run", "rec/unr", "us/emp", "peak MB");
   for (long n : sizes) {
     const std::string db = folder + "/scale-" + std::to_string(n) + ".db";
     for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(db + ext);
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
     platform::Connection conn;
     (void)conn.open(db, platform::Access::ReadWrite);
     exec(conn, "PRAGMA journal_mode=WAL");
-    std::vector<double> floor, groupBy, runs, traced;
+    std::vector<double> floor, groupBy, runs, traced, unrecorded;
     long peak = 0;
     for (int r = 0; r < repetitions; ++r) {
       floor.push_back(timeQuery(conn, "SELECT count(*), sum(VALOR) FROM MOVIMIENTOS"));
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
     auto prepare = [&](const char* debug) {
       exec(conn, "UPDATE EMP SET Procedimto = '2', PORC_RETENCION = abs(random() % 10000) / 100.0");
       exec(conn, "UPDATE EMV SET VALOR = abs(random() % 100000)");
-      exec(conn, "DELETE FROM RRU");
+      exec(conn, "DELETE FROM RRU; DELETE FROM RESULTADOS; DELETE FROM CORRIDAS");
       exec(conn, std::string("INSERT OR REPLACE INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', "
                              "'RetDebug', '") +
                      debug + "')");
@@ -173,6 +178,10 @@ int main(int argc, char** argv) {
       const Timing t = runCommand(runArgs);
       runs.push_back(t.seconds);
       peak = std::max(peak, t.maxRssKb);
+      prepare("No");
+      setenv("RETEFUENTE_SIN_REGISTRO", "1", 1);
+      unrecorded.push_back(runCommand(runArgs).seconds);
+      unsetenv("RETEFUENTE_SIN_REGISTRO");
     }
     for (int r = 0; r < repetitions; ++r) {
       prepare("1");
@@ -180,10 +189,11 @@ int main(int argc, char** argv) {
     }
     (void)conn.close();
 
-    const double f = median(floor), g = median(groupBy), run = median(runs), tr = median(traced);
-    std::printf("%9ld %9.3f %9.3f %9.3f %9.3f %10.0f %8.2f %8.2f %8.2f %8.1f %8.1f\n", n, f, g, run, tr,
-                static_cast<double>(n) / run, run / f, run / g, tr / run, run * 1e6 / static_cast<double>(n),
-                static_cast<double>(peak) / 1024);
+    const double f = median(floor), g = median(groupBy), run = median(runs), tr = median(traced),
+                 unrec = median(unrecorded);
+    std::printf("%9ld %9.3f %9.3f %9.3f %9.3f %9.3f %10.0f %8.2f %8.2f %8.2f %8.3f %8.1f %8.1f\n", n, f, g, run, tr,
+                unrec, static_cast<double>(n) / run, run / f, run / g, tr / run, run / unrec,
+                run * 1e6 / static_cast<double>(n), static_cast<double>(peak) / 1024);
     std::fprintf(stderr, "  (company of %ld employees generated in %.2f s)\n", n, genSeconds);
     std::fflush(stdout);
     perEmployee.push_back(run * 1e6 / static_cast<double>(n));

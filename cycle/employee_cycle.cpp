@@ -17,6 +17,7 @@
 #include <string>
 
 #include "cycle/employee_filter.h"
+#include "cycle/outcome.h"
 #include "cycle/pipeline.h"
 #include "cycle/posting.h"
 #include "host/day_number.h"
@@ -151,7 +152,10 @@ bool calculateEmployee(Run& run) {
   traceDebugEmployee(run);
 
   // Hired on or after the end of the period: left out without a trace.
-  if (run.EMP.F_ANTIGUEDAD >= run.LOC.F_FIN) return true;
+  if (run.EMP.F_ANTIGUEDAD >= run.LOC.F_FIN) {
+    tellOutcome(run, host::Outcome::HiredAfterPeriod);
+    return true;
+  }
 
   setTraceSwitchForEmployee(run);
   run.VlrRFT = 0;
@@ -199,6 +203,7 @@ bool calculateEmployee(Run& run) {
           .text(" RetSinActEMP ")
           .raw(run.PrfSinActEMP)
           .write();
+      tellOutcome(run, host::Outcome::KeptInProcedure1);
       return true;
     }
     // Calculated and printed, never updated.
@@ -214,6 +219,7 @@ bool calculateEmployee(Run& run) {
   run.RetVlrUVT = run.host.LEERESSO_P("UVT", run.SYF.ANO.full(), 1, 0);
   if (!(run.RetVlrUVT > 0) || !std::isfinite(run.RetVlrUVT)) {
     TraceLine(run).text("Tabla ESSO ValorUVT No encontrado , para el AÑO SYF:ANO ").raw(run.SYF.ANO).insertDirect();
+    tellOutcome(run, host::Outcome::NoUvtValue);
     return false;
   }
 
@@ -277,7 +283,10 @@ bool calculateEmployee(Run& run) {
           .text(" LOC:F_FIN ")
           .date(run.LOC.F_FIN)
           .write();
-    if (run.RteTopDias > days) return true;
+    if (run.RteTopDias > days) {
+      tellOutcome(run, host::Outcome::TooFewDays);
+      return true;
+    }
   }
 
   calculaDenominadores(run);

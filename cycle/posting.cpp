@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cycle/outcome.h"
 #include "host/host_facts.h"
 #include "output/export_file.h"
 #include "output/report.h"
@@ -61,6 +62,9 @@ void postResult(Run& run) {
         .text(" Procedimiento anterior ")
         .raw(run.EMP.Procedimto)
         .write();
+    tellOutcome(run, run.ERR == 1   ? host::Outcome::NoIncome
+                     : run.ERR == 2 ? host::Outcome::InvalidDivisor
+                                    : host::Outcome::OtherError);
     return;
   }
 
@@ -86,13 +90,17 @@ void postResult(Run& run) {
         .raw(run.LOC.PROCEDIMTO2)
         .write();
 
-  if (notToUpdate(run)) return;
+  if (notToUpdate(run)) {
+    tellOutcome(run, host::Outcome::Posted, false);
+    return;
+  }
 
   // The percentage written is the one on the report (2 decimals). A failed
   // write is not reported here: the host counts it for the end of the run.
   run.EMP.PORC_RETENCION = run.RPT.RFTE_ACT.value();
   run.EMP.Procedimto = "2";
   (void)run.host.updateEmployee();
+  tellOutcome(run, host::Outcome::Posted, true);
 
   if (run.tracing()) {
     const std::string text = run.EMP.EMPLEADO.str() + " % " + std::string(run.RPT.RFTE_ACT.text());

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/employee_outcome.h"
 #include "host/number_text.h"
 #include "host/records.h"
 #include "host/report_engine.h"
@@ -104,6 +105,10 @@ class Host {
   virtual Status addTraceLine(std::string_view text) = 0;
   // Inserts the trace lines held back, at the end of an employee.
   virtual Status endTraceLines() { return {}; }
+  // What became of the employee fetched last: called once for each employee
+  // the procedure fetches and finishes (not for one it is working on when
+  // the application ends at a stop message), after its last write.
+  virtual void employeeOutcome(const EmployeeOutcome& outcome) { (void)outcome; }
 
   // Payroll function library.
   virtual std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view deflt2,

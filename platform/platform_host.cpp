@@ -6,6 +6,7 @@
 #include "host/host_facts.h"
 #include "platform/database/error.h"
 #include "platform/text_file.h"
+#include "platform/texts/corridas.h"
 #include "platform/texts/platform_host.h"
 
 namespace platform {
@@ -104,7 +105,12 @@ std::vector<std::string> PlatformHost::problems() const {
   return all;
 }
 
-host::Status PlatformHost::selectEmployees(std::string_view sql) { return data_.selectEmployees(sql); }
+host::Status PlatformHost::selectEmployees(std::string_view sql) {
+  host::Status s = data_.selectEmployees(sql);
+  // A draft's pages carry its mark, with its number once it has one.
+  if (data_.draft()) report_.setDraftMark(texts::draftMark(data_.runNumber()));
+  return s;
+}
 bool PlatformHost::nextEmployee() { return data_.nextEmployee(EMP); }
 host::Status PlatformHost::updateEmployee() { return data_.updateEmployee(EMP); }
 host::Status PlatformHost::selectPolicy(std::string_view sql) { return data_.selectPolicy(sql); }
@@ -115,6 +121,9 @@ host::Status PlatformHost::putEmployeeVariable() { return data_.putEmployeeVaria
 host::Status PlatformHost::getPayrollType() { return data_.getPayrollType(TNM); }
 host::Status PlatformHost::addTraceLine(std::string_view text) { return data_.addTraceLine(text); }
 host::Status PlatformHost::endTraceLines() { return data_.writePendingTraceLines(); }
+void PlatformHost::employeeOutcome(const host::EmployeeOutcome& outcome) {
+  data_.employeeOutcome(outcome, CPT.CONCEPTO, host::SYF.ANO.full(), PRF, VSY);
+}
 
 std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view,
                                     std::string_view code, std::optional<uint8_t>) {

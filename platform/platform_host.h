@@ -69,6 +69,7 @@ class PlatformHost : public host::Host {
   host::Status getPayrollType() override;
   host::Status addTraceLine(std::string_view text) override;
   host::Status endTraceLines() override;
+  void employeeOutcome(const host::EmployeeOutcome& outcome) override;
 
   std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view deflt2, std::string_view code,
                         std::optional<uint8_t> flag) override;

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsqlite3-dev sqlite3
+  libxxhash-dev libxlsxwriter-dev python3-openpyxl
   libcairo2-dev fonts-liberation fontconfig
   libgtest-dev libgmock-dev googletest
   poppler-utils libwmf-bin fonts-urw-base35 faketime

@@ -114,53 +114,73 @@ void EmployeeSelection::findDuplicateCodes() {
   if (rc != SQLITE_DONE) frame_.readFailed(texts::duplicateCodesRead());
 }
 
+int EmployeeSelection::readRow(std::string_view code, host::EmpRecord& emp) {
+  Statement& s = empByCode_;
+  s.reset().bindTrimmed(1, code);
+  ResetOnExit done{s};
+  const int rc = s.step();
+  if (rc != SQLITE_ROW) return rc;
+  const std::string_view found = host::rtrim(s.text(1));
+  if (host::utf8::characterCount(found) > kEmployeeCodeWidth) {
+    // Cut to the record's width the code would be another employee's (or
+    // no one's) key for the movements, the work variables, the employee
+    // variable and the trace.
+    problems_.add(texts::employeeCodeTooLong(host::utf8::cut(found, 60), kEmployeeCodeWidth));
+    return SQLITE_TOOBIG;
+  }
+  currentRowid_ = s.integer(0);
+  code_.assign(found);
+  emp.EMPLEADO = s.text(1);
+  emp.APELLIDOS = s.text(2);
+  emp.NOMBRES = s.text(3);
+  emp.F_ANTIGUEDAD = dateOf(problems_, s, 4, "EMP", "F_ANTIGUEDAD", s.text(1));
+  emp.TIPO_NOM = s.text(5);
+  emp.CLASE_NOM = s.text(6);
+  emp.Procedimto = s.text(7);
+  emp.PORC_RETENCION = realOf(problems_, s, 8, "EMP", "PORC_RETENCION", found);
+  emp.CENTRO_COSTO = s.text(9);
+  emp.TIPO_SALARIO = s.text(10);
+  emp.PRC_PRESTACIONAL = realOf(problems_, s, 11, "EMP", "PRC_PRESTACIONAL", found);
+  emp.ESTADO = s.text(12);
+  emp.IND_P_LIQ = s.text(13);
+  return SQLITE_ROW;
+}
+
+bool EmployeeSelection::find(std::string_view code, host::EmpRecord& emp) {
+  currentRowid_ = -1;
+  return readRow(code, emp) == SQLITE_ROW;
+}
+
 bool EmployeeSelection::next(host::EmpRecord& emp) {
   currentRowid_ = -1;
   while (nextRow_ < ends_.size()) {
     const std::string_view code = selected(nextRow_);
     position_ = nextRow_++;
-    if (!duplicateCodes_.empty() && duplicateCodes_.count(std::string(host::rtrim(code)))) continue;
-    Statement& s = empByCode_;
-    s.reset().bindTrimmed(1, code);
-    ResetOnExit done{s};
-    const int rc = s.step();
-    if (rc == SQLITE_DONE) continue;  // the selected code has no EMP row
-    if (rc != SQLITE_ROW) {
+    auto skip = [&](SelectionSkip why, std::string detail = {}) {
+      skipped_.push_back({position_, std::string(host::rtrim(code)), why, std::move(detail)});
+    };
+    if (!duplicateCodes_.empty() && duplicateCodes_.count(std::string(host::rtrim(code)))) {
+      skip(SelectionSkip::DuplicateCode);
+      continue;
+    }
+    const int rc = readRow(code, emp);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+      skip(SelectionSkip::NoRow);  // the selected code has no EMP row
+    } else if (rc == SQLITE_TOOBIG) {
+      skip(SelectionSkip::CodeTooLong);
+    } else {
       // That employee is not calculated (named); the next ones are.
       const std::string trimmed(host::rtrim(code));
+      skip(SelectionSkip::RowUnreadable, db_.errorText());
       frame_.notCalculated(texts::employeeNotCalculated(trimmed, db_.errorText()));
       frame_.readFailed(texts::rowsOf("EMP", trimmed), false);
-      continue;
     }
-    const std::string_view found = host::rtrim(s.text(1));
-    if (host::utf8::characterCount(found) > kEmployeeCodeWidth) {
-      // Cut to the record's width the code would be another employee's (or
-      // no one's) key for the movements, the work variables, the employee
-      // variable and the trace.
-      problems_.add(texts::employeeCodeTooLong(host::utf8::cut(found, 60), kEmployeeCodeWidth));
-      continue;
-    }
-    currentRowid_ = s.integer(0);
-    code_.assign(found);
-    emp.EMPLEADO = s.text(1);
-    emp.APELLIDOS = s.text(2);
-    emp.NOMBRES = s.text(3);
-    emp.F_ANTIGUEDAD = dateOf(problems_, s, 4, "EMP", "F_ANTIGUEDAD", s.text(1));
-    emp.TIPO_NOM = s.text(5);
-    emp.CLASE_NOM = s.text(6);
-    emp.Procedimto = s.text(7);
-    emp.PORC_RETENCION = realOf(problems_, s, 8, "EMP", "PORC_RETENCION", found);
-    emp.CENTRO_COSTO = s.text(9);
-    emp.TIPO_SALARIO = s.text(10);
-    emp.PRC_PRESTACIONAL = realOf(problems_, s, 11, "EMP", "PRC_PRESTACIONAL", found);
-    emp.ESTADO = s.text(12);
-    emp.IND_P_LIQ = s.text(13);
-    return true;
   }
   return false;
 }
 
-host::Status EmployeeSelection::update(const host::EmpRecord& emp) {
+host::Status EmployeeSelection::update(const host::EmpRecord& emp, bool write) {
   const std::string who(emp.EMPLEADO.trimmed());
   auto notAvailable = [&](const std::string& text) {
     frame_.writeRefused(WriteKind::EmployeeRow, texts::writeRefused(who, text));
@@ -174,6 +194,9 @@ host::Status EmployeeSelection::update(const host::EmpRecord& emp) {
   // A percentage that could not be read back (see numberOf) is not written.
   if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable(texts::percentageNotFinite());
   if (std::fabs(emp.PORC_RETENCION) >= kLargestMagnitude) return notAvailable(texts::percentageTooLarge());
+  // The row was read by its rowid in this transaction, which holds the
+  // write lock: it is there to be written.
+  if (!write) return {};
   Statement& u = empUpdate_;
   u.reset().bind(1, emp.PORC_RETENCION).bindTrimmed(2, emp.Procedimto.full()).bind(3, currentRowid_);
   if (host::Status written = u.run(); !written.ok()) {

@@ -29,6 +29,9 @@
 
 namespace platform {
 
+// Why an employee of the selection is not handed to the procedure.
+enum class SelectionSkip { DuplicateCode, CodeTooLong, NoRow, RowUnreadable };
+
 class EmployeeSelection {
  public:
   // Prepares the reads and the update of EMP on `db`; throws Error when one
@@ -53,10 +56,27 @@ class EmployeeSelection {
   // Writes the percentage and the procedure code into the row fetched last.
   // A percentage that is not finite or has 15 digits or more before the
   // point is not written (it could not be read back): a failed update.
-  host::Status update(const host::EmpRecord& emp);
+  // With `write` false the checks are made and nothing is written (a
+  // draft): the answer is the one the write would have given.
+  host::Status update(const host::EmpRecord& emp, bool write = true);
+  // Reads the EMP row of `code` as next() reads it and makes it the row
+  // fetched last; false when there is none (or it cannot be read).
+  bool find(std::string_view code, host::EmpRecord& emp);
+
+  // The employees of the selection that next() passed over since the last
+  // call, with why (run_recorder.h).
+  struct Skip {
+    size_t position;
+    std::string code;
+    SelectionSkip why;
+    std::string detail;
+  };
+  std::vector<Skip> takeSkipped() { return std::move(skipped_); }
 
  private:
   void findDuplicateCodes();
+  // Reads the row of `code` into `emp`: SQLITE_ROW, SQLITE_DONE or the error.
+  int readRow(std::string_view code, host::EmpRecord& emp);
   std::string_view selected(size_t row) const;
 
   Connection& db_;
@@ -73,6 +93,7 @@ class EmployeeSelection {
   // Codes held by more than one row of EMP (without trailing blanks): not
   // calculated.
   std::unordered_set<std::string> duplicateCodes_;
+  std::vector<Skip> skipped_;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/database/movement_reader.h"
 
+#include "platform/database/fingerprint.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -147,6 +149,7 @@ void MovementReader::read(std::string_view code, EmployeeMovements& out) {
     auto last = out.movements.begin() + static_cast<std::ptrdiff_t>(out.conceptStart[i + 1]);
     if (!std::is_sorted(first, last, byDayThenRowid)) std::sort(first, last, byDayThenRowid);
   }
+  digestMovements(out);
 }
 
 void MovementReader::collect(Statement& read, EmployeeMovements& out) {

@@ -56,6 +56,9 @@ struct EmployeeMovements {
     std::string first;
   } badValor, badCantidad;
   int rc = SQLITE_DONE;  // how the read ended: SQLITE_DONE, or the error that cut it short
+  // The fingerprint of the movements as read (fingerprint.h), made by the
+  // reader, on the reader's thread.
+  uint64_t digestHigh = 0, digestLow = 0;
 };
 
 class MovementReader {

@@ -40,6 +40,13 @@ class MovementSums {
   // to `end`, days included. A sum that is not finite is 0, and named.
   double sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end, bool cantidad);
 
+  // The movements of `empleado` as its sums read them (read now unless they
+  // are the ones read last).
+  const EmployeeMovements& movementsOf(std::string_view empleado) {
+    load(empleado);
+    return current_;
+  }
+
   // A new selection: what was read ahead for the last one is dropped.
   void selectionChanged();
   // Reads the movements of the selection's `codes` ahead of the run (only

@@ -36,6 +36,7 @@
 #include "platform/database/payroll_records.h"
 #include "platform/database/payroll_tables.h"
 #include "platform/database/problem_log.h"
+#include "platform/database/run_recorder.h"
 #include "platform/database/schema.h"
 #include "platform/database/trace_batch.h"
 #include "platform/database/write_frame.h"
@@ -114,6 +115,7 @@ struct PayrollData::Parts {
         lock(path, st.st_dev, st.st_ino),
         frame(db, path, problems),
         trace(db, path, frame),
+        recorder(db, path, problems, frame),
         records(db, path, problems, frame),
         tables(db, path, problems, frame),
         movements(db, path, problems, frame, tables),
@@ -125,6 +127,7 @@ struct PayrollData::Parts {
   ProblemLog problems;
   WriteFrame frame;
   TraceBatch trace;
+  RunRecorder recorder;
   PayrollRecords records;
   PayrollTables tables;
   MovementSums movements;
@@ -161,6 +164,82 @@ void PayrollData::beginRun() {
     p.lock.release();
     throw;
   }
+  if (p.recorder.described()) {
+    // The run's trace lines are those after the ones already there.
+    Statement last;
+    if (last.prepare(p.db, "SELECT coalesce(max(ID), 0) FROM RRU").ok() && last.next())
+      p.recorder.setTraceStart(last.integer(0) + 1);
+  }
+}
+
+void PayrollData::describeRun(RunDescription description) { parts_->recorder.describe(std::move(description)); }
+bool PayrollData::draft() const { return parts_->recorder.draft(); }
+int64_t PayrollData::runNumber() const { return parts_->recorder.number(); }
+
+void PayrollData::employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
+                                  const host::PrfRecord& prf, const host::VsyRecord& vsy) {
+  Parts& p = *parts_;
+  if (!p.recorder.number()) return;
+  // An employee who was calculated depends on all of its movements, read
+  // for its sums (read now only when no sum asked for them).
+  const bool calculated = outcome.outcome == host::Outcome::Posted || outcome.outcome == host::Outcome::NoIncome ||
+                          outcome.outcome == host::Outcome::InvalidDivisor ||
+                          outcome.outcome == host::Outcome::OtherError;
+  const EmployeeMovements* movements = calculated ? &p.movements.movementsOf(p.selection.code()) : nullptr;
+  p.recorder.outcome(
+      outcome,
+      [&] {
+        Fingerprint f;
+        f.policy(prf, vsy);
+        p.tables.fingerprint(f, code, year, prf.Clase_TImp.full());
+        return f.hex();
+      },
+      movements);
+}
+
+ApprovalOutcome PayrollData::approveDraft(const ApprovalRequest& request) {
+  Parts& p = *parts_;
+  beginRun();
+  ApprovalOutcome o;
+  try {
+    o = platform::approveDraft({p.db, p.tables, p.records, p.selection, p.movements}, request);
+  } catch (const Error& e) {
+    o.kind = ApprovalOutcome::Kind::Failed;
+    o.failure = e.what();
+    (void)p.db.exec("ROLLBACK");
+  }
+  finishRun();
+  if (o.kind == ApprovalOutcome::Kind::Applied && failedWrites() > 0) {
+    o.kind = ApprovalOutcome::Kind::Failed;
+    for (const std::string& problem : problems()) o.failure += (o.failure.empty() ? "" : "; ") + problem;
+  }
+  return o;
+}
+
+ApprovalOutcome PayrollData::discardDraft(int64_t run) {
+  Parts& p = *parts_;
+  beginRun();
+  ApprovalOutcome o;
+  try {
+    o = platform::discardDraft(p.db, run);
+  } catch (const Error& e) {
+    o.kind = ApprovalOutcome::Kind::Failed;
+    o.failure = e.what();
+    (void)p.db.exec("ROLLBACK");
+  }
+  finishRun();
+  return o;
+}
+
+void PayrollData::finishRecording(bool ended) {
+  Parts& p = *parts_;
+  if (!p.recorder.described()) return;
+  p.frame.closeEmployee();
+  try {
+    p.recorder.finish(ended);
+  } catch (const Error& e) {
+    p.frame.writeRefused(WriteKind::Frame, e.what());
+  }
 }
 
 void PayrollData::finishRun() {
@@ -189,7 +268,21 @@ host::Status PayrollData::selectEmployees(std::string_view sql) {
   p.frame.closeEmployee();
   p.movements.selectionChanged();
   host::Status status = p.selection.select(sql, p.selectionLimit);
-  if (status.ok()) p.movements.readAhead(p.selection.codes());
+  // Recording starts with a selection: a run refused before it selects
+  // anyone leaves the database as it was (unless it wrote trace lines).
+  if (status.ok() && p.recorder.described() && !p.recorder.number()) {
+    try {
+      p.trace.tieTo(p.recorder.start());
+    } catch (const Error& e) {
+      // The run goes on unrecorded; the end of the run says so.
+      p.frame.writeRefused(WriteKind::Frame, e.what());
+      p.recorder.stop();
+    }
+  }
+  if (status.ok()) {
+    p.recorder.selected(p.selection.codes());
+    p.movements.readAhead(p.selection.codes());
+  }
   return status;
 }
 
@@ -197,23 +290,45 @@ bool PayrollData::nextEmployee(host::EmpRecord& emp) {
   Parts& p = *parts_;
   p.frame.closeEmployee();
   const bool found = p.selection.next(emp);
+  for (const EmployeeSelection::Skip& s : p.selection.takeSkipped())
+    p.recorder.skipped(s.position, s.code, s.why, s.detail);
   p.movements.employeeChanged(p.selection.position());
-  if (found) p.frame.openEmployee(p.selection.code());
+  if (found) {
+    p.frame.openEmployee(p.selection.code());
+    p.recorder.fetched(p.selection.position(), emp);
+  }
   return found;
 }
 
 size_t PayrollData::employeesBefore() const { return parts_->selection.position(); }
 size_t PayrollData::employeesSelected() const { return parts_->selection.size(); }
 
-host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) { return parts_->selection.update(emp); }
+host::Status PayrollData::updateEmployee(const host::EmpRecord& emp) {
+  Parts& p = *parts_;
+  host::Status s = p.selection.update(emp, !p.recorder.draft());
+  p.recorder.employeeRowWritten(emp, s);
+  return s;
+}
 host::Status PayrollData::selectPolicy(std::string_view sql) { return parts_->records.selectPolicy(sql); }
 bool PayrollData::nextPolicy(host::PrfRecord& prf) { return parts_->records.nextPolicy(prf); }
-host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) { return parts_->records.getEmployeeVariable(emv); }
+host::Status PayrollData::getEmployeeVariable(host::EmvRecord& emv) {
+  host::Status s = parts_->records.getEmployeeVariable(emv);
+  parts_->recorder.employeeVariableFound(emv, s.ok());
+  return s;
+}
+// A draft answers as the write would have: the add follows a get that
+// found no row, the put one that found it, in the run's own transaction.
 host::Status PayrollData::addEmployeeVariable(const host::EmvRecord& emv) {
-  return parts_->records.addEmployeeVariable(emv);
+  Parts& p = *parts_;
+  host::Status s = p.recorder.draft() ? host::Status{} : p.records.addEmployeeVariable(emv);
+  if (s.ok()) p.recorder.employeeVariableWritten(emv);
+  return s;
 }
 host::Status PayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
-  return parts_->records.putEmployeeVariable(emv);
+  Parts& p = *parts_;
+  host::Status s = p.recorder.draft() ? host::Status{} : p.records.putEmployeeVariable(emv);
+  if (s.ok()) p.recorder.employeeVariableWritten(emv);
+  return s;
 }
 host::Status PayrollData::getPayrollType(host::TnmRecord& tnm) { return parts_->records.getPayrollType(tnm); }
 host::Status PayrollData::addTraceLine(std::string_view text) { return parts_->trace.add(text); }
@@ -234,7 +349,9 @@ double PayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
   return parts_->tables.LEERESSO_P(name, year);
 }
 double PayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
-  return parts_->tables.LEERVRBTRB(current, number);
+  const double value = parts_->tables.LEERVRBTRB(current, number);
+  parts_->recorder.workVariableRead(number, value);
+  return value;
 }
 uint8_t PayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
   return parts_->tables.O_TABIMP(clase, base, tim);

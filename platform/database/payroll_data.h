@@ -49,7 +49,9 @@
 
 #include "host/host.h"
 #include "host/records.h"
+#include "platform/database/run_approval.h"
 #include "platform/database/run_lock.h"
+#include "platform/database/run_recorder.h"
 #include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
@@ -87,6 +89,28 @@ class PayrollData {
   // Commits what is complete now (before the user is asked something on the
   // terminal, so that no lock is held while the user thinks).
   void commitComplete();
+
+  // The record of the run (run_recorder.h): described before beginRun, it
+  // starts when the procedure first selects employees. A draft writes
+  // neither EMP nor EMV: it records what it would have written.
+  void describeRun(RunDescription description);
+  bool draft() const;
+  // The run's number once recording started; 0 otherwise.
+  int64_t runNumber() const;
+  // What the procedure says became of the employee fetched last; the run's
+  // concept `code`, year, policy record and system values are the run's
+  // inputs of its fingerprint.
+  void employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
+                       const host::PrfRecord& prf, const host::VsyRecord& vsy);
+  // Completes the run's record (before finishRun): `ended` when the
+  // application was ended at a stop message. A failure is among problems()
+  // and makes failedWrites() not 0.
+  void finishRecording(bool ended);
+
+  // Approves a draft, or discards one (run_approval.h), in one transaction
+  // that holds the run lock (as a run does: beginRun's waits and refusals).
+  ApprovalOutcome approveDraft(const ApprovalRequest& request);
+  ApprovalOutcome discardDraft(int64_t run);
 
   // How long the run waits for another run on this database to end, and for
   // another process's write transaction (every wait for one of SQLite's

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "platform/database/fingerprint.h"
 #include "platform/database/problem_log.h"
 #include "platform/database/sqlite_toolkit.h"
 #include "platform/database/write_frame.h"
@@ -41,6 +42,11 @@ class PayrollTables {
   // The concepts of a grouping (without trailing blanks); nullptr when the
   // grouping has none.
   const std::unordered_set<std::string>* conceptsOf(const std::string& grouping);
+
+  // Adds to `f` what a run's results depend on in these tables, as read
+  // (and kept) for the run: the parameters of `code`, every grouping, the
+  // yearly value UVT of `year` and the tax table of `clase`.
+  void fingerprint(Fingerprint& f, std::string_view code, std::string_view year, std::string_view clase);
 
   // Forgets everything read (a database changed while it is open).
   void forget();

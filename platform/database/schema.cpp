@@ -13,6 +13,7 @@
 
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
+#include "platform/database/run_tables.h"
 #include "platform/texts/database.h"
 
 namespace platform {
@@ -137,6 +138,8 @@ void createSchema(Connection& db) {
     (void)db.exec("ROLLBACK TO create_schema; RELEASE create_schema;");
     throw Error(texts::dbTablesNotCreated(fileOf(db), s.text));
   }
+  // The record of the runs (run_tables.h).
+  createRunTables(db);
 }
 
 void checkSchema(Connection& db, const std::string& path) {

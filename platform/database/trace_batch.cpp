@@ -17,12 +17,33 @@ std::string lineShown(const std::string& line) { return "'" + std::string(host::
 
 }  // namespace
 
+// Tied to a run, the run's number and the employee's code are the two
+// parameters after the lines', shared by every row of a batch.
+constexpr int kRunParameter = static_cast<int>(kTraceBatch) + 1;
+constexpr int kEmployeeParameter = kRunParameter + 1;
+
 TraceBatch::TraceBatch(Connection& db, const std::string& path, WriteFrame& frame)
-    : db_(db), frame_(frame), pending_(kTraceBatch) {
-  std::string batch = "INSERT INTO RRU (TEXTO) VALUES (?1)";
-  for (size_t i = 2; i <= kTraceBatch; ++i) batch += ", (?" + std::to_string(i) + ")";
-  prepareKept(db_, path, {{one_, "INSERT INTO RRU (TEXTO) VALUES (?1)"}, {batch_, batch}});
+    : db_(db), path_(path), frame_(frame), pending_(kTraceBatch) {
+  prepareInserts();
   frame_.setHeldWork(this);
+}
+
+void TraceBatch::prepareInserts() {
+  const std::string columns =
+      run_ ? "INSERT INTO RRU (TEXTO, CORRIDA, EMPLEADO) VALUES " : "INSERT INTO RRU (TEXTO) VALUES ";
+  auto row = [&](size_t i) {
+    const std::string line = "?" + std::to_string(i);
+    if (!run_) return "(" + line + ")";
+    return "(" + line + ", ?" + std::to_string(kRunParameter) + ", ?" + std::to_string(kEmployeeParameter) + ")";
+  };
+  std::string batch = columns + row(1);
+  for (size_t i = 2; i <= kTraceBatch; ++i) batch += ", " + row(i);
+  prepareKept(db_, path_, {{one_, columns + row(1)}, {batch_, batch}});
+}
+
+void TraceBatch::tieTo(int64_t number) {
+  run_ = number;
+  prepareInserts();
 }
 
 host::Status TraceBatch::add(std::string_view text) {
@@ -42,6 +63,7 @@ host::Status TraceBatch::add(std::string_view text) {
 int TraceBatch::insert(Statement& st, size_t first, size_t count) {
   // Bound without a copy: the lines outlive the one step.
   for (size_t i = 0; i < count; ++i) st.bindBorrowed(static_cast<int>(i + 1), pending_[first + i]);
+  if (run_) st.bind(kRunParameter, run_).bindTrimmed(kEmployeeParameter, frame_.currentCode());
   const int step = st.step();
   st.reset();
   return step == SQLITE_DONE || step == SQLITE_ROW ? SQLITE_OK : step;

@@ -10,6 +10,7 @@
 // what is stored and counted is what single inserts give.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ class TraceBatch final : public HeldWork {
   // line whose insert fails is.
   host::Status writePending();
 
+  // From now on each line is stored with the run `number` and the code of
+  // the employee it belongs to (RRU.CORRIDA, RRU.EMPLEADO; blank between
+  // employees). REQUIRES: RRU has those columns (run_tables.h). Throws Error
+  // when the inserts cannot be prepared.
+  void tieTo(int64_t number);
+
   // HeldWork: the employee's work is kept (its lines are written; a failure
   // is told at the next line), or undone (its lines are dropped).
   void keep() override;
@@ -45,8 +52,11 @@ class TraceBatch final : public HeldWork {
 
  private:
   int insert(Statement& st, size_t first, size_t count);
+  void prepareInserts();
 
   Connection& db_;
+  std::string path_;
+  int64_t run_ = 0;  // 0 = lines tied to no run
   WriteFrame& frame_;
   Statement one_, batch_;
   // The current employee's lines not yet inserted (the first pendingLines_).

@@ -69,7 +69,7 @@ void WriteFrame::finish() {
 void WriteFrame::keepCompleteWork() {
   if (!inRun_) return;
   if (employeeSavepoint_) {
-    if (held_) held_->drop();  // the current employee's held work goes with the rest of it
+    for (HeldWork* h : held_) h->drop();  // the current employee's held work goes with the rest of it
     employeeSavepoint_ = false;
     employeeUndone_ = false;
     frame(rollbackTo_, texts::FrameStep::UndoCurrent);
@@ -118,11 +118,20 @@ void WriteFrame::closeEmployee() {
 // Before the current employee's work is kept, its held work is written;
 // that of an employee already undone goes with its work.
 void WriteFrame::keepOrDropHeld() {
-  if (!held_) return;
-  if (employeeUndone_)
-    held_->drop();
-  else
-    held_->keep();
+  for (HeldWork* h : held_) {
+    if (employeeUndone_)
+      h->drop();
+    else
+      h->keep();
+  }
+}
+
+// The commit, with the work held across employees written first.
+bool WriteFrame::commitStatement() {
+  for (HeldWork* h : held_) h->beforeCommit();
+  if (!frame(commit_, texts::FrameStep::Commit)) return false;
+  for (HeldWork* h : held_) h->committed();
+  return true;
 }
 
 // Ends the current employee's savepoint: kept when its work is whole,
@@ -144,7 +153,7 @@ void WriteFrame::endEmployeeSavepoint() {
 // Commits the frame's last work and leaves no transaction open; a commit
 // that fails gives the work up, and what it held is named.
 void WriteFrame::endFrame() {
-  if (!noTransaction() && !frame(commit_, texts::FrameStep::Commit)) {
+  if (!noTransaction() && !commitStatement()) {
     const std::string why = db_.errorText();
     if (!noTransaction()) run(rollback_);
     noteUndone(why);
@@ -173,7 +182,7 @@ bool WriteFrame::frame(Statement& s, texts::FrameStep step) {
 
 // Commits; true when the work is stored.
 bool WriteFrame::commitWork() {
-  if (!frame(commit_, texts::FrameStep::Commit)) {
+  if (!commitStatement()) {
     // A commit that failed without undoing the transaction leaves it open:
     // the work stays pending and the next commit tries again.
     if (noTransaction()) checkFrame(db_.errorText());
@@ -244,6 +253,7 @@ void WriteFrame::checkFrame(const std::string& why) {
 // The open transaction is gone: names what it held.
 void WriteFrame::noteUndone(const std::string& why) {
   ++failedWrites_;
+  for (HeldWork* h : held_) h->lost();
   std::vector<std::string> lost = std::move(uncommitted_);
   uncommitted_.clear();
   if (employeeSavepoint_ && !currentCode_.empty()) {

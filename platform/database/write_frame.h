@@ -44,6 +44,12 @@ class HeldWork {
  public:
   virtual void keep() = 0;
   virtual void drop() = 0;
+  // Work kept in memory across employees is written before each commit;
+  // told when the commit stored it, and when SQLite undid the transaction
+  // that held it.
+  virtual void beforeCommit() {}
+  virtual void committed() {}
+  virtual void lost() {}
 
  protected:
   ~HeldWork() = default;
@@ -62,7 +68,8 @@ class WriteFrame {
   WriteFrame(const WriteFrame&) = delete;
   WriteFrame& operator=(const WriteFrame&) = delete;
 
-  void setHeldWork(HeldWork* work) { held_ = work; }
+  // Adds a holder of work (each is told in the order added).
+  void setHeldWork(HeldWork* work) { held_.push_back(work); }
   // How long a write waits for another process's write transaction, for
   // the messages that name it.
   void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
@@ -87,6 +94,8 @@ class WriteFrame {
   void openEmployee(std::string_view code);
   void closeEmployee();
   bool insideEmployee() const { return employeeSavepoint_; }
+  // The code of the employee whose savepoint is open; empty between employees.
+  const std::string& currentCode() const { return currentCode_; }
 
   // A write of `kind` failed with `failure` (the host's Status, with its
   // file): counted, kept with `what` for the end of the run, and the frame
@@ -130,6 +139,7 @@ class WriteFrame {
   bool frame(Statement& s, texts::FrameStep step);
   void noteUndone(const std::string& why);
   void keepOrDropHeld();
+  bool commitStatement();
   void endEmployeeSavepoint();
   void endFrame();
   bool commitWork();
@@ -138,7 +148,7 @@ class WriteFrame {
   Connection& db_;
   std::string path_;
   ProblemLog& problems_;
-  HeldWork* held_ = nullptr;
+  std::vector<HeldWork*> held_;
   std::chrono::milliseconds lockWait_{30'000};
   Statement begin_, beginImmediate_, commit_, rollback_, savepoint_, release_, rollbackTo_;
 

@@ -70,7 +70,8 @@ struct PageReport::Impl {
   wmf::PageWriter page{11000, 8500};
   bool pageOpen = false;
   int pageNumber = 0;
-  int nextTop = 0;  // where the next detail band goes, from the top of the page
+  int nextTop = 0;
+  std::string draftMark;  // where the next detail band goes, from the top of the page
 
   int failedPages = 0;
   std::string firstFailedPage;
@@ -125,8 +126,16 @@ struct PageReport::Impl {
     dialogs.notice(sentence);
   }
 
+  // The draft mark: bold red, centred under the page's last band.
+  void drawDraftMark() {
+    if (draftMark.empty()) return;
+    const host::Font font{layout.font.typeface, 11, 0x0000C0, 700};
+    page.text(layout.pageWidth / 2, layout.pageHeight - 280, host::Align::Center, font, draftMark);
+  }
+
   void finishPage() {
     drawBand(layout.pageFooter, layout.pageFooter.x, layout.pageFooter.y);
+    drawDraftMark();
     pageOpen = false;
     // A page finished before the report is directed to the page queue has
     // nowhere to go; the procedure directs it before the first line.
@@ -274,6 +283,8 @@ bool PageReport::preview() {
 }
 
 void PageReport::markForPrint() { impl_->marked = true; }
+
+void PageReport::setDraftMark(std::string text) { impl_->draftMark = std::move(text); }
 
 void PageReport::close() {
   Impl& r = *impl_;

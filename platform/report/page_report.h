@@ -64,6 +64,10 @@ class PageReport final : public host::ReportEngine {
   void close() override;
   void emptyPageQueue() override;
 
+  // A mark printed across the foot of every page from now on (a draft's);
+  // empty = none. The report's own layout does not change.
+  void setDraftMark(std::string text);
+
   // Problems the user must hear of at the end of the run (a page image or
   // the PDF that could not be written, a print job that failed).
   const std::vector<std::string>& problems() const;

@@ -96,6 +96,11 @@ const std::vector<RunOption>& runOptions() {
        "seguir continúa",
        "terminar (en la terminal se pregunta)"},
       {"--ley", "VERSIÓN", leySets, leyDefault},
+      {"--borrador", "",
+       "la corrida es un borrador: se hace como siempre (traza, reporte y archivos) pero no escribe "
+       "los porcentajes ni los procedimientos (EMP) ni la variable del empleado (EMV); queda registrada para revisarla "
+       "(retefuente revisar) y aplicarla (retefuente aprobar)",
+       "una corrida directa"},
       {"--limite-filtro", "SEGUNDOS",
        "el tiempo que puede durar la selección de empleados (la consulta con --filtro): al cumplirlo la selección "
        "se detiene en el mensaje de parada y no se calcula ningún empleado; de 1 a 86400",

@@ -198,8 +198,9 @@ TEST_F(Import, TheTableMustBeOneOfTheSchema) {
   for (const char* table : {"NOMINA", "CPT; DROP TABLE EMP", "sqlite_master", "CPT "}) {
     const auto r = f.run({"import", "nomina.db", table, "cpt.csv"});
     EXPECT_EQ(r.status, 2) << table;
-    EXPECT_NE(r.err.find("no tiene la tabla '" + std::string(table) + "' (las tablas son: AGRUPACIONES, CPT, EMP,"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("no tiene la tabla '" + std::string(table) + "' (las tablas son: AGRUPACIONES, CORRIDAS, CPT, EMP,"),
+        std::string::npos)
         << r.err;
   }
   Db db(f / "nomina.db");

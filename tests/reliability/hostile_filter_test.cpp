@@ -53,14 +53,16 @@ std::string settledBytes(const std::string& path) {
 }
 
 // Every row of every table (sqlite_master included), each value quoted, in
-// rowid order; tables named in `except` are left out.
+// rowid order; tables named in `except` are left out, and so is the record
+// of the runs (CORRIDAS, RESULTADOS), which the host writes of every run
+// that selects.
 std::string dump(const std::string& path, const std::string& except) {
   apptest::Db db(path);
   std::string out;
   std::vector<std::string> tables = {"sqlite_master"};
   for (const std::string& t :
        db.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))
-    if (t != except) tables.push_back(t);
+    if (t != except && t != "CORRIDAS" && t != "RESULTADOS") tables.push_back(t);
   for (const std::string& t : tables) {
     out += "== " + t + "\n";
     platform::Statement s;

@@ -1,7 +1,9 @@
 // A run ended at any point keeps every employee whole: killed with SIGKILL at
 // random moments, or ended by the user at a stop message, the database passes
 // its integrity check and every employee is either fully posted (percentage,
-// procedure code, employee variable, trace lines) or untouched.
+// procedure code, employee variable, trace lines, result row) or untouched.
+// A draft killed at any point leaves EMP and EMV as they were; an approval
+// killed at any point applies all of its employees or none.
 //
 // Quick in `make test`; RETEFUENTE_LONG_TESTS=1 (tests/long_tests.sh) raises
 // the number of kill points.
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -81,6 +84,8 @@ struct Outcome {
   std::vector<std::string> trace;
   std::map<std::string, std::string> employees;  // code -> percentage|procedure
   std::map<std::string, std::string> variables;  // code -> value
+  std::set<std::string> results;                 // codes with a result row
+  bool operator==(const Outcome& o) const { return employees == o.employees && variables == o.variables; }
 };
 
 Outcome outcome(const fs::path& db) {
@@ -89,6 +94,11 @@ Outcome outcome(const fs::path& db) {
   for (auto& r : query(db, "SELECT EMPLEADO, PORC_RETENCION, Procedimto FROM EMP"))
     o.employees[r[0]] = r[1] + "|" + r[2];
   for (auto& r : query(db, "SELECT EMPLEADO, VALOR FROM EMV")) o.variables[r[0]] = r[1];
+  // The rows the end of a run adds for the employees it did not keep are left out.
+  for (auto& r : query(db,
+                       "SELECT EMPLEADO FROM RESULTADOS WHERE CORRIDA = 1 AND MOTIVO NOT IN ('corrida_terminada', "
+                       "'no_guardado')"))
+    o.results.insert(r[0]);
   return o;
 }
 
@@ -177,8 +187,39 @@ class RunEndedAnywhere : public ::testing::Test {
       } else {
         EXPECT_EQ(gotVar, got.variables.end()) << what << " variable of untouched " << code;
       }
+      // A result row exactly when the employee's writes are kept: every
+      // posted employee has one; one that has a row and is not posted is an
+      // employee the run leaves untouched anyway.
+      if (isPosted) {
+        EXPECT_TRUE(got.results.count(code)) << what << " result row of " << code;
+      }
+      if (got.results.count(code) && !isPosted) {
+        EXPECT_EQ(row, before_.employees.at(code)) << what << " result row of unposted " << code;
+      }
     }
     ++checked_;
+  }
+
+  // Kills `args` at `points` random moments within `seconds` x 1.1, each on a
+  // fresh copy of `from`, and checks each database with `check`.
+  template <class Check>
+  int killAtRandom(const fs::path& from, const std::string& name, int points, double seconds,
+                   const std::function<std::vector<std::string>(const fs::path&)>& args, Check check) {
+    std::mt19937 random(static_cast<std::mt19937::result_type>(20141130 + points));
+    std::uniform_real_distribution<double> when(0.0, seconds * 1.1);
+    int killedMidway = 0;
+    for (int k = 0; k < points; ++k) {
+      const fs::path db = dir_ / (name + "-" + std::to_string(k) + ".db");
+      copyDatabase(from, db);
+      const pid_t pid = spawn(args(db));
+      std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
+      const bool killed = kill(pid, SIGKILL) == 0;
+      if (waitExit(pid) == -SIGKILL && killed) ++killedMidway;
+      EXPECT_EQ(query(db, "PRAGMA integrity_check").at(0).at(0), "ok") << name << " " << k;
+      check(db, name + " kill point " + std::to_string(k));
+      fs::remove(db);
+    }
+    return killedMidway;
   }
 
   fs::path dir_, initial_;
@@ -210,6 +251,50 @@ TEST_F(RunEndedAnywhere, KilledAtRandomPoints) {
   RecordProperty("killed_midway", killedMidway);
   std::printf("kill points: %d, killed before the end: %d, reference run %.2f s\n", points, killedMidway,
               referenceSeconds_);
+}
+
+TEST_F(RunEndedAnywhere, ADraftKilledAnywhereLeavesEmpAndEmvAsTheyWere) {
+  const int points = std::getenv("RETEFUENTE_LONG_TESTS") != nullptr ? 30 : 4;
+  const int midway = killAtRandom(
+      initial_, "draft", points, referenceSeconds_, [&](const fs::path& db) { return runArgs(db, {"--borrador"}); },
+      [&](const fs::path& db, const std::string& what) {
+        const Outcome got = outcome(db);
+        EXPECT_TRUE(got == before_) << what << ": the draft changed EMP or EMV";
+      });
+  std::printf("draft kill points: %d, killed before the end: %d\n", points, midway);
+}
+
+TEST_F(RunEndedAnywhere, AnApprovalKilledAnywhereAppliesAllOrNone) {
+  // A draft made whole, then its approval killed at random moments.
+  const fs::path draft = dir_ / "draft.db";
+  copyDatabase(initial_, draft);
+  ASSERT_EQ(waitExit(spawn(runArgs(draft, {"--borrador"}))), 0);
+  const fs::path timed = dir_ / "approved.db";
+  copyDatabase(draft, timed);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "aprobar", timed.string()})), 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(outcome(timed) == reference_) << "the approval gives what the direct run gave";
+  const int points = std::getenv("RETEFUENTE_LONG_TESTS") != nullptr ? 30 : 6;
+  int applied = 0;
+  const int midway = killAtRandom(
+      draft, "approval", points, seconds * 1.2,
+      [&](const fs::path& db) {
+        return std::vector<std::string>{RETEFUENTE_BINARY, "aprobar", db.string()};
+      },
+      [&](const fs::path& db, const std::string& what) {
+        const Outcome got = outcome(db);
+        const std::string state = query(db, "SELECT ESTADO FROM CORRIDAS WHERE NUMERO = 1").at(0).at(0);
+        if (state == "aprobada") {
+          ++applied;
+          EXPECT_TRUE(got == reference_) << what << ": approved but not every employee applied";
+        } else {
+          EXPECT_EQ(state, "borrador") << what;
+          EXPECT_TRUE(got == before_) << what << ": not approved but some employee applied";
+        }
+      });
+  std::printf("approval kill points: %d, killed before the end: %d, applied: %d, approval %.3f s\n", points, midway,
+              applied, seconds);
 }
 
 TEST_F(RunEndedAnywhere, EndedAtAStopMessage) {

@@ -787,7 +787,7 @@ TEST(PayrollSelection, OnlyOneStatementThatOnlyReads) {
     EXPECT_EQ(db.value("SELECT count(*) FROM EMP"), "1") << c.name;
     EXPECT_EQ(db.value("SELECT PORC_RETENCION FROM EMP"), "0.0") << c.name;
     EXPECT_EQ(db.value("SELECT group_concat(TEXTO) FROM RRU"), "antes") << c.name;
-    EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master"), "23") << c.name;
+    EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master"), "25") << c.name;
     EXPECT_EQ(std::remove(attached.c_str()), -1) << c.name << ": a file was written";
   }
 }

@@ -56,7 +56,8 @@ const std::map<std::string, std::map<std::string, std::string>> kLayout = {
      {{"EMPLEADO", "TEXT"}, {"CONCEPTO", "TEXT"}, {"FECHA", "DATE"}, {"VALOR", "REAL"}, {"CANTIDAD", "REAL"}}},
     {"VARIABLES", {{"EMPLEADO", "TEXT"}, {"NUMERO", "INTEGER"}, {"VALOR", "REAL"}}},
     {"EMV", {{"EMPLEADO", "TEXT"}, {"VARIABLE", "TEXT"}, {"VALOR", "TEXT"}, {"CENTRO_COSTO", "TEXT"}}},
-    {"RRU", {{"ID", "INTEGER"}, {"TEXTO", "TEXT"}}},
+    // CORRIDA and EMPLEADO tie each line to its run (run_tables.h).
+    {"RRU", {{"ID", "INTEGER"}, {"TEXTO", "TEXT"}, {"CORRIDA", "INTEGER"}, {"EMPLEADO", "TEXT"}}},
 };
 
 const std::map<std::string, std::set<std::string>> kPrimaryKeys = {
@@ -128,10 +129,13 @@ TEST(Schema, MovementsAreReadFromTheCoveringIndex) {
 TEST(Schema, DropAndCreateIndexes) {
   fixture::Database db;
   Raw raw(db.path());
+  // The bulk load's indexes; the run record's own stays.
+  const std::string indexes =
+      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name <> 'RESULTADOS'";
   platform::dropIndexes(raw.db);
-  EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "0");
+  EXPECT_EQ(db.value(indexes), "0");
   platform::createIndexes(raw.db);
-  EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "2");
+  EXPECT_EQ(db.value(indexes), "2");
   platform::createSchema(raw.db);  // again: nothing changes, nothing fails
   EXPECT_EQ(db.value("SELECT count(*) FROM CPT"), "1");
 }

@@ -1,0 +1,147 @@
+// The record of a run in the payroll database (run_tables.h): its row in
+// CORRIDAS, and one row in RESULTADOS for every employee of its selection,
+// with its outcome and reason, previous and new percentage and procedure
+// code, the figures of its report line, its employee variable before and
+// after, and its fingerprint (fingerprint.h).
+//
+// A result row belongs to its employee's work: it is held with the
+// employee's other held work and kept or dropped with it (write_frame.h),
+// and the rows kept are inserted 32 at a time, always before the commit
+// that stores their employees; so a run killed at any point has a result
+// row for an employee exactly when that employee's writes are kept. The
+// employees that never got one (the run ended before them, or the database
+// undid their work) get theirs when the run ends (finish()).
+//
+// A draft records what the run would write into the employee rows (EMP)
+// and variables (EMV) and writes neither: PayrollData asks draft() before
+// each such write and answers the procedure as the write would have.
+//
+// Recording starts when the procedure's employee selection has run (or, for
+// a run that only wrote trace lines, when it ends): a run that wrote nothing
+// at all (a cancelled dialog, a filter refused before it ran) leaves no
+// record and no change.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/employee_outcome.h"
+#include "host/records.h"
+#include "platform/database/employee_selection.h"
+#include "platform/database/problem_log.h"
+#include "platform/database/sqlite_toolkit.h"
+#include "platform/database/write_frame.h"
+
+namespace platform {
+
+struct EmployeeMovements;
+
+// What CORRIDAS says of a run when it starts.
+struct RunDescription {
+  bool draft = false;
+  std::string usuario, version;
+  std::string desde, hasta;                         // ISO dates, or empty
+  std::string ano, mes, periodo, concepto, filtro;  // the destination and output are read from SYF
+  std::string ley;                                  // the law version; blank = the policy of 2014
+};
+
+class RunRecorder final : public HeldWork {
+ public:
+  RunRecorder(Connection& db, std::string path, ProblemLog& problems, WriteFrame& frame);
+  ~RunRecorder();
+  RunRecorder(const RunRecorder&) = delete;
+  RunRecorder& operator=(const RunRecorder&) = delete;
+
+  // The run to record; without one nothing is recorded.
+  void describe(RunDescription d) { description_ = std::move(d); }
+  bool described() const { return description_.has_value(); }
+  // Records nothing more of this run (recording could not start).
+  void stop() {
+    description_.reset();
+    number_ = 0;
+  }
+  bool draft() const { return description_ && description_->draft; }
+  // The run's number once recording started; 0 before.
+  int64_t number() const { return number_; }
+  // Where the run's trace lines start in RRU (the first ID after those
+  // already there when the run's frame opened).
+  void setTraceStart(int64_t firstId) { traceStart_ = firstId; }
+
+  // Starts recording, inside the run's frame: adds the run tables when
+  // missing, marks runs left "en curso" by a killed run as "detenida",
+  // inserts the run's row and ties the run's trace lines so far to it.
+  // Returns the run's number (0 when not described). Throws Error.
+  int64_t start();
+  // The selection: how many codes it gave, and the counts of EMP's rows it
+  // left out by state, by the "do not settle" flag and by the user's filter.
+  void selected(std::vector<std::string> codes);
+  // An employee of the selection the host did not hand to the procedure.
+  void skipped(size_t position, std::string_view code, SelectionSkip why, std::string_view detail = {});
+  // The procedure fetched the employee at `position`, as read.
+  void fetched(size_t position, const host::EmpRecord& emp);
+  void workVariableRead(uint8_t number, double value);
+  // The employee variable found (or not) by key, and the one written (or,
+  // in a draft, that would have been).
+  void employeeVariableFound(const host::EmvRecord& emv, bool found);
+  void employeeVariableWritten(const host::EmvRecord& emv);
+  // The update of the employee row asked for, and its result.
+  void employeeRowWritten(const host::EmpRecord& emp, const host::Status& result);
+  // What the procedure says became of the employee; `runInputs` adds the
+  // run's inputs to a fingerprint (called once per run), `movements` are
+  // the employee's as read (nullptr when not read).
+  template <class RunInputs>
+  void outcome(const host::EmployeeOutcome& o, RunInputs&& runInputs, const EmployeeMovements* movements) {
+    if (!number_ || !current_) return;
+    if (runDigest_.empty()) runDigest_ = runInputs();
+    told(o, movements);
+  }
+
+  // The end of the run: a row for each selected employee without one, the
+  // run's counts, state and end. `ended`: the application was ended at a
+  // stop message. Inside the frame when it is open, else in a transaction of
+  // its own. Throws Error when the run's row cannot be completed.
+  void finish(bool ended);
+
+  // HeldWork.
+  void keep() override;
+  void drop() override;
+  void beforeCommit() override { flush(); }
+  void committed() override;
+  void lost() override;
+
+ private:
+  struct Row;
+  enum class State : uint8_t { None, Held, Inserted, Stored, Lost };
+
+  void told(const host::EmployeeOutcome& o, const EmployeeMovements* movements);
+  void hold(Row&& row);
+  void flush();
+  void insertRows(size_t first, size_t count, Statement& st);
+  void setState(size_t position, State s);
+
+  Connection& db_;
+  std::string path_;
+  ProblemLog& problems_;
+  WriteFrame& frame_;
+  std::optional<RunDescription> description_;
+  int64_t number_ = 0;
+  int64_t traceStart_ = 1;
+  std::string runDigest_;
+  Statement insertOne_, insertBatch_;
+
+  struct Current;
+  std::unique_ptr<Current> current_;  // the employee fetched last
+  std::vector<Row> batch_;            // rows of kept employees, not yet inserted
+  std::vector<State> states_;         // by position in the selection
+  std::vector<std::string> codes_;    // the selection's codes
+  std::vector<size_t> inserted_;      // positions inserted since the last commit
+  std::optional<size_t> lastFetched_;
+  int64_t failedRows_ = 0;
+};
+
+}  // namespace platform

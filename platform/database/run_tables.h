@@ -1,0 +1,35 @@
+// The tables in which the host records every run: CORRIDAS (one row per
+// run: when, who, what was asked, its kind and state, its counts, who
+// approved it) and RESULTADOS (one row per employee of a run's selection:
+// its outcome and reason, the previous and new percentage and procedure
+// code, the figures of its report line, the employee variable before and
+// after, and the fingerprint of what the result depends on), and the two
+// columns that tie each trace line of RRU to its run and employee
+// (CORRIDA, EMPLEADO; RRU's ID and TEXTO are as the contract fixes them).
+//
+// Plain SQL that other databases take as well: TEXT columns COLLATE RTRIM
+// as every other text of the payroll, dates and times as ISO texts, keys
+// declared, no table without a rowid.
+//
+// A database made before these tables existed gets them (and RRU's columns)
+// when a run first records into it, inside that run's transaction.
+#pragma once
+
+#include <string>
+
+#include "platform/database/sqlite_toolkit.h"
+
+namespace platform {
+
+// Creates CORRIDAS, RESULTADOS and their indexes when missing and adds RRU's
+// CORRIDA and EMPLEADO when missing. Throws Error naming the database.
+void createRunTables(Connection& db);
+
+// Whether RRU has its CORRIDA and EMPLEADO columns (and so the database the
+// run tables).
+bool hasRunTables(Connection& db);
+
+// The local time as CORRIDAS keeps it, "YYYY-MM-DD HH:MM:SS".
+std::string localTimestamp();
+
+}  // namespace platform
