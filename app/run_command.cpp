@@ -68,6 +68,7 @@ platform::RunDescription describe(const RunOptions& o, const platform::PlatformH
   d.concepto = host.CPT.CONCEPTO;
   d.filtro = o.filtro;
   d.ley = host.LEY.LEY.trimmed();
+  if (host.LEY.later()) d.claseTim = host.LEY.CLASE_TIM.trimmed();
   return d;
 }
 

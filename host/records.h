@@ -108,6 +108,9 @@ struct LeyRecord {
   LeyTope INTERESES_VIVIENDA;
   LeyTope ALIMENTACION;
   LeyTope ALIMENTACION_SALARIO;
+
+  // A version after 2014: its caps, table class and rules are read.
+  bool later() const { return !LEY.blank() && !LEY.isExactly("2014"); }
 };
 
 }  // namespace host

@@ -12,7 +12,7 @@
 namespace srfsm {
 
 // A version after 2014.
-inline bool laterLaw(const Run& run) { return !run.LEY.LEY.blank() && !run.LEY.LEY.isExactly("2014"); }
+inline bool laterLaw(const Run& run) { return run.LEY.later(); }
 
 // The version's code as the trace shows it: "2014" for a blank record.
 inline std::string_view lawCode(const Run& run) { return run.LEY.LEY.blank() ? "2014" : run.LEY.LEY.trimmed(); }

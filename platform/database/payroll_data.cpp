@@ -177,7 +177,7 @@ bool PayrollData::draft() const { return parts_->recorder.draft(); }
 int64_t PayrollData::runNumber() const { return parts_->recorder.number(); }
 
 void PayrollData::employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
-                                  const host::PrfRecord& prf, const host::VsyRecord& vsy) {
+                                  std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy) {
   Parts& p = *parts_;
   if (!p.recorder.number()) return;
   // An employee who was calculated depends on all of its movements, read
@@ -191,7 +191,7 @@ void PayrollData::employeeOutcome(const host::EmployeeOutcome& outcome, std::str
       [&] {
         Fingerprint f;
         f.policy(prf, vsy);
-        p.tables.fingerprint(f, code, year, prf.Clase_TImp.full());
+        p.tables.fingerprint(f, code, year, clase);
         return f.hex();
       },
       movements);

@@ -98,10 +98,10 @@ class PayrollData {
   // The run's number once recording started; 0 otherwise.
   int64_t runNumber() const;
   // What the procedure says became of the employee fetched last; the run's
-  // concept `code`, year, policy record and system values are the run's
-  // inputs of its fingerprint.
+  // concept `code`, year, tax-table class, policy record and system values
+  // are the run's inputs of its fingerprint.
   void employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
-                       const host::PrfRecord& prf, const host::VsyRecord& vsy);
+                       std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy);
   // Completes the run's record (before finishRun): `ended` when the
   // application was ended at a stop message. A failure is among problems()
   // and makes failedWrites() not 0.

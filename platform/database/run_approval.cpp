@@ -53,7 +53,7 @@ std::string runDigest(ApprovalParts& p, const RunInfo& run) {
   p.records.loadSystemValues(vsy);
   Fingerprint f;
   f.policy(prf, vsy);
-  p.tables.fingerprint(f, run.concepto, run.ano, prf.Clase_TImp.full());
+  p.tables.fingerprint(f, run.concepto, run.ano, run.claseTim.empty() ? prf.Clase_TImp.full() : run.claseTim);
   return f.hex();
 }
 

@@ -90,13 +90,13 @@ int64_t RunRecorder::start() {
     const std::string now = localTimestamp();
     db_.query(
         "INSERT INTO CORRIDAS (NUMERO, CLASE, ESTADO, INICIO, USUARIO, VERSION, DESDE, HASTA, ANO, MES, PERIODO, "
-        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE, RESULTADOS_DESDE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-        "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)",
+        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE, RESULTADOS_DESDE, CLASE_TIM) VALUES (?1, ?2, ?3, ?4, "
+        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
         {number, std::string_view(d.draft ? result::kDraft : result::kDirect), std::string_view(result::kRunning),
          std::string_view(now), std::string_view(d.usuario), std::string_view(d.version), orNull(d.desde),
          orNull(d.hasta), std::string_view(d.ano), std::string_view(d.mes), std::string_view(d.periodo),
          std::string_view(d.concepto), std::string_view(d.filtro), host::SYF.DESTINO.trimmed(),
-         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_, firstResult});
+         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_, firstResult, std::string_view(d.claseTim)});
     db_.query("UPDATE RRU SET CORRIDA = ?1 WHERE ID >= ?2", {number, traceStart_});
     number_ = number;
   } catch (const Error& e) {

@@ -48,6 +48,7 @@ struct RunDescription {
   std::string desde, hasta;                         // ISO dates, or empty
   std::string ano, mes, periodo, concepto, filtro;  // the destination and output are read from SYF
   std::string ley;                                  // the law version; blank = the policy of 2014
+  std::string claseTim;                             // the tax-table class of a later law; blank = PRF's
 };
 
 class RunRecorder final : public HeldWork {

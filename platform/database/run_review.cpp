@@ -115,8 +115,8 @@ std::optional<RunInfo> runInfo(Connection& db, int64_t number) {
   const Rows rows = db.query(
       "SELECT NUMERO, CLASE, ESTADO, INICIO, FIN, USUARIO, VERSION, coalesce(DESDE, ''), coalesce(HASTA, ''), ANO, "
       "MES, PERIODO, CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, APROBO, APROBADA, SELECCIONADOS, LIQUIDADOS, "
-      "ACTUALIZADOS, EXCLUIDOS, NO_CALCULADOS, FUERA_ESTADO, FUERA_NO_LIQUIDAR, FUERA_FILTRO, coalesce(APLICADOS, 0) "
-      "FROM CORRIDAS WHERE NUMERO = ?1",
+      "ACTUALIZADOS, EXCLUIDOS, NO_CALCULADOS, FUERA_ESTADO, FUERA_NO_LIQUIDAR, FUERA_FILTRO, coalesce(APLICADOS, 0), "
+      "CLASE_TIM FROM CORRIDAS WHERE NUMERO = ?1",
       {number}, "");
   if (rows.empty()) return std::nullopt;
   const std::vector<std::string>& r = rows[0];
@@ -128,6 +128,7 @@ std::optional<RunInfo> runInfo(Connection& db, int64_t number) {
   i.filtro = r[13], i.destino = r[14], i.salida = r[15], i.ley = r[16], i.approvedBy = r[17], i.approvedAt = r[18];
   i.selected = n(19), i.posted = n(20), i.updated = n(21), i.leftOut = n(22), i.notCalculated = n(23);
   i.outByState = n(24), i.outByFlag = n(25), i.outByFilter = n(26), i.applied = n(27);
+  i.claseTim = r[28];
   return i;
 }
 

@@ -16,6 +16,7 @@ struct RunInfo {
   int64_t number = 0;
   std::string kind, state, start, end, user, version, desde, hasta, ano, mes, periodo, concepto, filtro, destino,
       salida, ley, approvedBy, approvedAt;
+  std::string claseTim;  // the tax-table class of a later law; blank: the policy's PRF:Clase_TImp
   int64_t selected = 0, posted = 0, updated = 0, leftOut = 0, notCalculated = 0, outByState = 0, outByFlag = 0,
           outByFilter = 0, applied = 0;
 };

@@ -24,7 +24,7 @@ const char* const kCreate[] = {
     ", FUERA_ESTADO INTEGER DEFAULT 0, FUERA_NO_LIQUIDAR INTEGER DEFAULT 0, FUERA_FILTRO INTEGER DEFAULT 0"
     ", TRAZA_DESDE INTEGER, TRAZA_HASTA INTEGER, APROBO" T ", APROBADA" T
     ", APLICADOS INTEGER"
-    ", RESULTADOS_DESDE INTEGER, RESULTADOS_HASTA INTEGER)",
+    ", RESULTADOS_DESDE INTEGER, RESULTADOS_HASTA INTEGER, CLASE_TIM" T ")",
     // A run's rows are written by that run alone, one per place in its
     // selection, with IDs from CORRIDAS.RESULTADOS_DESDE to RESULTADOS_HASTA:
     // the IDs find them, and the table needs no index to write (one would

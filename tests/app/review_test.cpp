@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/app/command.h"
+#include "tests/support/law.h"
 
 namespace {
 
@@ -205,6 +206,29 @@ TEST_F(Review, DataChangedAfterTheDraftBlocksThoseEmployees) {
   EXPECT_EQ(f.run({"descartar", "cambios.db", "2"}).status, 0);
   EXPECT_EQ(f.run({"aprobar", "cambios.db", "2"}).status, 2);
   EXPECT_THAT(f.run({"aprobar", "cambios.db", "--solo", "NADIE"}).err, HasSubstr("no tiene ningún borrador"));
+}
+
+// Under a later law the run looks its base up in the law's tax table (the
+// class of the year of application), not in the policy's: a change to that
+// table after the draft blocks the approval, and undone, lets it through.
+TEST_F(Review, ALaterLawsTaxTableChangedAfterTheDraftBlocksTheApproval) {
+  ASSERT_EQ(f.run({"init", "ley.db"}).status, 0);
+  for (const char* t : {"CPT", "TNM", "PRF", "VSY", "AGRUPACIONES", "PARAMETROS", "EMP", "MOVIMIENTOS"})
+    ASSERT_EQ(f.run({"import", "ley.db", t, fixture::sourceFolder("tests/support/law_company/") + t + ".csv"}).status,
+              0)
+        << t;
+  const apptest::Result draft = f.run({"run", "ley.db", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--destino",
+                                       "Archivo", "--salida", "l", "--no-imprimir", "--borrador"});
+  ASSERT_EQ(draft.status, 0) << draft.err;
+  const std::string db = f / "ley.db";
+  EXPECT_EQ(shell("sqlite3 -batch '" + db + "' \"SELECT LEY || ' ' || CLASE_TIM FROM CORRIDAS\""), "2023 2020\n");
+  shell("sqlite3 '" + db + "' \"UPDATE TIM SET VAR1 = VAR1 + 1 WHERE CLASE = '2020'\"");
+  const apptest::Result blocked = f.run({"aprobar", "ley.db"});
+  EXPECT_EQ(blocked.status, 1) << blocked.err;
+  EXPECT_THAT(blocked.err, HasSubstr("cambiaron después del borrador 1"));
+  shell("sqlite3 '" + db + "' \"UPDATE TIM SET VAR1 = VAR1 - 1 WHERE CLASE = '2020'\"");
+  const apptest::Result applied = f.run({"aprobar", "ley.db"});
+  EXPECT_EQ(applied.status, 0) << applied.err;
 }
 
 }  // namespace
