@@ -12,7 +12,7 @@
 namespace app {
 
 namespace {
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} * 1024;
 }  // namespace
 
 CsvReader::CsvReader(std::istream& in, std::string file, char separator)

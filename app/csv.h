@@ -31,8 +31,8 @@
 
 namespace app {
 
-inline constexpr size_t kMaxFieldBytes = 64 * 1024;
-inline constexpr size_t kMaxLineBytes = 1024 * 1024;
+inline constexpr size_t kMaxFieldBytes = size_t{64} * 1024;
+inline constexpr size_t kMaxLineBytes = size_t{1024} * 1024;
 
 struct CsvRecord {
   int64_t line = 0;  // the line on which the record starts, from 1
