@@ -57,8 +57,8 @@ TEST_F(VerificarData, TheTemplateIsReadyAndTheCheckWritesNothing) {
             "  valor de la UVT del año (ESSO): bien\n"
             "  agrupaciones que nombran los parámetros (AGRUPACIONES): bien\n"
             "  empleados de la corrida (EMP): 2 avisos\n"
-            "    aviso: EMP: 1 empleado ingresó dentro del periodo, y su divisor se cuenta desde la fecha de ingreso: "
-            "E002 (2025-11-04)\n"
+            "    aviso: EMP: 2 empleados ingresaron dentro del periodo, y su divisor se cuenta desde la fecha de "
+            "ingreso: E002 (2025-11-04), CASO3 (2025-10-01)\n"
             "    aviso: EMP: 1 empleado tiene menos de 30 días de servicio al fin del periodo (RteTopDias), y la "
             "corrida lo deja fuera: E006 (2026-05-18)\n"
             "  movimientos del periodo (MOVIMIENTOS): bien\n"
@@ -85,7 +85,7 @@ TEST_F(VerificarData, EachMissingPieceIsNamedWithWhatToDo) {
        {"--concepto", "SRX"},
        true,
        "impide: el concepto 'SRX' no está en la tabla CPT (están: SRF, SUE, SIN, HED, VAC, PRI, AUX, LIC, PEN, FSP "
-       "(y 4 más)): dé --concepto con uno de ellos"},
+       "(y 6 más)): dé --concepto con uno de ellos"},
       {"no parameters",
        "DELETE FROM PARAMETROS",
        {},
