@@ -6,12 +6,14 @@
 #include "app/cli.h"
 #include "app/database.h"
 #include "app/policy_keys.h"
+#include "app/reference_data.h"
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/records.h"
 #include "host/utf8_text.h"
 #include "platform/database/error.h"
 #include "platform/database/read_only_query.h"
+#include "platform/texts/ley.h"
 #include "platform/texts/verificar.h"
 
 namespace app {
@@ -159,49 +161,69 @@ Findings checkParameters(platform::Connection& db, const RunData& data) {
   return found;
 }
 
-// The tax-table class of the policy record; empty with a finding when the
-// record or its class is missing.
-std::string policyClass(platform::Connection& db, Findings& found) {
+// The tax-table class of the policy record, as the record holds it (cut to
+// its 10 characters); empty with a finding when the record is missing or,
+// under version 2014 (the only one that reads it), its class is empty.
+std::string policyClass(platform::Connection& db, const RunData& data, Findings& found) {
   const platform::Rows prf = rows(db, "SELECT Clase_TImp FROM PRF ORDER BY rowid");
   if (prf.empty()) {
-    found.push_back({Severity::Blocks, texts::checkNoPolicy()});
+    found.push_back({Severity::Blocks, texts::checkNoPolicy(!data.law.later)});
     return {};
   }
   if (prf.size() > 1) found.push_back({Severity::Notice, texts::checkPolicyRows(prf.size())});
-  // As the policy record holds it: cut to its 10 characters.
+  if (data.law.later) return {};
   std::string clase(host::rtrim(host::utf8::cut(prf[0][0], kClassWidth)));
   if (clase.empty()) found.push_back({Severity::Blocks, texts::checkNoClass()});
   return clase;
 }
 
-// Whether TIM holds the class; the finding names the classes it holds.
-void taxTableOf(platform::Connection& db, const std::string& clase, Findings& found) {
-  if (!rows(db, "SELECT 1 FROM TIM WHERE CLASE = ?1 LIMIT 1", {clase}).empty()) return;
+// Whether TIM holds the run's tax table: under a later version the class of
+// the year of application, under version 2014 the policy's class `clase`.
+// The finding says how to add it (and, for the policy's class, which
+// classes there are).
+void taxTableOf(platform::Connection& db, const RunData& data, const std::string& clase, Findings& found) {
+  const LawChoice& law = data.law;
+  const std::string& wanted = law.later ? law.claseTim : clase;
+  if (!rows(db, "SELECT 1 FROM TIM WHERE CLASE = ?1 LIMIT 1", {wanted}).empty()) return;
+  if (law.later) {
+    found.push_back(
+        {Severity::Blocks, texts::taxTableMissing(wanted, data.database, law.year, law.rules.code, data.dataFolder)});
+    return;
+  }
   std::vector<std::string> classes;
   for (const auto& r : rows(db, "SELECT DISTINCT CLASE FROM TIM ORDER BY CLASE"))
     classes.push_back(std::string(host::rtrim(r[0])));
-  found.push_back({Severity::Blocks, texts::checkNoTaxTable(clase, listed(classes))});
+  found.push_back({Severity::Blocks, texts::checkNoTaxTable(wanted, listed(classes))});
 }
 
-Findings checkPolicy(platform::Connection& db, const RunData&) {
+Findings checkPolicy(platform::Connection& db, const RunData& data) {
   Findings found;
-  const std::string clase = policyClass(db, found);
-  if (!clase.empty()) taxTableOf(db, clase, found);
+  const std::string clase = policyClass(db, data, found);
+  if (data.law.later || !clase.empty()) taxTableOf(db, data, clase, found);
   const size_t vsy = rows(db, "SELECT 1 FROM VSY").size();
   if (vsy == 0) found.push_back({Severity::Notice, texts::checkNoSystemValues()});
   if (vsy > 1) found.push_back({Severity::Notice, texts::checkSystemValuesRows(vsy)});
   return found;
 }
 
-// The UVT value of the year; empty when it is there.
-std::string uvtMissing(platform::Connection& db, const std::string& ano) {
-  const platform::Rows v = rows(db, "SELECT VALOR > 0 FROM ESSO WHERE NOMBRE = 'UVT' AND ANO = ?1", {ano});
-  return v.empty() || v[0][0] != "1" ? texts::checkNoUvt(ano) : std::string();
+// The UVT value of the run's year, when ESSO lacks it (not greater than 0):
+// under a later version the year of application, named with its law and how
+// to add it; under version 2014 the year of --ano or of --hasta. Empty when
+// it is there, or when version 2014 has no year.
+std::string uvtMissing(platform::Connection& db, const RunData& data) {
+  const LawChoice& law = data.law;
+  const std::string& year = law.later ? law.year : data.ano;
+  if (year.empty()) return {};
+  const platform::Rows v = rows(db, "SELECT VALOR > 0 FROM ESSO WHERE NOMBRE = 'UVT' AND ANO = ?1", {year});
+  if (!v.empty() && v[0][0] == "1") return {};
+  if (!law.later) return texts::checkNoUvt(year);
+  return texts::uvtMissing(year, data.database, law.hasta, law.applicationDay, law.rules.code,
+                           law.rules.record.NORMA.trimmed());
 }
 
 Findings checkUvt(platform::Connection& db, const RunData& data) {
-  if (data.ano.empty()) return {{Severity::Notice, texts::checkNoYear()}};
-  if (std::string missing = uvtMissing(db, data.ano); !missing.empty()) return {{Severity::Blocks, missing}};
+  if (!data.law.later && data.ano.empty()) return {{Severity::Notice, texts::checkNoYear()}};
+  if (std::string missing = uvtMissing(db, data); !missing.empty()) return {{Severity::Blocks, missing}};
   return {};
 }
 
@@ -354,12 +376,15 @@ Findings checkMovements(platform::Connection& db, const RunData& data) {
 
 }  // namespace
 
-RunData runDataOf(const RunOptions& o) {
+RunData runDataOf(const RunOptions& o, const LawChoice& law) {
   RunData d;
+  d.database = o.database;
   d.concepto = o.concepto;
   d.desde = o.desde;
   d.hasta = o.hasta;
   d.ano = o.ano;
+  d.law = law;
+  d.dataFolder = dataFolder();
   d.filtro = o.filtro;
   if (o.limiteFiltro) d.filterLimit = *o.limiteFiltro;
   return d;
@@ -377,27 +402,35 @@ const std::vector<DataCheck>& dataChecks() {
 
 std::string meaninglessRun(platform::Connection& db, const RunData& data) {
   Findings found;
-  if (!runConcept(db, data, &found)) return found.front().text;
-  const std::string clase = policyClass(db, found);
-  if (!clase.empty()) taxTableOf(db, clase, found);
+  if (!runConcept(db, data, &found)) return texts::runMeaningless(data.database, found.front().text);
+  // The law's own refusal names the year of application and how to add
+  // what it lacks.
+  if (data.law.later) {
+    if (std::string missing = uvtMissing(db, data); !missing.empty()) return texts::runLacksForTheLaw(missing);
+    taxTableOf(db, data, {}, found);
+    return found.empty() ? std::string() : texts::runLacksForTheLaw(found.front().text);
+  }
+  const std::string clase = policyClass(db, data, found);
+  if (!clase.empty()) taxTableOf(db, data, clase, found);
   for (const Finding& f : found)
-    if (f.severity == Severity::Blocks) return f.text;
-  if (!data.ano.empty()) return uvtMissing(db, data.ano);
+    if (f.severity == Severity::Blocks) return texts::runMeaningless(data.database, f.text);
+  if (std::string missing = uvtMissing(db, data); !missing.empty())
+    return texts::runMeaningless(data.database, missing);
   return {};
 }
 
-void refuseMeaninglessRun(const RunOptions& options) {
+void refuseMeaninglessRun(const RunOptions& options, const LawChoice& law) {
   // Opened for writing as the run opens it, though it only reads: a
   // read-only connection would leave the write-ahead log's files beside the
   // database when it refuses.
   platform::Connection db = openPayrollDatabase(options.database, false);
-  std::string why;
+  std::string refusal;
   try {
-    why = meaninglessRun(db, runDataOf(options));
+    refusal = meaninglessRun(db, runDataOf(options, law));
   } catch (const platform::Error&) {
     return;  // the run itself meets the failed read, and says so
   }
-  if (!why.empty()) throw Refused(texts::runMeaningless(options.database, why));
+  if (!refusal.empty()) throw Refused(refusal);
 }
 
 }  // namespace app

@@ -6,10 +6,12 @@
 // called on a thread of its own bound to the host, as the application calls
 // an add-on. The exit status says how the run ended (retefuente run --help).
 // The law of the run (its version, the year of its UVT and tax table) is
-// settled before the frame opens: a year without them is refused with
-// nothing written (law_of_run.h). The run's frame takes the database's run lock: a second run on the same
-// database waits for it, or is refused (status 2) when it waited too long;
-// so does a run that meets another process's write transaction.
+// settled before the database is opened (law_of_run.h), and a run whose year
+// lacks them is refused with the checks before a run, nothing written
+// (prerun_checks.h). The run's frame takes the database's run lock: a second
+// run on the same database waits for it, or is refused (status 2) when it
+// waited too long; so does a run that meets another process's write
+// transaction.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -100,11 +102,11 @@ int runCommand(const std::vector<std::string>& words) {
   const bool terminal = ::isatty(0) != 0 && ::isatty(2) != 0;
   const RunOptions options = parseRunOptions(words, terminal);
   const Procedure SRFSM = loadAddOn();
-  refuseMeaninglessRun(options);
+  const LawChoice law = lawOfRun(options);
+  refuseMeaninglessRun(options, law);
   platform::PlatformHost host(options.database, options.answers, options.concepto);
   if (options.espera) host.data().setRunLockWait(*options.espera);
   if (options.limiteFiltro) host.data().setSelectionTimeLimit(*options.limiteFiltro);
-  const LawChoice law = lawOfRun(options, host.data());
 
   setRunGlobals(options, host::todayDayNumber(), host::timeOfDayNow());
   // A version after 2014 takes the UVT of the year of application; GLO:ANO

@@ -2,7 +2,8 @@
 // user can run on a payroll database before a run, each a function of its
 // own that reads the database and names what it finds, in Spanish. First
 // the file itself (is it damaged?), then its data as the run given by the
-// same options would read it (app/prerun_checks.h). Exit status 0 when
+// same options would read it, under the same law (app/prerun_checks.h,
+// app/law_of_run.h). Exit status 0 when
 // nothing is damaged and nothing blocks the run, 1 when something does, 2
 // when the file cannot be used at all.
 //
@@ -24,6 +25,7 @@
 
 #include "app/cli.h"
 #include "app/commands.h"
+#include "app/law_of_run.h"
 #include "app/prerun_checks.h"
 #include "app/run_options.h"
 #include "platform/database/error.h"
@@ -105,6 +107,7 @@ int verifyCommand(const std::vector<std::string>& words) {
       runWords.push_back(w);
   }
   const RunOptions options = parseRunOptions(runWords, false);
+  const LawChoice law = lawOfRun(options);
   const std::string& path = options.database;
   auto refuse = [&](const std::string& why) { return Refused(texts::verifyFileRefused(path, why)); };
   struct stat st {};
@@ -139,7 +142,7 @@ int verifyCommand(const std::vector<std::string>& words) {
     return kFound;
   }
   try {
-    return checkData(database, runDataOf(options)) > 0 ? kFound : kDone;
+    return checkData(database, runDataOf(options, law)) > 0 ? kFound : kDone;
   } catch (const Unreadable& u) {
     throw refuse(u.why);
   }

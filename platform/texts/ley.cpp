@@ -115,7 +115,7 @@ std::string anoNotApplicationYear(std::string_view ano, int32_t hasta, int32_t a
 
 std::string uvtMissing(std::string_view year, std::string_view database, int32_t hasta, int32_t aplica,
                        std::string_view ley, std::string_view norma) {
-  return commandPrefix("run") + "falta el valor de la UVT de " + s(year) + " en la tabla ESSO de " + s(database) +
+  return "falta el valor de la UVT de " + s(year) + " en la tabla ESSO de " + s(database) +
          ". El porcentaje de un cálculo con corte al " + shownDate(hasta) + " se aplica desde el " + shownDate(aplica) +
          ", con la UVT y la tabla de retención de " + s(year) + " (ley " + s(ley) + ", " + s(norma) +
          "). La DIAN publica la UVT de cada año por resolución en noviembre o diciembre del año " +
@@ -124,10 +124,12 @@ std::string uvtMissing(std::string_view year, std::string_view database, int32_t
 
 std::string taxTableMissing(std::string_view clase, std::string_view database, std::string_view year,
                             std::string_view ley, std::string_view dataFolder) {
-  return commandPrefix("run") + "falta la tabla de retención de la clase " + s(clase) + " (tabla TIM) en " +
-         s(database) + "; es la tabla de " + s(year) + " según la ley " + s(ley) + ". Cargue las filas de la clase " +
-         s(clase) + " de " + s(dataFolder) + "/tax_tables.csv con: retefuente import " + s(database) + " TIM ARCHIVO";
+  return "falta la tabla de retención de la clase " + s(clase) + " (tabla TIM) en " + s(database) +
+         "; es la tabla de " + s(year) + " según la ley " + s(ley) + ". Cargue las filas de la clase " + s(clase) +
+         " de " + s(dataFolder) + "/tax_tables.csv con: retefuente import " + s(database) + " TIM ARCHIVO";
 }
+
+std::string runLacksForTheLaw(std::string_view missing) { return commandPrefix("run") + s(missing); }
 
 std::string leyOptionSets() {
   return "la versión de la ley para esta corrida: 2014, 2017, 2019, 2020 o 2023 (las de data/law_versions.csv). "

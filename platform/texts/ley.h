@@ -44,12 +44,16 @@ std::string leyNeedsHasta(std::string_view ley);
 // --ano given and not the year of application of a later version.
 std::string anoNotApplicationYear(std::string_view ano, int32_t hasta, int32_t aplica, std::string_view year,
                                   std::string_view ley);
-// The year of application has no UVT value in ESSO.
+// What the payroll database lacks for the year of application of a later
+// version, as `verificar` names it and `run` refuses with it
+// (runLacksForTheLaw): the year's UVT value in ESSO, the table class of that
+// year in TIM.
 std::string uvtMissing(std::string_view year, std::string_view database, int32_t hasta, int32_t aplica,
                        std::string_view ley, std::string_view norma);
-// The table class of the year of application has no row in TIM.
 std::string taxTableMissing(std::string_view clase, std::string_view database, std::string_view year,
                             std::string_view ley, std::string_view dataFolder);
+// "retefuente run: " + what is missing.
+std::string runLacksForTheLaw(std::string_view missing);
 
 // The help of --ley.
 std::string leyOptionSets();

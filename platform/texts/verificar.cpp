@@ -62,9 +62,11 @@ std::string checkTextCut(std::string_view code, std::string_view key, std::strin
          "\"";
 }
 
-std::string checkNoPolicy() {
-  return "la tabla PRF no tiene fila, así que la corrida no conoce la clase de la tabla de retención ni los "
-         "porcentajes de la política: cargue PRF.csv con retefuente import DB PRF PRF.csv";
+std::string checkNoPolicy(bool classFromPolicy) {
+  return std::string("la tabla PRF no tiene fila, así que la corrida no conoce ") +
+         (classFromPolicy ? "la clase de la tabla de retención ni los porcentajes de la política"
+                          : "el tope de las deducciones obligatorias ni las variables de trabajo de salud y vivienda") +
+         ": cargue PRF.csv con retefuente import DB PRF PRF.csv";
 }
 std::string checkPolicyRows(size_t rows) {
   return "la tabla PRF tiene " + std::to_string(rows) +

@@ -38,7 +38,8 @@ std::string checkTextCut(std::string_view code, std::string_view key, std::strin
                          std::string_view kept);
 
 // The policy record, the tax table, the system values, the UVT.
-std::string checkNoPolicy();
+// `classFromPolicy`: version 2014, whose tax table is the policy's class.
+std::string checkNoPolicy(bool classFromPolicy);
 std::string checkPolicyRows(size_t rows);
 std::string checkNoClass();
 std::string checkNoTaxTable(std::string_view clase, std::string_view classes);

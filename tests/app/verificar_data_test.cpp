@@ -57,8 +57,8 @@ TEST_F(VerificarData, TheTemplateIsReadyAndTheCheckWritesNothing) {
             "  valor de la UVT del año (ESSO): bien\n"
             "  agrupaciones que nombran los parámetros (AGRUPACIONES): bien\n"
             "  empleados de la corrida (EMP): 2 avisos\n"
-            "    aviso: EMP: 1 empleado ingresó dentro del periodo, y su divisor se cuenta desde la fecha de ingreso: "
-            "E002 (2025-11-04)\n"
+            "    aviso: EMP: 2 empleados ingresaron dentro del periodo, y su divisor se cuenta desde la fecha de "
+            "ingreso: E002 (2025-11-04), CASO3 (2025-10-01)\n"
             "    aviso: EMP: 1 empleado tiene menos de 30 días de servicio al fin del periodo (RteTopDias), y la "
             "corrida lo deja fuera: E006 (2026-05-18)\n"
             "  movimientos del periodo (MOVIMIENTOS): bien\n"
@@ -85,7 +85,7 @@ TEST_F(VerificarData, EachMissingPieceIsNamedWithWhatToDo) {
        {"--concepto", "SRX"},
        true,
        "impide: el concepto 'SRX' no está en la tabla CPT (están: SRF, SUE, SIN, HED, VAC, PRI, AUX, LIC, PEN, FSP "
-       "(y 4 más)): dé --concepto con uno de ellos"},
+       "(y 6 más)): dé --concepto con uno de ellos"},
       {"no parameters",
        "DELETE FROM PARAMETROS",
        {},
@@ -125,18 +125,35 @@ TEST_F(VerificarData, EachMissingPieceIsNamedWithWhatToDo) {
        false,
        "aviso: PARAMETROS, concepto SRF, clave RteTopDias: el valor es NULL, y la corrida lo lee como \"No\""},
       {"no policy record", "DELETE FROM PRF", {}, true, "impide: la tabla PRF no tiene fila"},
-      {"a class of no table",
+      {"a class of no table under version 2014",
        "UPDATE PRF SET Clase_TImp = '2030'",
-       {},
+       {"--ley", "2014"},
        true,
        "impide: la tabla TIM no tiene filas de la clase '2030' que pide PRF.Clase_TImp, así que todos los "
        "porcentajes saldrían 0: escriba en PRF.Clase_TImp una de las clases que hay (2014, 2019, 2020)"},
+      {"the policy's class, which a later version does not read",
+       "UPDATE PRF SET Clase_TImp = '2030'",
+       {},
+       false,
+       "  política y tabla de retención (PRF, TIM, VSY): bien\n"},
+      {"no table of the class of the year of application",
+       "DELETE FROM TIM WHERE CLASE = '2020'",
+       {},
+       true,
+       "impide: falta la tabla de retención de la clase 2020 (tabla TIM) en roto.db; es la tabla de 2026 según la "
+       "ley 2023. Cargue las filas de la clase 2020 de "},
       {"no system values", "DELETE FROM VSY", {}, false, "aviso: la tabla VSY no tiene fila"},
-      {"no UVT of the year",
+      {"no UVT of the year under version 2014",
        "",
-       {"--ano", "2031"},
+       {"--ley", "2014", "--ano", "2031"},
        true,
        "impide: la tabla ESSO no tiene el valor de la UVT del año 2031 (NOMBRE UVT, ANO 2031)"},
+      {"no UVT of the year of application",
+       "",
+       {"--desde", "2025-12-01", "--hasta", "2026-11-30"},
+       true,
+       "impide: falta el valor de la UVT de 2027 en la tabla ESSO de roto.db. El porcentaje de un cálculo con corte "
+       "al 30/11/2026 se aplica desde el 01/01/2027"},
       {"a grouping of no concept",
        "DELETE FROM AGRUPACIONES WHERE AGRUPACION = 'DSAL'",
        {},
@@ -184,7 +201,7 @@ TEST_F(VerificarData, EachMissingPieceIsNamedWithWhatToDo) {
        "que cumplan --filtro): cargue EMP.csv o revise esas columnas y el filtro"},
       {"no movements in the period",
        "",
-       {"--desde", "2030-01-01", "--hasta", "2030-06-30", "--ano", "2026"},
+       {"--desde", "2030-01-01", "--hasta", "2030-06-30"},
        true,
        "impide: la tabla MOVIMIENTOS no tiene movimientos entre el 2030-01-01 y el 2030-06-30"},
       {"an employee without income",
@@ -223,11 +240,11 @@ TEST_F(VerificarData, RunRefusesARunThatCouldComputeNothingAndWritesNothing) {
       {"no concept", "DELETE FROM CPT", {}, "retefuente run: roto.db: la tabla CPT no tiene ningún concepto"},
       {"no UVT of the year",
        "",
-       {"--ano", "2031"},
+       {"--ley", "2014", "--ano", "2031"},
        "retefuente run: roto.db: la tabla ESSO no tiene el valor de la UVT del año 2031"},
       {"no tax table of the class",
        "UPDATE PRF SET Clase_TImp = '2030'",
-       {},
+       {"--ley", "2014"},
        "retefuente run: roto.db: la tabla TIM no tiene filas de la clase '2030'"},
   };
   for (const Case& c : cases) {
@@ -246,6 +263,49 @@ TEST_F(VerificarData, RunRefusesARunThatCouldComputeNothingAndWritesNothing) {
     EXPECT_EQ(apptest::readFile(db), before);
     EXPECT_TRUE(fs::is_empty(*folder_ / "salida"));
     EXPECT_FALSE(fs::exists(db + "-wal"));
+  }
+}
+
+// Under a later version the year of application's UVT and table: run
+// refuses with one message per missing piece, before any other, and
+// verificar names it in the same words.
+TEST_F(VerificarData, RunAndVerificarNameWhatTheYearOfApplicationLacksAlike) {
+  struct Case {
+    const char* name;
+    std::string damage;
+    std::vector<std::string> period;
+    const char* says;  // the start of the message
+  };
+  const Case cases[] = {
+      {"a December run without the next year's UVT",
+       "",
+       {"--desde", "2025-12-01", "--hasta", "2026-11-30"},
+       "falta el valor de la UVT de 2027 en la tabla ESSO de roto.db."},
+      {"a June run without the table of the year", "DELETE FROM TIM WHERE CLASE = '2020'", kPeriod,
+       "falta la tabla de retención de la clase 2020 (tabla TIM) en roto.db; es la tabla de 2026 según la ley 2023."},
+      // The policy's own class is not the year's: no 2014-style refusal first.
+      {"both the policy's class and the table of the year missing",
+       "DELETE FROM TIM WHERE CLASE = '2020'; UPDATE PRF SET Clase_TImp = '2030'", kPeriod,
+       "falta la tabla de retención de la clase 2020 (tabla TIM) en roto.db;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string db = broken(c.damage);
+    const std::string before = apptest::readFile(db);
+    std::vector<std::string> run = {"run", "roto.db", "--destino", "Archivo", "--salida", "r", "--no-imprimir"};
+    run.insert(run.end(), c.period.begin(), c.period.end());
+    const auto refused = folder_->run(run);
+    EXPECT_EQ(refused.status, 2);
+    ASSERT_EQ(refused.err.rfind(std::string("retefuente run: ") + c.says, 0), 0u) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_EQ(apptest::readFile(db), before);
+
+    std::vector<std::string> check = {"verificar", "roto.db"};
+    check.insert(check.end(), c.period.begin(), c.period.end());
+    const auto checked = folder_->run(check);
+    EXPECT_EQ(checked.status, 1) << checked.out << checked.err;
+    const std::string message = refused.err.substr(std::string("retefuente run: ").size());
+    EXPECT_NE(checked.out.find("    impide: " + message), std::string::npos) << checked.out;
   }
 }
 
