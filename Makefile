@@ -27,8 +27,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The suite runs beside a throwaway PostgreSQL server (scripts/pg_server.sh),
+# stopped whatever happens; its URI is in RETEFUENTE_PG_URI.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && bash $(CURDIR)/scripts/pg_server.sh run ctest --output-on-failure -j $(JOBS)
 
 demo: build
 	@bash scripts/demo.sh $(BUILD) $(DEMO_DIR)
@@ -36,7 +38,7 @@ demo: build
 sanitize: setup
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DRETEFUENTE_SANITIZE=ON -DRETEFUENTE_WERROR=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
-	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 bash $(CURDIR)/scripts/pg_server.sh run ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@bash bench/run.sh $(BUILD)
