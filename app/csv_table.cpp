@@ -18,7 +18,7 @@
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
-#include "platform/database/schema.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/texts/import_dialects.h"
 
 namespace app {
@@ -49,48 +49,47 @@ Kind kindOf(const std::string& declaredType) {
   return Kind::Real;
 }
 
-// Every row of a query of the schema, as text; a failure refuses the file.
-platform::Rows schemaRows(platform::Connection& db, const std::string& sql,
-                          const std::vector<platform::Value>& params = {}) {
+// The layout's kind of a scratch column that holds keys of `kind`.
+platform::ColumnKind layoutKind(Kind kind) {
+  switch (kind) {
+    case Kind::Text:
+      return platform::ColumnKind::Text;
+    case Kind::Real:
+      return platform::ColumnKind::Real;
+    case Kind::Integer:
+      return platform::ColumnKind::Integer;
+    case Kind::Date:
+      return platform::ColumnKind::Date;
+  }
+  return platform::ColumnKind::Text;
+}
+
+// What a read of the database's schema or of its rows gives; a failure
+// refuses the file.
+template <typename Read>
+auto schemaRead(Read read) {
   try {
-    return db.query(sql, params, "");
+    return read();
   } catch (const platform::Error& e) {
     throw Refused(texts::importDatabaseError(e.what()));
   }
 }
 
 // The table's name as the schema spells it; empty when there is none.
-std::string schemaTableName(platform::Connection& db, std::string_view table, std::string& known) {
+std::string schemaTableName(platform::SqlSession& db, std::string_view table, std::string& known) {
   std::string found;
-  const std::string tables =
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
-  for (const auto& row : schemaRows(db, tables)) {
-    const std::string& name = row[0];
+  for (const std::string& name : schemaRead([&] { return db.tableNames(); })) {
     known += (known.empty() ? "" : ", ") + name;
     if (host::equalsNoCase(name, table) && host::rtrim(table).size() == table.size()) found = name;
   }
   return found;
 }
 
-std::vector<Column> schemaColumns(platform::Connection& db, const std::string& table) {
+std::vector<Column> schemaColumns(platform::SqlSession& db, const std::string& table) {
   std::vector<Column> columns;
-  for (const auto& row : schemaRows(db, "SELECT name, type, pk FROM pragma_table_info(?1)", {table})) {
-    Column c;
-    c.name = row[0];
-    c.kind = kindOf(row[1]);
-    c.key = row[2] != "0";
-    columns.push_back(std::move(c));
-  }
+  for (const platform::CatalogColumn& c : schemaRead([&] { return db.columns(table); }))
+    columns.push_back({c.name, kindOf(c.type), c.key});
   return columns;
-}
-
-std::string quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::string lower(std::string_view s) {
@@ -99,28 +98,27 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-int64_t rowCount(platform::Connection& db, const std::string& table) {
-  const platform::Rows rows = schemaRows(db, "SELECT count(*) FROM " + quoted(table));
+int64_t rowCount(platform::SqlSession& db, const std::string& table) {
+  const platform::Rows rows =
+      schemaRead([&] { return db.query("SELECT count(*) FROM " + db.dialect().identifier(table)); });
   return rows.empty() ? 0 : std::stoll(rows[0][0]);
 }
 
 // Files above this size into an empty table count as a bulk load.
 constexpr size_t kBigFile = 1u << 20;
 
-bool hasIndexes(platform::Connection& db, const std::string& table) {
-  const platform::Rows rows = schemaRows(
-      db, "SELECT count(*) > 0 FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL", {table});
-  return !rows.empty() && rows[0][0] == "1";
-}
-
 // The savepoint of one file: undone unless released.
 class Savepoint {
  public:
-  explicit Savepoint(platform::Connection& db) : db_(&db) { execSql(db, "SAVEPOINT csv_load"); }
+  explicit Savepoint(platform::SqlSession& db) : db_(&db) { execSql(db, "SAVEPOINT csv_load"); }
   ~Savepoint() {
     if (db_ == nullptr) return;
-    (void)db_->exec("ROLLBACK TO csv_load");
-    (void)db_->exec("RELEASE csv_load");
+    try {
+      db_->exec("ROLLBACK TO csv_load");
+      db_->exec("RELEASE csv_load");
+    } catch (const platform::Error&) {
+      // The transaction around it is rolled back as well.
+    }
   }
   Savepoint(const Savepoint&) = delete;
   Savepoint& operator=(const Savepoint&) = delete;
@@ -130,7 +128,7 @@ class Savepoint {
   }
 
  private:
-  platform::Connection* db_;
+  platform::SqlSession* db_;
 };
 
 // The file as UTF-8 text: read as it is, or converted from its encoding.
@@ -155,7 +153,7 @@ class TextSource {
 // policy figure), which lives until the next record.
 using Cell = std::variant<std::nullptr_t, std::string_view, double, int64_t>;
 
-void bindCell(platform::Statement& s, int index, const Cell& cell) {
+void bindCell(platform::SqlQuery& s, int index, const Cell& cell) {
   if (const auto* t = std::get_if<std::string_view>(&cell))
     s.bind(index, *t);
   else if (const auto* d = std::get_if<double>(&cell))
@@ -261,22 +259,33 @@ Cell convert(const Reading& r, const Column& column, const std::string& cell, in
 // one row twice from one file.
 class SeenKeys {
  public:
-  SeenKeys(platform::Connection& db, const std::vector<const Column*>& keys) : db_(db) {
+  SeenKeys(platform::SqlSession& db, const std::vector<const Column*>& keys)
+      : db_(db), table_(std::string(db.dialect().temporarySchema()) + ".import_keys") {
     std::string columns, where, values;
     for (size_t k = 0; k < keys.size(); ++k) {
       const std::string name = "k" + std::to_string(k + 1);
-      columns += ", " + name + (keys[k]->kind == Kind::Text ? " TEXT COLLATE RTRIM" : "");
+      columns += ", " + name + db.dialect().scratchType(layoutKind(keys[k]->kind));
       where += std::string(k > 0 ? " AND " : "") + name + " = ?" + std::to_string(k + 1);
       values += ", ?" + std::to_string(k + 2);
     }
     std::string list;
     for (size_t k = 0; k < keys.size(); ++k) list += (k > 0 ? ", k" : "k") + std::to_string(k + 1);
-    execSql(db, "DROP TABLE IF EXISTS temp.import_keys");
-    execSql(db, "CREATE TEMP TABLE import_keys (line INTEGER" + columns + ", PRIMARY KEY (" + list + "))");
-    prepare(insert_, "INSERT INTO temp.import_keys (line, " + list + ") VALUES (?1" + values + ")");
-    prepare(find_, "SELECT line FROM temp.import_keys WHERE " + where);
+    execSql(db, "DROP TABLE IF EXISTS " + table_);
+    execSql(db, "CREATE TEMP TABLE import_keys (line " + db.dialect().columnType(platform::ColumnKind::Integer) +
+                    columns + ", PRIMARY KEY (" + list + "))");
+    // A key met before is no failure (which would end a server's
+    // transaction): it is not inserted, and then looked up.
+    insert_ =
+        prepare("INSERT INTO " + table_ + " (line, " + list + ") VALUES (?1" + values + ") ON CONFLICT DO NOTHING");
+    find_ = prepare("SELECT line FROM " + table_ + " WHERE " + where);
   }
-  ~SeenKeys() { (void)db_.exec("DROP TABLE IF EXISTS temp.import_keys"); }
+  ~SeenKeys() {
+    try {
+      db_.exec("DROP TABLE IF EXISTS " + table_);
+    } catch (const platform::Error&) {
+      // A failed transaction: the table goes with it (or with the session).
+    }
+  }
   SeenKeys(const SeenKeys&) = delete;
   SeenKeys& operator=(const SeenKeys&) = delete;
 
@@ -285,30 +294,33 @@ class SeenKeys {
   bool inTable(const std::string& table, const std::vector<const Column*>& keys, const std::vector<Cell>& key) {
     std::string where;
     for (size_t k = 0; k < keys.size(); ++k)
-      where += std::string(k > 0 ? " AND " : "") + quoted(keys[k]->name) + " = ?" + std::to_string(k + 1);
-    platform::Statement s;
-    prepare(s, "SELECT 1 FROM " + quoted(table) + " WHERE " + where);
-    for (size_t k = 0; k < key.size(); ++k) bindCell(s, static_cast<int>(k) + 1, key[k]);
-    return s.next();
+      where +=
+          std::string(k > 0 ? " AND " : "") + db_.dialect().identifier(keys[k]->name) + " = ?" + std::to_string(k + 1);
+    const std::unique_ptr<platform::SqlQuery> s =
+        prepare("SELECT 1 FROM " + db_.dialect().identifier(table) + " WHERE " + where);
+    s->reset();
+    for (size_t k = 0; k < key.size(); ++k) bindCell(*s, static_cast<int>(k) + 1, key[k]);
+    return schemaRead([&] { return s->next(); });
   }
 
   // The line that gave this key before, or 0 when it is new (and now kept).
   int64_t earlier(int64_t line, const std::vector<Cell>& key) {
-    insert_.reset();
-    insert_.bind(1, line);
-    for (size_t k = 0; k < key.size(); ++k) bindCell(insert_, static_cast<int>(k) + 2, key[k]);
-    if (insert_.run().ok()) return 0;
-    find_.reset();
-    for (size_t k = 0; k < key.size(); ++k) bindCell(find_, static_cast<int>(k) + 1, key[k]);
-    return find_.next() ? find_.integer(0) : -1;
+    insert_->reset();
+    insert_->bind(1, line);
+    for (size_t k = 0; k < key.size(); ++k) bindCell(*insert_, static_cast<int>(k) + 2, key[k]);
+    if (schemaRead([&] { return insert_->run(); }) == 1) return 0;
+    find_->reset();
+    for (size_t k = 0; k < key.size(); ++k) bindCell(*find_, static_cast<int>(k) + 1, key[k]);
+    return schemaRead([&] { return find_->next(); }) ? find_->integer(0) : -1;
   }
 
  private:
-  void prepare(platform::Statement& s, const std::string& sql) {
-    if (const host::Status p = s.prepare(db_, sql); !p.ok()) throw Refused(texts::importDatabaseError(p.text));
+  std::unique_ptr<platform::SqlQuery> prepare(const std::string& sql) {
+    return schemaRead([&] { return db_.prepare(sql); });
   }
-  platform::Connection& db_;
-  platform::Statement insert_, find_;
+  platform::SqlSession& db_;
+  std::string table_;
+  std::unique_ptr<platform::SqlQuery> insert_, find_;
 };
 
 std::string keyText(const std::vector<const Column*>& keys, const std::vector<std::string>& cells) {
@@ -320,7 +332,7 @@ std::string keyText(const std::vector<const Column*>& keys, const std::vector<st
 
 }  // namespace
 
-ImportResult importCsv(platform::Connection& db, std::string_view tableName, const std::string& file,
+ImportResult importCsv(platform::SqlSession& db, std::string_view tableName, const std::string& file,
                        const ImportOptions& options) {
   ImportResult result;
   std::string known;
@@ -369,29 +381,36 @@ ImportResult importCsv(platform::Connection& db, std::string_view tableName, con
     throw Refused(texts::importUpdateNeedsKeyColumns(table, names));
   }
 
-  std::string sql = "INSERT INTO " + quoted(table) + " (";
+  const platform::Dialect& dialect = db.dialect();
+  std::string sql = "INSERT INTO " + dialect.identifier(table) + " (";
   std::string values, updates;
   int bound = 0;
   for (int t : target) {
     if (t < 0) continue;
     const Column& c = columns[static_cast<size_t>(t)];
-    sql += (bound > 0 ? ", " : "") + quoted(c.name);
+    sql += (bound > 0 ? ", " : "") + dialect.identifier(c.name);
     values += bound > 0 ? ", ?" : "?";
-    if (!c.key) updates += (updates.empty() ? "" : ", ") + quoted(c.name) + " = excluded." + quoted(c.name);
+    if (!c.key)
+      updates +=
+          (updates.empty() ? "" : ", ") + dialect.identifier(c.name) + " = excluded." + dialect.identifier(c.name);
     ++bound;
   }
   if (bound == 0) throw Refused(texts::importNoColumnOfTable(file, table));
   sql += ") VALUES (" + values + ")";
   if (options.mode == ImportMode::Update) {
     std::string conflict;
-    for (const Column* k : keys) conflict += (conflict.empty() ? "" : ", ") + quoted(k->name);
+    for (const Column* k : keys) conflict += (conflict.empty() ? "" : ", ") + dialect.identifier(k->name);
     sql += " ON CONFLICT (" + conflict + ") DO " + (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
+  } else if (keyed) {
+    // A key the table holds already is not inserted and then named, rather
+    // than failing the statement (which would end a server's transaction).
+    sql += " ON CONFLICT DO NOTHING";
   }
 
   Savepoint savepoint(db);
   if (options.mode == ImportMode::Replace) {
     result.removed = rowCount(db, table);
-    execSql(db, "DELETE FROM " + quoted(table));
+    execSql(db, "DELETE FROM " + dialect.identifier(table));
   }
   const int64_t before = rowCount(db, table);
   // A big file into an empty indexed table (the first load of the history):
@@ -399,11 +418,9 @@ ImportResult importCsv(platform::Connection& db, std::string_view tableName, con
   // the indexes once after the load is cheaper. Not into a table that holds
   // rows already, whose index would be rebuilt whole for a few rows. Inside
   // the savepoint, so a refused file leaves the indexes as they were.
-  const bool rebuildIndexes = big && before == 0 && hasIndexes(db, table);
-  if (rebuildIndexes) platform::dropIndexes(db);
-  platform::Statement insert;
-  if (const host::Status prepared = insert.prepare(db, sql); !prepared.ok())
-    throw Refused(texts::importDatabaseError(prepared.text));
+  const bool rebuildIndexes = big && before == 0 && schemaRead([&] { return db.hasIndexes(table); });
+  if (rebuildIndexes) schemaRead([&] { platform::dropLayoutIndexes(db); });
+  const std::unique_ptr<platform::SqlQuery> insert = schemaRead([&] { return db.prepare(sql); });
   std::optional<SeenKeys> seenKeys;
   if (keyed) seenKeys.emplace(db, keys);
 
@@ -417,13 +434,13 @@ ImportResult importCsv(platform::Connection& db, std::string_view tableName, con
       throw Refused(texts::importFieldCount(file, rec.line, rec.fields.size(), header.fields.size()));
     if (singleRow(table) && before + result.rows > 0)
       throw Refused(texts::importSingleRowTable(file, rec.line, table, before > 0));
-    insert.reset();
+    insert->reset();
     int param = 0;
     for (size_t f = 0; f < rec.fields.size(); ++f) {
       if (target[f] < 0) continue;
       const Column& column = columns[static_cast<size_t>(target[f])];
       const Cell cell = convert(reading, column, rec.fields[f], rec.line, scratch[f]);
-      bindCell(insert, ++param, cell);
+      bindCell(*insert, ++param, cell);
       for (size_t k = 0; k < keyField.size(); ++k) {
         if (keyField[k] != f) continue;
         key[k] = cell;
@@ -433,21 +450,36 @@ ImportResult importCsv(platform::Connection& db, std::string_view tableName, con
     if (seenKeys)
       if (const int64_t earlier = seenKeys->earlier(rec.line, key); earlier != 0)
         throw Refused(texts::importDuplicateKey(file, rec.line, table, keyText(keys, keyCells), earlier));
-    if (const host::Status inserted = insert.run(); !inserted.ok()) {
-      if (seenKeys && seenKeys->inTable(table, keys, key))
-        throw Refused(texts::importDuplicateKey(file, rec.line, table, keyText(keys, keyCells), 0));
-      throw Refused(texts::importRowRefused(file, rec.line, table, inserted.text));
+    int64_t inserted = 0;
+    try {
+      inserted = insert->run();
+    } catch (const platform::Error& e) {
+      throw Refused(texts::importRowRefused(file, rec.line, table, e.what()));
     }
+    if (inserted == 0 && options.mode != ImportMode::Update && seenKeys && seenKeys->inTable(table, keys, key))
+      throw Refused(texts::importDuplicateKey(file, rec.line, table, keyText(keys, keyCells), 0));
     ++result.rows;
   }
   seenKeys.reset();
-  if (rebuildIndexes) platform::createIndexes(db);
+  if (rebuildIndexes) schemaRead([&] { platform::createLayoutIndexes(db); });
   result.added = rowCount(db, table) - before;
   savepoint.release();
   return result;
 }
 
+ImportResult importCsv(platform::Connection& db, std::string_view table, const std::string& file,
+                       const ImportOptions& options) {
+  platform::SqliteSession session(db);
+  return importCsv(session, table, file, options);
+}
+
 int64_t loadCsvIntoTable(platform::Connection& db, std::string_view table, const std::string& file,
+                         const std::set<std::string>& skipped) {
+  platform::SqliteSession session(db);
+  return loadCsvIntoTable(session, table, file, skipped);
+}
+
+int64_t loadCsvIntoTable(platform::SqlSession& db, std::string_view table, const std::string& file,
                          const std::set<std::string>& skipped) {
   ImportOptions options;
   options.separator = ',';

@@ -1,9 +1,9 @@
 // Loading a CSV file into a table of the payroll database: the header names
 // the columns, each record is one row.
 //
-// The table and the columns are looked up in the database's own schema
-// (sqlite_master, PRAGMA table_info) and only the names found there are put
-// into the statement; every value is bound to a prepared statement. A cell
+// The table and the columns are looked up in the database's own catalog
+// (sql_session.h: a SQLite file or a server) and only the names found there
+// are put into the statement; every value is bound to a prepared statement. A cell
 // is converted by its column's declared type: TEXT as written (an empty
 // cell is ''), REAL and INTEGER as numbers, DATE as a date stored
 // YYYY-MM-DD (an empty cell is NULL for the three). The whole file is one
@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/database/sql_session.h"
 #include "platform/database/sqlite_toolkit.h"
 
 namespace app {
@@ -55,14 +56,19 @@ struct ImportResult {
   std::string table;  // as the schema spells it
 };
 
-// Loads `file` into `table` (its name in any case) as `options` say. Throws
-// Refused naming the file, the line, the column and the value at fault.
+// Loads `file` into `table` (its name in any case) as `options` say, on
+// either backend. Throws Refused naming the file, the line, the column and
+// the value at fault. REQUIRES: inside a transaction of the caller's.
+ImportResult importCsv(platform::SqlSession& db, std::string_view table, const std::string& file,
+                       const ImportOptions& options);
 ImportResult importCsv(platform::Connection& db, std::string_view table, const std::string& file,
                        const ImportOptions& options);
 
 // The files the program writes itself (the reference data): separated by
 // commas, decimal points, ISO dates, UTF-8, rows added. Returns the number
 // of rows.
+int64_t loadCsvIntoTable(platform::SqlSession& db, std::string_view table, const std::string& file,
+                         const std::set<std::string>& skipped = {});
 int64_t loadCsvIntoTable(platform::Connection& db, std::string_view table, const std::string& file,
                          const std::set<std::string>& skipped = {});
 

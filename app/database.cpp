@@ -15,6 +15,7 @@
 #include <set>
 
 #include "app/cli.h"
+#include "platform/database/error.h"
 #include "platform/database/payroll_file.h"
 #include "platform/database/schema.h"
 #include "platform/report/leftovers.h"
@@ -28,6 +29,14 @@ namespace fs = std::filesystem;
 void execSql(platform::Connection& db, const std::string& sql, std::string_view command) {
   const std::string prefix = texts::commandPrefix(command);
   if (const host::Status s = db.exec(sql); !s.ok()) throw Refused(texts::databaseError(prefix, s.text));
+}
+
+void execSql(platform::SqlSession& db, const std::string& sql, std::string_view command) {
+  try {
+    db.exec(sql);
+  } catch (const platform::Error& e) {
+    throw Refused(texts::databaseError(texts::commandPrefix(command), e.what()));
+  }
 }
 
 void closeDatabase(platform::Connection& db) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/database/sql_session.h"
 #include "platform/database/sqlite_toolkit.h"
 #include "platform/report/leftovers.h"
 
@@ -19,6 +20,7 @@ namespace app {
 // Runs SQL without results; throws Refused with SQLite's message, named
 // after `command` (a command's name; none: "retefuente: ...").
 void execSql(platform::Connection& db, const std::string& sql, std::string_view command = {});
+void execSql(platform::SqlSession& db, const std::string& sql, std::string_view command = {});
 // Closes the connection; throws Refused when SQLite cannot finish (a write
 // left).
 void closeDatabase(platform::Connection& db);

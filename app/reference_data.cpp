@@ -5,6 +5,7 @@
 #include "app/cli.h"
 #include "app/csv_table.h"
 #include "app/install_paths.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/texts/init.h"
 
 namespace app {
@@ -30,6 +31,11 @@ std::string dataFolder() {
 }
 
 void loadReferenceData(platform::Connection& db) {
+  platform::SqliteSession session(db);
+  loadReferenceData(session);
+}
+
+void loadReferenceData(platform::SqlSession& db) {
   const std::filesystem::path folder = dataFolder();
   loadCsvIntoTable(db, "ESSO", (folder / kUvtFile).string(), {"fuente"});
   loadCsvIntoTable(db, "TIM", (folder / kTaxTablesFile).string(), {"fuente"});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/database/sql_session.h"
 #include "platform/database/sqlite_toolkit.h"
 
 namespace app {
@@ -17,6 +18,7 @@ std::string dataFolder();
 
 // Loads both files into the database (their `fuente` columns are not
 // loaded). Throws Refused naming the file, line and value at fault.
+void loadReferenceData(platform::SqlSession& db);
 void loadReferenceData(platform::Connection& db);
 
 }  // namespace app

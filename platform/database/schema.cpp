@@ -1,7 +1,7 @@
-// The payroll database's layout as one table of tables: each table's columns
-// with their declared types, and the keys. createSchema() builds the SQL from
-// that table, and checkSchema() checks an existing file against the same
-// table, so that the two can never disagree.
+// The payroll database's layout in a SQLite file, from the one table of
+// tables (payroll_layout.h): createSchema() builds the SQL from that table in
+// SQLite's dialect, and checkSchema() checks an existing file against the
+// same table, so that the two can never disagree.
 //
 // Every TEXT column is declared COLLATE RTRIM DEFAULT '': the program's texts
 // are fixed width, padded with blanks, and a key such as 'E1' must find the
@@ -13,90 +13,13 @@
 
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
+#include "platform/database/payroll_layout.h"
 #include "platform/database/run_tables.h"
+#include "platform/database/sql_dialect.h"
 #include "platform/texts/database.h"
 
 namespace platform {
 namespace {
-
-struct Column {
-  const char* name;
-  const char* type;  // TEXT, REAL, INTEGER or DATE
-};
-
-struct Table {
-  const char* name;
-  std::vector<Column> columns;
-  const char* primaryKey;  // nullptr = none; "ID" of RRU is the rowid
-};
-
-const std::vector<Table>& tables() {
-  static const std::vector<Table> all = {
-      {"EMP",
-       {{"EMPLEADO", "TEXT"},
-        {"APELLIDOS", "TEXT"},
-        {"NOMBRES", "TEXT"},
-        {"F_ANTIGUEDAD", "DATE"},
-        {"TIPO_NOM", "TEXT"},
-        {"CLASE_NOM", "TEXT"},
-        {"Procedimto", "TEXT"},
-        {"PORC_RETENCION", "REAL"},
-        {"CENTRO_COSTO", "TEXT"},
-        {"TIPO_SALARIO", "TEXT"},
-        {"PRC_PRESTACIONAL", "REAL"},
-        {"ESTADO", "TEXT"},
-        {"IND_P_LIQ", "TEXT"}},
-       "EMPLEADO"},
-      {"PRF",
-       {{"Clase_TImp", "TEXT"},
-        {"Prc_DedObl", "REAL"},
-        {"Prc_RentaExn", "REAL"},
-        {"Prc_Exn", "REAL"},
-        {"VAR_SALUD", "INTEGER"},
-        {"VAR_VIVIENDA", "INTEGER"}},
-       nullptr},
-      {"VSY",
-       {{"SAL_MIN_CONV", "REAL"},
-        {"SAL_MIN_LEGA", "REAL"},
-        {"SAL_MIN_EMPR", "REAL"},
-        {"TIPO_SAL_INT", "TEXT"},
-        {"PRC_PRESTACIONAL", "REAL"},
-        {"TOPE_BASE", "REAL"},
-        {"PORC_MAXIMO", "REAL"}},
-       nullptr},
-      {"TNM", {{"TIPO_NOM", "TEXT"}, {"NOMBRE", "TEXT"}}, "TIPO_NOM"},
-      {"CPT", {{"CONCEPTO", "TEXT"}, {"NOMBRE", "TEXT"}}, "CONCEPTO"},
-      {"PARAMETROS", {{"CONCEPTO", "TEXT"}, {"CLAVE", "TEXT"}, {"VALOR", "TEXT"}}, "CONCEPTO, CLAVE"},
-      {"ESSO", {{"NOMBRE", "TEXT"}, {"ANO", "TEXT"}, {"VALOR", "REAL"}}, "NOMBRE, ANO"},
-      {"TIM",
-       {{"CLASE", "TEXT"}, {"DESDE", "REAL"}, {"HASTA", "REAL"}, {"VAR1", "REAL"}, {"VAR2", "REAL"}, {"VAR3", "REAL"}},
-       nullptr},
-      {"AGRUPACIONES", {{"AGRUPACION", "TEXT"}, {"CONCEPTO", "TEXT"}}, "AGRUPACION, CONCEPTO"},
-      {"MOVIMIENTOS",
-       {{"EMPLEADO", "TEXT"}, {"CONCEPTO", "TEXT"}, {"FECHA", "DATE"}, {"VALOR", "REAL"}, {"CANTIDAD", "REAL"}},
-       nullptr},
-      {"VARIABLES", {{"EMPLEADO", "TEXT"}, {"NUMERO", "INTEGER"}, {"VALOR", "REAL"}}, "EMPLEADO, NUMERO"},
-      {"EMV",
-       {{"EMPLEADO", "TEXT"}, {"VARIABLE", "TEXT"}, {"VALOR", "TEXT"}, {"CENTRO_COSTO", "TEXT"}},
-       "EMPLEADO, VARIABLE"},
-      {"RRU", {{"ID", "INTEGER PRIMARY KEY"}, {"TEXTO", "TEXT"}}, nullptr},
-  };
-  return all;
-}
-
-// The indexes beyond the primary keys. MOVIMIENTOS: one employee's movements
-// are read in one pass, by concept and date, from the index alone (VALOR and
-// CANTIDAD are in it). TIM: a class's rows in order of DESDE.
-struct Index {
-  const char* name;
-  const char* sql;
-};
-const Index kIndexes[] = {
-    {"MOVIMIENTOS_EMP_CPT_FECHA",
-     "CREATE INDEX IF NOT EXISTS MOVIMIENTOS_EMP_CPT_FECHA ON MOVIMIENTOS(EMPLEADO, CONCEPTO, FECHA, VALOR, "
-     "CANTIDAD)"},
-    {"TIM_CLASE_DESDE", "CREATE INDEX IF NOT EXISTS TIM_CLASE_DESDE ON TIM(CLASE, DESDE)"},
-};
 
 // The version of this layout, kept in PRAGMA user_version.
 constexpr int kSchemaVersion = 1;
@@ -111,27 +34,16 @@ void execOrThrow(Connection& db, const std::string& sql) {
   if (host::Status s = db.exec(sql); !s.ok()) throw Error(texts::dbNotChanged(fileOf(db), s.text));
 }
 
-std::string createTableSql(const Table& t) {
-  std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(t.name) + " (";
-  bool first = true;
-  for (const Column& c : t.columns) {
-    if (!first) sql += ", ";
-    first = false;
-    sql += std::string(c.name) + " " + c.type;
-    if (std::string_view(c.type) == "TEXT") sql += " COLLATE RTRIM DEFAULT ''";
-  }
-  if (t.primaryKey) sql += std::string(", PRIMARY KEY (") + t.primaryKey + ")";
-  return sql + ")";
-}
-
 bool sameName(std::string_view a, std::string_view b) { return host::equalsNoCase(a, b) && a.size() == b.size(); }
 
 }  // namespace
 
 void createSchema(Connection& db) {
   std::string sql = "SAVEPOINT create_schema;";
-  for (const Table& t : tables()) sql += createTableSql(t) + ";";
-  for (const Index& i : kIndexes) sql += std::string(i.sql) + ";";
+  const Dialect& dialect = sqliteDialect();
+  for (const LayoutTable& t : payrollLayout())
+    if (!t.runRecord) sql += dialect.createTable(t, false) + ";";
+  for (const LayoutIndex& i : layoutIndexes()) sql += dialect.createIndex(i) + ";";
   sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
   sql += "RELEASE create_schema;";
   if (host::Status s = db.exec(sql); !s.ok()) {
@@ -146,13 +58,15 @@ void checkSchema(Connection& db, const std::string& path) {
   Statement columns;
   if (host::Status s = columns.prepare(db, "SELECT name FROM pragma_table_info(?1)"); !s.ok())
     throw Error(texts::dbNotPayroll(path, s.text));
-  for (const Table& t : tables()) {
+  for (const LayoutTable& t : payrollLayout()) {
+    if (t.runRecord) continue;
     columns.reset().bind(1, t.name);
     std::vector<std::string> present;
     while (columns.next()) present.emplace_back(columns.text(0));
     if (host::Status s = columns.status(); !s.ok()) throw Error(texts::dbNotPayroll(path, s.text));
     if (present.empty()) throw Error(texts::dbNoTable(path, t.name));
-    for (const Column& c : t.columns) {
+    for (const LayoutColumn& c : t.columns) {
+      if (c.runRecord) continue;
       bool found = false;
       for (const std::string& p : present) found = found || sameName(p, c.name);
       if (!found) throw Error(texts::dbNoColumn(path, c.name, t.name));
@@ -161,11 +75,11 @@ void checkSchema(Connection& db, const std::string& path) {
 }
 
 void dropIndexes(Connection& db) {
-  for (const Index& i : kIndexes) execOrThrow(db, std::string("DROP INDEX IF EXISTS ") + i.name);
+  for (const LayoutIndex& i : layoutIndexes()) execOrThrow(db, std::string("DROP INDEX IF EXISTS ") + i.name);
 }
 
 void createIndexes(Connection& db) {
-  for (const Index& i : kIndexes) execOrThrow(db, i.sql);
+  for (const LayoutIndex& i : layoutIndexes()) execOrThrow(db, sqliteDialect().createIndex(i));
 }
 
 }  // namespace platform
