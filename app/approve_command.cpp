@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/run_options.h"
 #include "app/run_summary.h"
+#include "app/session.h"
 #include "platform/database/payroll_data.h"
 #include "platform/texts/revisar.h"
 #include "platform/texts/texts.h"
@@ -68,6 +69,7 @@ int approveCommand(const std::vector<std::string>& words) {
   if (auto v = args.value("--excepto")) request.except = codesOf(*v);
   request.user = loginName();
   const std::string path = args.positional()[0];
+  refuseServer(path, "aprobar");
   platform::PayrollData data(path);
   applyWait(data);
   const platform::ApprovalOutcome o = data.approveDraft(request);
@@ -81,6 +83,7 @@ int discardCommand(const std::vector<std::string>& words) {
   if (args.positional().size() < 1 || args.positional().size() > 2) args.expectPositional({"DB"});
   const int64_t run = runNumberArgument("descartar", args.positional(), 1);
   const std::string path = args.positional()[0];
+  refuseServer(path, "descartar");
   platform::PayrollData data(path);
   applyWait(data);
   const platform::ApprovalOutcome o = data.discardDraft(run);

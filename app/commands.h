@@ -21,6 +21,7 @@ int reviewCommand(const std::vector<std::string>& words);
 int approveCommand(const std::vector<std::string>& words);
 int discardCommand(const std::vector<std::string>& words);
 int historyCommand(const std::vector<std::string>& words);
+int copyCommand(const std::vector<std::string>& words);
 
 // The help texts: the command's overview, and one command's details (empty
 // when there is no such command).

@@ -14,6 +14,7 @@
 #include "app/database.h"
 #include "app/demo_company.h"
 #include "app/reference_data.h"
+#include "app/session.h"
 #include "platform/database/schema.h"
 #include "platform/texts/demo.h"
 
@@ -23,6 +24,7 @@ int demoCommand(const std::vector<std::string>& words) {
   const Arguments args("demo", words, {"--empleados", "--semilla"}, {"--forzar", "--sin-traza"});
   args.expectPositional({"BD"});
   const std::string& path = args.positional()[0];
+  refuseServer(path, "demo");
   DemoSettings settings;
   if (auto v = args.value("--empleados"))
     settings.employees = wholeOption("demo", "--empleados", *v, 1, kMaxDemoEmployees);

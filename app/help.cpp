@@ -13,6 +13,7 @@
 #include "platform/texts/plantilla.h"
 #include "platform/texts/revisar.h"
 #include "platform/texts/run.h"
+#include "platform/texts/servidor.h"
 #include "platform/texts/traza.h"
 #include "platform/texts/verificar.h"
 
@@ -37,6 +38,7 @@ std::string commandHelp(std::string_view command) {
   if (command == "aprobar") return texts::aprobarHelp();
   if (command == "descartar") return texts::descartarHelp();
   if (command == "historial") return texts::historialHelp();
+  if (command == "copiar") return texts::copyHelp();
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/database.h"
 #include "app/run_summary.h"
+#include "app/session.h"
 #include "platform/database/error.h"
 #include "platform/database/run_review.h"
 #include "platform/texts/corridas.h"
@@ -18,6 +19,7 @@ int historyCommand(const std::vector<std::string>& words) {
   const Arguments args("historial", words, {"--empleado"}, {});
   args.expectPositional({"DB"});
   const std::string code = args.value("--empleado").value_or("");
+  refuseServer(args.positional()[0], "historial");
   platform::Connection db = openPayrollDatabase(args.positional()[0], false);
   std::vector<platform::ResultInfo> rows;
   try {

@@ -8,8 +8,11 @@
 #include "app/commands.h"
 #include "app/csv_table.h"
 #include "app/database.h"
+#include "app/session.h"
 #include "app/text_decoder.h"
 #include "host/fixed_text.h"
+#include "platform/database/error.h"
+#include "platform/texts/database_files.h"
 #include "platform/texts/import_dialects.h"
 
 namespace app {
@@ -52,17 +55,27 @@ int importCommand(const std::vector<std::string>& words) {
   if (args.has("--reemplazar")) options.mode = ImportMode::Replace;
   if (args.has("--actualizar")) options.mode = ImportMode::Update;
 
-  platform::Connection database = openPayrollDatabase(path, false);
-  execSql(database, "BEGIN IMMEDIATE");
+  const std::unique_ptr<platform::SqlSession> database = openSession(path, "import");
+  execSql(*database, database->dialect().beginWrite());
   ImportResult result;
   try {
-    result = importCsv(database, table, file, options);
-    execSql(database, "COMMIT");
+    result = importCsv(*database, table, file, options);
+    execSql(*database, "COMMIT");
   } catch (...) {
-    (void)database.exec("ROLLBACK");
+    rollbackQuietly(*database);
     throw;
   }
-  closeDatabase(database);
+  try {
+    // The rows are in: statistics that could not be gathered now are the
+    // server's own autovacuum's to gather later.
+    database->afterBulkLoad(result.table);
+  } catch (const platform::Error&) {
+  }
+  try {
+    database->close();
+  } catch (const platform::Error& e) {
+    throw Refused(texts::databaseNotClosed(e.what()));
+  }
   std::string summary;
   switch (options.mode) {
     case ImportMode::Add:

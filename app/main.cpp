@@ -31,6 +31,7 @@ constexpr Entry kCommands[] = {
     {"import", app::importCommand},    {"run", app::runCommand},           {"traza", app::traceCommand},
     {"verificar", app::verifyCommand}, {"uvt", app::uvtCommand},           {"revisar", app::reviewCommand},
     {"aprobar", app::approveCommand},  {"descartar", app::discardCommand}, {"historial", app::historyCommand},
+    {"copiar", app::copyCommand},
 };
 
 std::vector<std::string> commandNames() {

@@ -8,6 +8,7 @@
 #include "app/database.h"
 #include "app/review_workbook.h"
 #include "app/run_summary.h"
+#include "app/session.h"
 #include "platform/database/error.h"
 #include "platform/database/run_review.h"
 #include "platform/texts/corridas.h"
@@ -64,6 +65,7 @@ int reviewCommand(const std::vector<std::string>& words) {
   const Arguments args(kCommand, words, {"--empleado", "--xlsx"}, {});
   if (args.positional().size() < 1 || args.positional().size() > 2) args.expectPositional({"DB"});
   const std::string path = args.positional()[0];
+  refuseServer(path, kCommand);
   const int64_t asked = runNumberArgument(kCommand, args.positional(), 1);
   platform::Connection db = openPayrollDatabase(path, false);
   try {

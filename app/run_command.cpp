@@ -28,6 +28,7 @@
 #include "app/prerun_checks.h"
 #include "app/run_options.h"
 #include "app/run_summary.h"
+#include "app/session.h"
 #include "host/day_number.h"
 #include "host/globals.h"
 #include "platform/database/error.h"
@@ -101,6 +102,7 @@ void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
 int runCommand(const std::vector<std::string>& words) {
   const bool terminal = ::isatty(0) != 0 && ::isatty(2) != 0;
   const RunOptions options = parseRunOptions(words, terminal);
+  refuseServer(options.database, "run");
   const Procedure SRFSM = loadAddOn();
   const LawChoice law = lawOfRun(options);
   refuseMeaninglessRun(options, law);

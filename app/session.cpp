@@ -23,6 +23,13 @@ std::unique_ptr<platform::SqlSession> openSession(const std::string& word, std::
   }
 }
 
+void rollbackQuietly(platform::SqlSession& db) {
+  try {
+    db.exec("ROLLBACK");
+  } catch (const platform::Error&) {
+  }
+}
+
 void refuseServer(const std::string& word, std::string_view command) {
   if (platform::isServerUri(word)) throw Refused(texts::commandNotOnServer(command));
 }

@@ -16,6 +16,11 @@ namespace app {
 // Throws Refused naming the database and what is wrong with it.
 std::unique_ptr<platform::SqlSession> openSession(const std::string& word, std::string_view command);
 
+// Ends the session's transaction without keeping anything; a failure to
+// do so is no news (nothing was committed, and the transaction ends with
+// the connection).
+void rollbackQuietly(platform::SqlSession& db);
+
 // Refuses, writing nothing, a command not yet built for a server when
 // `word` names one.
 void refuseServer(const std::string& word, std::string_view command);

@@ -9,8 +9,11 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "app/database.h"
+#include "app/session.h"
 #include "host/number_text.h"
+#include "platform/database/database_uri.h"
 #include "platform/database/error.h"
+#include "platform/texts/database_files.h"
 #include "platform/texts/ley.h"
 #include "platform/texts/texts.h"
 
@@ -40,13 +43,15 @@ double valueOf(const std::string& text) {
 int uvtCommand(const std::vector<std::string>& words) {
   const Arguments args("uvt", words, {}, {"--reemplazar"});
   args.expectPositional({"BD", "AÑO", "VALOR"});
-  const std::string& path = args.positional()[0];
+  const std::string& word = args.positional()[0];
+  const std::string path = platform::databaseDisplayName(word);
   const std::string year = yearOf(args.positional()[1]);
   const double value = valueOf(args.positional()[2]);
   const std::string shown = host::realText(value);
 
-  platform::Connection database = openPayrollDatabase(path, false);
-  execSql(database, "BEGIN IMMEDIATE", "retefuente uvt");
+  const std::unique_ptr<platform::SqlSession> session = openSession(word, "uvt");
+  platform::SqlSession& database = *session;
+  execSql(database, database.dialect().beginWrite(), "uvt");
   std::string message;
   try {
     const platform::Rows stored =
@@ -64,15 +69,19 @@ int uvtCommand(const std::vector<std::string>& words) {
         message = texts::uvtReplaced(path, year, before, shown);
       }
     }
-    execSql(database, "COMMIT", "retefuente uvt");
+    execSql(database, "COMMIT", "uvt");
   } catch (const platform::Error& e) {
-    (void)database.exec("ROLLBACK");
+    rollbackQuietly(database);
     throw Refused(texts::commandPrefix("uvt") + e.what());
   } catch (...) {
-    (void)database.exec("ROLLBACK");
+    rollbackQuietly(database);
     throw;
   }
-  closeDatabase(database);
+  try {
+    database.close();
+  } catch (const platform::Error& e) {
+    throw Refused(texts::databaseNotClosed(e.what()));
+  }
   std::cout << message << "\n";
   return kDone;
 }

@@ -28,6 +28,7 @@
 #include "app/law_of_run.h"
 #include "app/prerun_checks.h"
 #include "app/run_options.h"
+#include "app/session.h"
 #include "platform/database/error.h"
 #include "platform/database/payroll_file.h"
 #include "platform/database/sqlite_toolkit.h"
@@ -107,6 +108,7 @@ int verifyCommand(const std::vector<std::string>& words) {
       runWords.push_back(w);
   }
   const RunOptions options = parseRunOptions(runWords, false);
+  refuseServer(options.database, "verificar");
   const LawChoice law = lawOfRun(options);
   const std::string& path = options.database;
   auto refuse = [&](const std::string& why) { return Refused(texts::verifyFileRefused(path, why)); };

@@ -45,4 +45,13 @@ void createRunTables(Connection& db) {
 
 bool hasRunTables(Connection& db) { return hasColumn(db, "RRU", "CORRIDA") && hasColumn(db, "RRU", "EMPLEADO"); }
 
+bool hasRunTables(SqlSession& db) {
+  bool corrida = false, empleado = false;
+  for (const CatalogColumn& c : db.columns("RRU")) {
+    corrida = corrida || c.name == "CORRIDA";
+    empleado = empleado || c.name == "EMPLEADO";
+  }
+  return corrida && empleado;
+}
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "platform/database/sql_session.h"
 #include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ void createRunTables(Connection& db);
 // Whether RRU has its CORRIDA and EMPLEADO columns (and so the database the
 // run tables).
 bool hasRunTables(Connection& db);
+bool hasRunTables(SqlSession& db);
 
 // The local time as CORRIDAS keeps it, "YYYY-MM-DD HH:MM:SS".
 std::string localTimestamp();

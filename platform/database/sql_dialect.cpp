@@ -87,6 +87,16 @@ std::string Dialect::identifier(std::string_view name) const {
   return out + "\"";
 }
 
+std::string Dialect::afterIdsGiven(std::string_view table, std::string_view column) const {
+  if (backend_ == Backend::Sqlite) return {};
+  // The column's name is taken literally there: as the server folded it.
+  std::string folded(column);
+  for (char& ch : folded) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string t = identifier(table), c = identifier(column);
+  return "SELECT setval(pg_get_serial_sequence('" + t + "', '" + folded + "'), coalesce(max(" + c +
+         "), 0) + 1, false) FROM " + t;
+}
+
 std::string Dialect::placeholders(std::string_view sql) const {
   if (backend_ == Backend::Sqlite) return std::string(sql);
   std::string out;

@@ -41,6 +41,10 @@ class Dialect {
   // server's tables and columns were made unquoted, so a plain name stays
   // unquoted (folded to lower case as they were) and any other is quoted.
   std::string identifier(std::string_view name) const;
+  // After rows were written with their own row numbers into `column` of
+  // `table`: the server's numbering goes on after the largest (SQLite's
+  // rowid does so by itself: an empty statement).
+  std::string afterIdsGiven(std::string_view table, std::string_view column) const;
   // `sql` with ?N turned into the backend's placeholders (the server's $N;
   // a bare ? counts on from the last); texts in quotes are left alone.
   std::string placeholders(std::string_view sql) const;

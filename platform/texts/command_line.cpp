@@ -33,10 +33,12 @@ std::string overviewHelp(std::string_view version) {
          "  retefuente descartar BD [N]\n"
          "  retefuente historial BD [--empleado CODIGO]\n"
          "  retefuente uvt BD AÑO VALOR [--reemplazar]\n"
+         "  retefuente copiar ORIGEN DESTINO\n"
          "  retefuente ORDEN --help\n"
          "  retefuente --version (o -V)\n"
          "\n"
-         "BD es el archivo de la base de datos de nómina.\n"
+         "BD es el archivo de la base de datos de nómina, o una base en un servidor PostgreSQL\n"
+         "(postgresql://...: por ahora con init, import, uvt, traza y copiar).\n"
          "\n"
          "Órdenes:\n"
          "  init       crea una base de datos de nómina vacía, con sus tablas y los datos de\n"
@@ -53,6 +55,7 @@ std::string overviewHelp(std::string_view version) {
          "  descartar  descarta un borrador\n"
          "  historial  los porcentajes de cada empleado en cada corrida\n"
          "  uvt        guarda el valor de la UVT de un año (lo publica la DIAN cada año)\n"
+         "  copiar     copia toda la empresa de una base de datos de nómina a otra\n"
          "\n" +
          exitStatuses();
 }

@@ -1,0 +1,351 @@
+// The commands on a payroll database on a PostgreSQL server (a scratch
+// database of the test server per test): the schema as the contract fixes
+// it, init and import giving the same rows as on a file, copiar between the
+// two backends, the keys' trailing blanks, case and accents as on a file,
+// and the commands not yet built for a server refusing cleanly. Rows are
+// read back with SQLite's and libpq's own calls, not the program's.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/command.h"
+#include "tests/support/pg_server.h"
+
+namespace {
+
+using apptest::Folder;
+using Table = std::vector<std::string>;  // one text per row: its values, each in one form on both backends
+
+const std::vector<std::string> kTables = {"EMP",        "PRF",  "VSY", "TNM",          "CPT",
+                                          "PARAMETROS", "ESSO", "TIM", "AGRUPACIONES", "MOVIMIENTOS",
+                                          "VARIABLES",  "EMV",  "RRU", "CORRIDAS",     "RESULTADOS"};
+// The tables whose rows the program reads in the order they were written.
+const std::vector<std::string> kWrittenOrder = {"EMP", "PRF", "VSY", "CPT", "TIM", "MOVIMIENTOS"};
+
+bool writtenOrder(const std::string& t) {
+  return std::find(kWrittenOrder.begin(), kWrittenOrder.end(), t) != kWrittenOrder.end();
+}
+
+std::string number(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+// The rows of `table` of a file, in written order: NULL, numbers as %.17g,
+// texts quoted (their blanks kept).
+Table fileRows(const std::string& path, const std::string& table) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1, &s, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  Table rows;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      switch (sqlite3_column_type(s, c)) {
+        case SQLITE_NULL:
+          row += "NULL|";
+          break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+          row += number(sqlite3_column_double(s, c)) + "|";
+          break;
+        default:
+          row += "'" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "'|";
+      }
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return rows;
+}
+
+// The same of a server's table (its FILA left out: the written order).
+Table serverRows(const std::string& uri, const std::string& table) {
+  PGconn* c = PQconnectdb(uri.c_str());
+  EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  std::string sql = "SELECT * FROM " + table + (writtenOrder(table) ? " ORDER BY fila" : "");
+  if (table == "RRU" || table == "RESULTADOS") sql += " ORDER BY id";
+  if (table == "CORRIDAS") sql += " ORDER BY numero";
+  PGresult* r = PQexec(c, sql.c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+  Table rows;
+  for (int i = 0; i < PQntuples(r); ++i) {
+    std::string row;
+    for (int j = 0; j < PQnfields(r); ++j) {
+      if (std::string(PQfname(r, j)) == "fila") continue;
+      const Oid type = PQftype(r, j);
+      if (PQgetisnull(r, i, j))
+        row += "NULL|";
+      else if (type == 701 || type == 20)  // float8, int8
+        row += number(std::strtod(PQgetvalue(r, i, j), nullptr)) + "|";
+      else
+        row += "'" + std::string(PQgetvalue(r, i, j)) + "'|";
+    }
+    rows.push_back(row);
+  }
+  PQclear(r);
+  PQfinish(c);
+  return rows;
+}
+
+// Rows in no order of their own are compared as sets.
+Table sortedUnlessOrdered(Table rows, const std::string& table) {
+  if (!writtenOrder(table)) std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+const char* const kTemplateFiles[] = {"TNM", "CPT", "AGRUPACIONES", "PARAMETROS", "PRF",
+                                      "VSY", "EMP", "VARIABLES",    "MOVIMIENTOS"};
+
+std::string templateFile(const std::string& table) {
+  return std::string(RETEFUENTE_SOURCE_DIR) + "/data/plantilla/" + table + ".csv";
+}
+
+TEST(Server, SchemaHasTheContractsColumnsTypesAndKeys) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  ASSERT_EQ(f.run({"init", server.uri()}).status, 0);
+  // T text (bpchar "C", '' by default), N text without a default, R double,
+  // I bigint, Z bigint 0 by default, M bigint not null, D date, K identity
+  // by default (a row number), A identity always (the written order).
+  const std::map<std::string, std::string> expected = {
+      {"emp",
+       "empleado:T apellidos:T nombres:T f_antiguedad:D tipo_nom:T clase_nom:T procedimto:T porc_retencion:R "
+       "centro_costo:T tipo_salario:T prc_prestacional:R estado:T ind_p_liq:T fila:A key(empleado)"},
+      {"prf", "clase_timp:T prc_dedobl:R prc_rentaexn:R prc_exn:R var_salud:I var_vivienda:I fila:A"},
+      {"vsy",
+       "sal_min_conv:R sal_min_lega:R sal_min_empr:R tipo_sal_int:T prc_prestacional:R tope_base:R porc_maximo:R "
+       "fila:A"},
+      {"tnm", "tipo_nom:T nombre:T key(tipo_nom)"},
+      {"cpt", "concepto:T nombre:T fila:A key(concepto)"},
+      {"parametros", "concepto:T clave:T valor:T key(concepto,clave)"},
+      {"esso", "nombre:T ano:T valor:R key(nombre,ano)"},
+      {"tim", "clase:T desde:R hasta:R var1:R var2:R var3:R fila:A"},
+      {"agrupaciones", "agrupacion:T concepto:T key(agrupacion,concepto)"},
+      {"movimientos", "empleado:T concepto:T fecha:D valor:R cantidad:R fila:A"},
+      {"variables", "empleado:T numero:M valor:R key(empleado,numero)"},  // a key's column is never NULL
+      {"emv", "empleado:T variable:T valor:T centro_costo:T key(empleado,variable)"},
+      {"rru", "id:K texto:T corrida:I empleado:T key(id)"},
+      {"corridas",
+       "numero:K clase:T estado:T inicio:T fin:T usuario:T version:T desde:D hasta:D ano:T mes:T periodo:T "
+       "concepto:T filtro:T destino:T salida:T ley:T seleccionados:Z liquidados:Z actualizados:Z excluidos:Z "
+       "no_calculados:Z fuera_estado:Z fuera_no_liquidar:Z fuera_filtro:Z traza_desde:I traza_hasta:I aprobo:T "
+       "aprobada:T aplicados:I resultados_desde:I resultados_hasta:I clase_tim:T key(numero)"},
+      {"resultados",
+       "id:K corrida:M posicion:M empleado:T nombre:T resultado:T motivo:T detalle:T actualiza:Z porc_anterior:R "
+       "porc_nuevo:R porc_reporte:R proc_anterior:T proc_nuevo:T dias:I ingreso:R salario:R ded_obl_periodo:R "
+       "ded_obligatorias:R exento:R deducible:R salud_periodo:R ded_salud:R base_uvt:R divisor:R divisor_salud:R "
+       "variable:T variable_anterior:N variable_nueva:N variable_cc:T variables_leidas:T huella:T f_antiguedad:D "
+       "key(id)"},
+  };
+  // Read from the server's catalog with psql.
+  const std::string catalog =
+      "SELECT table_name, string_agg(column_name || ':' || CASE "
+      "WHEN is_identity = 'YES' THEN CASE identity_generation WHEN 'ALWAYS' THEN 'A' ELSE 'K' END "
+      "WHEN data_type = 'character' AND collation_name = 'C' AND character_maximum_length IS NULL "
+      "THEN CASE WHEN column_default = '''''::bpchar' THEN 'T' WHEN column_default IS NULL THEN 'N' ELSE '?' END "
+      "WHEN data_type = 'double precision' AND column_default IS NULL THEN 'R' "
+      "WHEN data_type = 'bigint' THEN CASE WHEN column_default = '0' THEN 'Z' WHEN is_nullable = 'NO' THEN 'M' "
+      "ELSE 'I' END "
+      "WHEN data_type = 'date' THEN 'D' ELSE data_type END, ' ' ORDER BY ordinal_position) || coalesce(' key(' || "
+      "(SELECT string_agg(k.column_name, ',' ORDER BY k.ordinal_position) FROM "
+      "information_schema.key_column_usage k JOIN information_schema.table_constraints tc "
+      "ON tc.constraint_name = k.constraint_name AND tc.constraint_type = 'PRIMARY KEY' "
+      "WHERE k.table_name = c.table_name) || ')', '') "
+      "FROM information_schema.columns c WHERE table_schema = 'public' GROUP BY table_name ORDER BY table_name";
+  std::string out;
+  FILE* psql = ::popen(("psql -X -A -t -F '=' -d '" + server.uri() + "' -c \"" + catalog + "\"").c_str(), "r");
+  ASSERT_NE(psql, nullptr);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, psql)) > 0;) out.append(buffer, n);
+  ASSERT_EQ(::pclose(psql), 0);
+  std::map<std::string, std::string> actual;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t eq = line.find('='); eq != std::string::npos) actual[line.substr(0, eq)] = line.substr(eq + 1);
+  EXPECT_EQ(actual, expected);
+  // The indexes the run's reads need.
+  EXPECT_EQ(server.value("SELECT string_agg(indexdef, ' | ' ORDER BY indexname) FROM pg_indexes WHERE schemaname = "
+                         "'public' AND indexname NOT LIKE '%pkey'"),
+            "CREATE INDEX movimientos_emp_cpt_fecha ON public.movimientos USING btree (empleado, concepto NULLS "
+            "FIRST, fecha NULLS FIRST, fila) INCLUDE (valor, cantidad) | CREATE INDEX tim_clase_desde ON public.tim "
+            "USING btree (clase, desde NULLS FIRST, fila)");
+}
+
+TEST(Server, InitRefusesADatabaseWithPayrollTablesUnlessForced) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  ASSERT_EQ(f.run({"init", server.uri()}).status, 0);
+  server.exec("INSERT INTO tnm VALUES ('01', 'Mensual')");
+  const auto again = f.run({"init", server.uri()});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("ya tiene tablas de la nómina (EMP, PRF"), std::string::npos) << again.err;
+  EXPECT_EQ(server.value("SELECT count(*) FROM tnm"), "1");
+  ASSERT_EQ(f.run({"init", server.uri(), "--forzar"}).status, 0);
+  EXPECT_EQ(server.value("SELECT count(*) FROM tnm"), "0");
+  EXPECT_EQ(server.value("SELECT count(*) FROM esso"), "21");
+}
+
+TEST(Server, TheTemplateCompanyGivesTheSameRowsAsOnAFile) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  for (const std::string& db : {f / "nomina.db", server.uri()}) {
+    ASSERT_EQ(f.run({"init", db}).status, 0);
+    for (const char* t : kTemplateFiles) {
+      const auto r = f.run({"import", db, t, templateFile(t)});
+      ASSERT_EQ(r.status, 0) << t << ": " << r.err;
+    }
+    // Updated by key, and a year's UVT added, on each.
+    apptest::writeFile(f / "emp.csv", "EMPLEADO;PORC_RETENCION;F_ANTIGUEDAD\nE001   ;12,5;31/01/2020\n");
+    ASSERT_EQ(f.run({"import", db, "emp", f / "emp.csv", "--actualizar"}).status, 0);
+    ASSERT_EQ(f.run({"uvt", db, "2027", "52000.5"}).status, 0);
+  }
+  for (const std::string& t : kTables)
+    EXPECT_EQ(sortedUnlessOrdered(serverRows(server.uri(), t), t), sortedUnlessOrdered(fileRows(f / "nomina.db", t), t))
+        << t;
+  EXPECT_EQ(server.value("SELECT f_antiguedad FROM emp WHERE empleado = 'E001'"), "2020-01-31");
+}
+
+TEST(Server, CopiarFromAFileToAServerAndBackGivesTheSameRows) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  ASSERT_EQ(f.run({"init", "origen.db"}).status, 0);
+  for (const char* t : kTemplateFiles) ASSERT_EQ(f.run({"import", "origen.db", t, templateFile(t)}).status, 0);
+  // A run's record and trace come along.
+  const auto run = f.run(
+      {"run", "origen.db", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--destino", "Archivo", "--salida", "r"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(f.run({"init", server.uri()}).status, 0);
+  ASSERT_EQ(f.run({"init", "vuelta.db"}).status, 0);
+  const auto there = f.run({"copiar", "origen.db", server.uri()});
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_EQ(there.out.find("password"), std::string::npos);
+  const auto back = f.run({"copiar", server.uri(), "vuelta.db"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  for (const std::string& t : kTables) EXPECT_EQ(fileRows(f / "vuelta.db", t), fileRows(f / "origen.db", t)) << t;
+  EXPECT_GT(fileRows(f / "vuelta.db", "RESULTADOS").size(), 0u);
+  // The server numbers new runs after the copied ones.
+  EXPECT_EQ(server.value("SELECT nextval(pg_get_serial_sequence('corridas', 'numero'))"),
+            std::to_string(fileRows(f / "origen.db", "CORRIDAS").size() + 1));
+  // Into a destination that holds a company already: refused, unchanged.
+  const auto again = f.run({"copiar", "origen.db", server.uri()});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("ya tiene datos de empresa (EMP"), std::string::npos) << again.err;
+}
+
+TEST(Server, CopiarRefusesWhatTheDestinationCannotHoldNamingTableRowAndColumn) {
+  SKIP_WITHOUT_SERVER();
+  struct Case {
+    const char* sql;  // run on the file after the template's EMP is in
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"UPDATE EMP SET PORC_RETENCION = 'seis' WHERE EMPLEADO = 'E002'",
+       "la fila 2 de EMP, columna PORC_RETENCION, tiene 'seis'"},
+      {"UPDATE EMP SET F_ANTIGUEDAD = '2020-02-30' WHERE EMPLEADO = 'E003'",
+       "la fila 3 de EMP, columna F_ANTIGUEDAD, tiene '2020-02-30'"},
+      {"INSERT INTO VARIABLES VALUES ('E001', '2.5', 1)", "columna NUMERO, tiene '2.5'"},
+  };
+  for (const Case& c : cases) {
+    const fixture::ScratchServerDatabase server;
+    Folder f;
+    ASSERT_EQ(f.run({"init", "origen.db"}).status, 0);
+    ASSERT_EQ(f.run({"import", "origen.db", "EMP", templateFile("EMP")}).status, 0);
+    ASSERT_EQ(f.run({"init", server.uri()}).status, 0);
+    apptest::Db(f / "origen.db").exec(c.sql);
+    const auto r = f.run({"copiar", "origen.db", server.uri()});
+    EXPECT_EQ(r.status, 2) << c.sql;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+    EXPECT_EQ(server.value("SELECT count(*) FROM emp"), "0") << c.sql;
+  }
+}
+
+TEST(Server, KeysIgnoreTrailingBlanksOnlyAsOnAFile) {
+  SKIP_WITHOUT_SERVER();
+  struct Case {
+    const char* name;
+    const char* csv;  // EMPLEADO,APELLIDOS
+    bool loads;
+  };
+  const Case cases[] = {
+      {"trailing blanks are the same key", "E1,A\nE1   ,B\n", false},
+      {"leading blanks, case, accents and a combining accent are other keys",
+       "E1,A\n E1,B\ne1,C\n\xC3\x89"
+       "1,D\nE\xCC\x81"
+       "1,E\nE1\t,F\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    const fixture::ScratchServerDatabase server;
+    Folder f;
+    apptest::writeFile(f / "emp.csv", std::string("EMPLEADO,APELLIDOS\n") + c.csv);
+    // Then the row of key E1 updated through a key with blanks.
+    apptest::writeFile(f / "upd.csv", "EMPLEADO,APELLIDOS\nE1  ,Z\n");
+    std::vector<Table> rows;
+    for (const std::string& db : {f / "nomina.db", server.uri()}) {
+      ASSERT_EQ(f.run({"init", db}).status, 0);
+      const auto r = f.run({"import", db, "EMP", "emp.csv"});
+      EXPECT_EQ(r.status, c.loads ? 0 : 2) << c.name << " on " << db << ": " << r.err;
+      if (!c.loads) {
+        EXPECT_NE(r.err.find("línea 3"), std::string::npos) << r.err;
+      }
+      const auto u = f.run({"import", db, "EMP", "upd.csv", "--actualizar"});
+      EXPECT_EQ(u.status, 0) << u.err;
+      EXPECT_NE(u.out.find(c.loads ? "1 fila actualizada" : "y 1 agregada"), std::string::npos) << u.out;
+    }
+    EXPECT_EQ(serverRows(server.uri(), "EMP"), fileRows(f / "nomina.db", "EMP")) << c.name;
+  }
+}
+
+TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  ASSERT_EQ(f.run({"init", server.uri()}).status, 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", server.uri(), "--desde", "2025-06-01", "--hasta", "2026-05-31"},
+      {"run", server.uri(), "--desde", "2025-06-01", "--hasta", "2026-05-31", "--borrador"},
+      {"demo", server.uri(), "--forzar"},
+      {"aprobar", server.uri()},
+      {"descartar", server.uri()},
+      {"verificar", server.uri()},
+      {"revisar", server.uri()},
+      {"historial", server.uri()},
+  };
+  for (const auto& c : commands) {
+    const auto r = f.run(c);
+    EXPECT_EQ(r.status, 2) << c[0];
+    EXPECT_NE(r.err.find("retefuente " + c[0] + ": esta orden todavía no trabaja con una base de datos en un servidor"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(server.value("SELECT (SELECT count(*) FROM emp) + (SELECT count(*) FROM corridas) + "
+                         "(SELECT count(*) FROM rru)"),
+            "0");
+}
+
+TEST(Server, AMessageNamesTheServerWithoutItsPassword) {
+  SKIP_WITHOUT_SERVER();
+  Folder f;
+  const auto r = f.run({"import", "postgresql://ana:secreto@127.0.0.1:1/nomina", "EMP", "emp.csv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("postgresql://127.0.0.1:1/nomina"), std::string::npos) << r.err;
+  EXPECT_EQ((r.out + r.err).find("secreto"), std::string::npos) << r.err;
+}
+
+}  // namespace
