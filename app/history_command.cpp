@@ -1,10 +1,10 @@
 // `retefuente historial DB [--empleado CODE]`: every recorded run's result
 // of each employee, newest run first. Reads only.
 #include <iostream>
+#include <memory>
 
 #include "app/cli.h"
 #include "app/commands.h"
-#include "app/database.h"
 #include "app/run_summary.h"
 #include "app/session.h"
 #include "platform/database/error.h"
@@ -19,11 +19,10 @@ int historyCommand(const std::vector<std::string>& words) {
   const Arguments args("historial", words, {"--empleado"}, {});
   args.expectPositional({"DB"});
   const std::string code = args.value("--empleado").value_or("");
-  refuseServer(args.positional()[0], "historial");
-  platform::Connection db = openPayrollDatabase(args.positional()[0], false);
+  const std::unique_ptr<platform::SqlSession> db = openSession(args.positional()[0], "historial");
   std::vector<platform::ResultInfo> rows;
   try {
-    rows = platform::history(db, code);
+    rows = platform::history(*db, code);
   } catch (const platform::Error& e) {
     throw Refused(texts::commandPrefix("historial") + e.what());
   }

@@ -2,13 +2,14 @@
 // (the last by default) did: its summary, one employee's line, figures and
 // trace, or a workbook of it. Reads only.
 #include <iostream>
+#include <memory>
 
 #include "app/cli.h"
 #include "app/commands.h"
-#include "app/database.h"
 #include "app/review_workbook.h"
 #include "app/run_summary.h"
 #include "app/session.h"
+#include "platform/database/database_uri.h"
 #include "platform/database/error.h"
 #include "platform/database/run_review.h"
 #include "platform/texts/corridas.h"
@@ -23,7 +24,7 @@ const std::string kCommand = "revisar";
 Refused refused(const std::string& text) { return Refused(texts::commandPrefix(kCommand) + text); }
 
 // The run asked for (0 = the last), as recorded.
-platform::RunInfo theRun(platform::Connection& db, const std::string& path, int64_t asked) {
+platform::RunInfo theRun(platform::SqlSession& db, const std::string& path, int64_t asked) {
   const int64_t number = asked ? asked : platform::lastRun(db);
   if (!number) throw refused(texts::noRuns(path));
   const std::optional<platform::RunInfo> run = platform::runInfo(db, number);
@@ -31,7 +32,7 @@ platform::RunInfo theRun(platform::Connection& db, const std::string& path, int6
   return *run;
 }
 
-void printEmployee(platform::Connection& db, const platform::RunInfo& run, const std::string& code) {
+void printEmployee(platform::SqlSession& db, const platform::RunInfo& run, const std::string& code) {
   const std::vector<platform::ResultInfo> rows = platform::runResults(db, run.number, code);
   if (rows.empty()) throw refused(texts::employeeNotInRun(code, run.number));
   const platform::ResultInfo& r = rows.front();
@@ -64,10 +65,11 @@ void printEmployee(platform::Connection& db, const platform::RunInfo& run, const
 int reviewCommand(const std::vector<std::string>& words) {
   const Arguments args(kCommand, words, {"--empleado", "--xlsx"}, {});
   if (args.positional().size() < 1 || args.positional().size() > 2) args.expectPositional({"DB"});
-  const std::string path = args.positional()[0];
-  refuseServer(path, kCommand);
+  // As messages name it: a server without its password.
+  const std::string path = platform::databaseDisplayName(args.positional()[0]);
   const int64_t asked = runNumberArgument(kCommand, args.positional(), 1);
-  platform::Connection db = openPayrollDatabase(path, false);
+  const std::unique_ptr<platform::SqlSession> session = openSession(args.positional()[0], kCommand);
+  platform::SqlSession& db = *session;
   try {
     const platform::RunInfo run = theRun(db, path, asked);
     if (auto code = args.value("--empleado")) {

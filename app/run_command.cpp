@@ -33,6 +33,7 @@
 #include "host/globals.h"
 #include "platform/database/error.h"
 #include "platform/database/run_review.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/platform_host.h"
 #include "platform/texts/corridas.h"
 #include "platform/texts/revisar.h"
@@ -80,7 +81,7 @@ void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
   const int64_t number = host.data().runNumber();
   if (number == 0) return;
   try {
-    platform::Connection& db = host.data().connection();
+    platform::SqliteSession db(host.data().connection());
     const std::optional<platform::RunInfo> run = platform::runInfo(db, number);
     if (!run) return;
     for (const std::string& line : summaryLines(db, *run, 5)) std::cout << line << "\n";

@@ -22,7 +22,7 @@ std::string figureText(const std::optional<double>& value) {
   return out;
 }
 
-std::vector<std::string> summaryLines(platform::Connection& db, const platform::RunInfo& run, size_t largest) {
+std::vector<std::string> summaryLines(platform::SqlSession& db, const platform::RunInfo& run, size_t largest) {
   const platform::RunSummary s = platform::runSummary(db, run, largest);
   std::vector<std::string> lines;
   lines.push_back(texts::summaryTitle(run.number, run.kind, run.state, run.start, run.desde, run.hasta, run.concepto));

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/database/run_review.h"
-#include "platform/database/sqlite_toolkit.h"
+#include "platform/database/sql_session.h"
 
 namespace app {
 
 // The lines of the summary of `run`: its title, the selection, the
 // outcomes, the reasons, the changes of percentage and procedure, the
 // largest changes (at most `largest`), and its approval.
-std::vector<std::string> summaryLines(platform::Connection& db, const platform::RunInfo& run, size_t largest);
+std::vector<std::string> summaryLines(platform::SqlSession& db, const platform::RunInfo& run, size_t largest);
 
 // A percentage as the report shows it: two decimals ("3.45"); blank for none.
 std::string percentText(const std::optional<double>& value);

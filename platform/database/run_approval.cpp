@@ -8,13 +8,14 @@
 #include "platform/database/result_codes.h"
 #include "platform/database/run_review.h"
 #include "platform/database/run_tables.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/texts/revisar.h"
 
 namespace platform {
 namespace {
 
 // The draft to work on, or why there is none.
-ApprovalOutcome findDraft(Connection& db, int64_t run) {
+ApprovalOutcome findDraft(SqlSession& db, int64_t run) {
   ApprovalOutcome o;
   o.run = run ? run : lastDraft(db);
   if (!o.run) {
@@ -60,11 +61,12 @@ std::string runDigest(ApprovalParts& p, const RunInfo& run) {
 }  // namespace
 
 ApprovalOutcome approveDraft(ApprovalParts p, const ApprovalRequest& request) {
-  ApprovalOutcome o = findDraft(p.db, request.run);
+  SqliteSession session(p.db);
+  ApprovalOutcome o = findDraft(session, request.run);
   if (o.kind != ApprovalOutcome::Kind::Applied) return o;
-  const RunInfo run = *runInfo(p.db, o.run);
+  const RunInfo run = *runInfo(session, o.run);
 
-  std::vector<ResultInfo> rows = runResults(p.db, o.run);
+  std::vector<ResultInfo> rows = runResults(session, o.run);
   std::set<std::string> inRun;
   for (const ResultInfo& r : rows) inRun.insert(std::string(host::rtrim(r.code)));
   for (const std::set<std::string>* asked : {&request.only, &request.except})
@@ -155,7 +157,8 @@ ApprovalOutcome approveDraft(ApprovalParts p, const ApprovalRequest& request) {
 }
 
 ApprovalOutcome discardDraft(Connection& db, int64_t run) {
-  ApprovalOutcome o = findDraft(db, run);
+  SqliteSession session(db);
+  ApprovalOutcome o = findDraft(session, run);
   if (o.kind != ApprovalOutcome::Kind::Applied) return o;
   db.query("UPDATE CORRIDAS SET ESTADO = ?2 WHERE NUMERO = ?1", {o.run, std::string_view(result::kDiscarded)});
   return o;

@@ -1,5 +1,8 @@
 #include "platform/database/run_review.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/database/error.h"
 #include "platform/database/result_codes.h"
 #include "platform/database/run_tables.h"
@@ -19,19 +22,19 @@ const char* const kResultColumns =
     "r.PORC_NUEVO, r.PORC_REPORTE, r.PROC_ANTERIOR, r.PROC_NUEVO, r.DIAS, r.INGRESO, r.SALARIO, r.DED_OBL_PERIODO, "
     "r.DED_OBLIGATORIAS, r.EXENTO, r.DEDUCIBLE, r.SALUD_PERIODO, r.DED_SALUD, r.BASE_UVT, r.DIVISOR, "
     "r.DIVISOR_SALUD, r.VARIABLE, r.VARIABLE_ANTERIOR, r.VARIABLE_NUEVA, r.VARIABLE_CC, r.VARIABLES_LEIDAS, "
-    "r.HUELLA, coalesce(r.F_ANTIGUEDAD, ''), c.INICIO, c.CLASE, c.ESTADO";
+    "r.HUELLA, r.F_ANTIGUEDAD, c.INICIO, c.CLASE, c.ESTADO";
 
-std::optional<double> realOrNull(const Statement& s, int c) {
+std::optional<double> realOrNull(const SqlQuery& s, int c) {
   if (s.isNull(c)) return std::nullopt;
   return s.real(c);
 }
 
-std::optional<std::string> textOrNull(const Statement& s, int c) {
+std::optional<std::string> textOrNull(const SqlQuery& s, int c) {
   if (s.isNull(c)) return std::nullopt;
   return std::string(s.text(c));
 }
 
-ResultInfo resultOf(const Statement& s) {
+ResultInfo resultOf(const SqlQuery& s) {
   ResultInfo r;
   int i = 0;
   r.run = s.integer(i++);
@@ -56,33 +59,42 @@ ResultInfo resultOf(const Statement& s) {
   r.varCc = s.text(i++);
   r.varsRead = s.text(i++);
   r.fingerprint = s.text(i++);
-  r.hired = s.text(i++);
+  r.hired = s.text(i++);  // a date, or NULL: empty
   r.runStart = s.text(i++);
   r.runKind = s.text(i++);
   r.runState = s.text(i++);
   return r;
 }
 
-std::vector<ResultInfo> results(Connection& db, const std::string& where, int64_t number, const std::string& code,
+std::vector<ResultInfo> results(SqlSession& db, const std::string& where, int64_t number, const std::string& code,
                                 const char* order) {
-  Statement s;
   const std::string sql = std::string("SELECT ") + kResultColumns +
                           " FROM RESULTADOS r JOIN CORRIDAS c ON c.NUMERO = r.CORRIDA WHERE " + where + " ORDER BY " +
                           order;
-  if (host::Status st = s.prepare(db, sql); !st.ok()) throw Error(st.text);
-  s.reset();
+  const std::unique_ptr<SqlQuery> s = db.prepare(sql);
+  s->reset();
   int p = 1;
-  if (number) s.bind(p++, number);
-  if (!code.empty()) s.bindTrimmed(p++, code);
+  if (number) s->bind(p++, number);
+  if (!code.empty()) s->bindTrimmed(p++, code);
   std::vector<ResultInfo> out;
-  while (s.next()) out.push_back(resultOf(s));
-  if (host::Status st = s.status(); !st.ok()) throw Error(st.text);
+  while (s->next()) out.push_back(resultOf(*s));
   return out;
 }
 
-int64_t single(Connection& db, const std::string& sql, const std::vector<Value>& params = {}) {
-  const Rows rows = db.query(sql, params, "0");
-  return rows.empty() ? 0 : std::stoll(rows[0][0]);
+// The whole numbers of the first row of `sql` (0 for NULL); none when it has no row.
+std::vector<int64_t> wholes(SqlSession& db, const std::string& sql, const std::vector<Value>& params = {}) {
+  const std::unique_ptr<SqlQuery> q = db.prepare(sql);
+  q->reset();
+  for (size_t i = 0; i < params.size(); ++i) q->bind(static_cast<int>(i + 1), params[i]);
+  std::vector<int64_t> out;
+  if (!q->next()) return out;
+  for (int c = 0; c < q->columnCount(); ++c) out.push_back(q->isNull(c) ? 0 : q->integer(c));
+  return out;
+}
+
+int64_t single(SqlSession& db, const std::string& sql, const std::vector<Value>& params = {}) {
+  const std::vector<int64_t> row = wholes(db, sql, params);
+  return row.empty() ? 0 : row[0];
 }
 
 }  // namespace
@@ -94,82 +106,89 @@ const std::vector<std::string>& resultFigureColumns() {
   return names;
 }
 
-bool hasRunRecord(Connection& db) {
-  return single(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('CORRIDAS', 'RESULTADOS')") ==
+bool hasRunRecord(SqlSession& db) {
+  const std::vector<std::string> tables = db.tableNames();
+  return std::count(tables.begin(), tables.end(), "CORRIDAS") +
+             std::count(tables.begin(), tables.end(), "RESULTADOS") ==
          2;
 }
 
-int64_t lastRun(Connection& db) {
+int64_t lastRun(SqlSession& db) {
   if (!hasRunRecord(db)) return 0;
   return single(db, "SELECT coalesce(max(NUMERO), 0) FROM CORRIDAS");
 }
 
-int64_t lastDraft(Connection& db) {
+int64_t lastDraft(SqlSession& db) {
   if (!hasRunRecord(db)) return 0;
   return single(db, "SELECT coalesce(max(NUMERO), 0) FROM CORRIDAS WHERE CLASE = ?1 AND ESTADO = ?2",
                 {std::string_view(result::kDraft), std::string_view(result::kDraft)});
 }
 
-std::optional<RunInfo> runInfo(Connection& db, int64_t number) {
+std::optional<RunInfo> runInfo(SqlSession& db, int64_t number) {
   if (!hasRunRecord(db)) return std::nullopt;
-  const Rows rows = db.query(
-      "SELECT NUMERO, CLASE, ESTADO, INICIO, FIN, USUARIO, VERSION, coalesce(DESDE, ''), coalesce(HASTA, ''), ANO, "
-      "MES, PERIODO, CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, APROBO, APROBADA, SELECCIONADOS, LIQUIDADOS, "
-      "ACTUALIZADOS, EXCLUIDOS, NO_CALCULADOS, FUERA_ESTADO, FUERA_NO_LIQUIDAR, FUERA_FILTRO, coalesce(APLICADOS, 0), "
-      "CLASE_TIM FROM CORRIDAS WHERE NUMERO = ?1",
-      {number}, "");
-  if (rows.empty()) return std::nullopt;
-  const std::vector<std::string>& r = rows[0];
-  auto n = [&](size_t i) { return r[i].empty() ? int64_t{0} : std::stoll(r[i]); };
+  const std::unique_ptr<SqlQuery> q = db.prepare(
+      "SELECT NUMERO, CLASE, ESTADO, INICIO, FIN, USUARIO, VERSION, DESDE, HASTA, ANO, MES, PERIODO, CONCEPTO, FILTRO, "
+      "DESTINO, SALIDA, LEY, APROBO, APROBADA, SELECCIONADOS, LIQUIDADOS, ACTUALIZADOS, EXCLUIDOS, NO_CALCULADOS, "
+      "FUERA_ESTADO, FUERA_NO_LIQUIDAR, FUERA_FILTRO, APLICADOS, CLASE_TIM FROM CORRIDAS WHERE NUMERO = ?1");
+  q->reset().bind(1, number);
+  if (!q->next()) return std::nullopt;
+  int c = 0;
+  auto t = [&] { return std::string(q->text(c++)); };  // NULL (a date not given): empty
+  auto n = [&] { return q->integer(c++); };            // NULL: 0
   RunInfo i;
-  i.number = n(0);
-  i.kind = r[1], i.state = r[2], i.start = r[3], i.end = r[4], i.user = r[5], i.version = r[6];
-  i.desde = r[7], i.hasta = r[8], i.ano = r[9], i.mes = r[10], i.periodo = r[11], i.concepto = r[12];
-  i.filtro = r[13], i.destino = r[14], i.salida = r[15], i.ley = r[16], i.approvedBy = r[17], i.approvedAt = r[18];
-  i.selected = n(19), i.posted = n(20), i.updated = n(21), i.leftOut = n(22), i.notCalculated = n(23);
-  i.outByState = n(24), i.outByFlag = n(25), i.outByFilter = n(26), i.applied = n(27);
-  i.claseTim = r[28];
+  i.number = n();
+  i.kind = t(), i.state = t(), i.start = t(), i.end = t(), i.user = t(), i.version = t();
+  i.desde = t(), i.hasta = t(), i.ano = t(), i.mes = t(), i.periodo = t(), i.concepto = t();
+  i.filtro = t(), i.destino = t(), i.salida = t(), i.ley = t(), i.approvedBy = t(), i.approvedAt = t();
+  i.selected = n(), i.posted = n(), i.updated = n(), i.leftOut = n(), i.notCalculated = n();
+  i.outByState = n(), i.outByFlag = n(), i.outByFilter = n(), i.applied = n();
+  i.claseTim = t();
   return i;
 }
 
-RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
+RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest) {
   RunSummary s;
   s.run = run;
-  const Rows by = db.query("SELECT RESULTADO, MOTIVO, count(*) FROM RESULTADOS WHERE " + ofRun("") +
-                               " AND NOT (RESULTADO = ?2 AND MOTIVO = '') "
-                               "GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO",
-                           {run.number, std::string_view(result::kPosted)});
-  for (const std::vector<std::string>& r : by) {
-    auto& to = r[0] == result::kPosted ? s.notUpdatedBy : r[0] == result::kLeftOut ? s.leftOutBy : s.notCalculatedBy;
-    to.emplace_back(r[1], std::stoll(r[2]));
+  const std::unique_ptr<SqlQuery> by =
+      db.prepare("SELECT RESULTADO, MOTIVO, count(*) FROM RESULTADOS WHERE " + ofRun("") +
+                 " AND NOT (RESULTADO = ?2 AND MOTIVO = '') "
+                 "GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO");
+  by->reset().bind(1, run.number).bind(2, result::kPosted);
+  while (by->next()) {
+    const std::string_view kind = by->text(0);
+    auto& to = kind == result::kPosted ? s.notUpdatedBy : kind == result::kLeftOut ? s.leftOutBy : s.notCalculatedBy;
+    to.emplace_back(std::string(by->text(1)), by->integer(2));
   }
-  const Rows counts = db.query(
+  const std::vector<int64_t> c = wholes(
+      db,
       "SELECT count(*), coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
       "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
       "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE " +
           ofRun(""),
       {run.number, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
        std::string_view(result::kNotCalculated)});
-  const std::vector<std::string>& c = counts.at(0);
-  s.run.posted = std::stoll(c[1]);
-  s.run.updated = std::stoll(c[2]);
-  s.run.leftOut = std::stoll(c[3]);
-  s.run.notCalculated = std::stoll(c[4]);
-  s.withoutResult = run.selected > std::stoll(c[0]) ? run.selected - std::stoll(c[0]) : 0;
-  const Rows changes = db.query(
-      "SELECT coalesce(sum(CASE WHEN PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) FROM RESULTADOS "
-      "WHERE " +
-          ofRun("") + " AND ACTUALIZA = 1",
-      {run.number});
-  s.up = std::stoll(changes.at(0).at(0));
-  s.down = std::stoll(changes.at(0).at(1));
-  s.same = std::stoll(changes.at(0).at(2));
-  s.procedureChanges = std::stoll(changes.at(0).at(3));
+  s.run.posted = c.at(1);
+  s.run.updated = c.at(2);
+  s.run.leftOut = c.at(3);
+  s.run.notCalculated = c.at(4);
+  s.withoutResult = run.selected > c.at(0) ? run.selected - c.at(0) : 0;
+  const std::vector<int64_t> changes =
+      wholes(db,
+             "SELECT coalesce(sum(CASE WHEN PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
+             "coalesce(sum(CASE WHEN PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
+             "coalesce(sum(CASE WHEN PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
+             "coalesce(sum(CASE WHEN PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) FROM RESULTADOS "
+             "WHERE " +
+                 ofRun("") + " AND ACTUALIZA = 1",
+             {run.number});
+  s.up = changes.at(0);
+  s.down = changes.at(1);
+  s.same = changes.at(2);
+  s.procedureChanges = changes.at(3);
+  // NULLS LAST: SQLite's order of a descending sort, which a server would
+  // reverse.
   std::vector<ResultInfo> all = results(db, ofRun("r.") + " AND r.ACTUALIZA = 1", run.number, {},
-                                        "abs(r.PORC_NUEVO - r.PORC_ANTERIOR) DESC, r.POSICION LIMIT 50");
+                                        "abs(r.PORC_NUEVO - r.PORC_ANTERIOR) DESC NULLS LAST, r.POSICION LIMIT 50");
   for (ResultInfo& r : all) {
     if (s.largest.size() >= largest) break;
     if (r.pctAfter && r.pctBefore && *r.pctAfter != *r.pctBefore) s.largest.push_back(std::move(r));
@@ -177,11 +196,11 @@ RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
   return s;
 }
 
-std::vector<ResultInfo> runResults(Connection& db, int64_t number, const std::string& code) {
+std::vector<ResultInfo> runResults(SqlSession& db, int64_t number, const std::string& code) {
   return results(db, code.empty() ? ofRun("r.") : ofRun("r.") + " AND r.EMPLEADO = ?2", number, code, "r.POSICION");
 }
 
-std::vector<ResultInfo> history(Connection& db, const std::string& code) {
+std::vector<ResultInfo> history(SqlSession& db, const std::string& code) {
   if (!hasRunRecord(db)) return {};
   return results(db, code.empty() ? "1 = 1" : "r.EMPLEADO = ?1", 0, code, "r.CORRIDA DESC, r.POSICION");
 }

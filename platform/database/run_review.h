@@ -1,5 +1,9 @@
 // Reading the run record (run_tables.h) back: a run's row, its summary, its
-// employees' results, and an employee's history over every run. Reads only.
+// employees' results, and an employee's history over every run. Reads only,
+// through the command's toolkit (sql_session.h), so that a file and a server
+// give the same values: numbers are read as numbers, never as their text
+// (a server writes 100 where SQLite writes 100.0), and a date with no value
+// as an empty text.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/database/sqlite_toolkit.h"
+#include "platform/database/sql_session.h"
 
 namespace platform {
 
@@ -57,18 +61,18 @@ struct RunSummary {
 };
 
 // Whether the database holds the run tables at all.
-bool hasRunRecord(Connection& db);
+bool hasRunRecord(SqlSession& db);
 // The last run, or the last draft not yet approved or discarded; 0 when none.
-int64_t lastRun(Connection& db);
-int64_t lastDraft(Connection& db);
+int64_t lastRun(SqlSession& db);
+int64_t lastDraft(SqlSession& db);
 // The run's row; nullopt when there is no such run. Throws Error on a failed read.
-std::optional<RunInfo> runInfo(Connection& db, int64_t number);
-RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest = 10);
+std::optional<RunInfo> runInfo(SqlSession& db, int64_t number);
+RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest = 10);
 // Every result of run `number` in the selection's order; `code` non-empty
 // keeps that employee's only.
-std::vector<ResultInfo> runResults(Connection& db, int64_t number, const std::string& code = {});
+std::vector<ResultInfo> runResults(SqlSession& db, int64_t number, const std::string& code = {});
 // Every result of every run, newest run first; `code` non-empty keeps that
 // employee's only.
-std::vector<ResultInfo> history(Connection& db, const std::string& code = {});
+std::vector<ResultInfo> history(SqlSession& db, const std::string& code = {});
 
 }  // namespace platform

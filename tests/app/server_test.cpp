@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/database/database_uri.h"
 #include "tests/app/command.h"
 #include "tests/support/pg_server.h"
 
@@ -312,6 +314,98 @@ TEST(Server, KeysIgnoreTrailingBlanksOnlyAsOnAFile) {
   }
 }
 
+// The template company on a file, a traced draft and a direct run recorded
+// in it, and the same copied to a server: what the commands that read and
+// write the run record show of each.
+class ServerRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (fixture::serverUri().empty()) GTEST_SKIP() << "sin servidor PostgreSQL (RETEFUENTE_PG_URI)";
+    server_ = std::make_unique<fixture::ScratchServerDatabase>();
+    ASSERT_EQ(f_.run({"init", "nomina.db"}).status, 0);
+    for (const char* t : kTemplateFiles) ASSERT_EQ(f_.run({"import", "nomina.db", t, templateFile(t)}).status, 0);
+    apptest::Db(f_ / "nomina.db")
+        .exec(
+            "UPDATE PARAMETROS SET VALOR = '1' WHERE CLAVE = 'RetDebug'; "
+            "UPDATE PARAMETROS SET VALOR = 'E001' WHERE CLAVE = 'RetDebugEmp'");
+    for (const char* kind : {"--borrador", "--filtro"}) {
+      std::vector<std::string> args = {"run",        "nomina.db", "--desde", "2025-06-01", "--hasta",
+                                       "2026-05-31", "--salida",  "r",       kind};
+      if (std::string(kind) == "--filtro") args.push_back("EMP.EMPLEADO <> 'E003'");
+      const auto run = f_.run(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    ASSERT_EQ(f_.run({"init", uri()}).status, 0);
+    const auto copied = f_.run({"copiar", "nomina.db", uri()});
+    ASSERT_EQ(copied.status, 0) << copied.err;
+  }
+
+  const std::string& uri() const { return server_->uri(); }
+
+  // The command on DB (the file, then the server): its status and its
+  // output and errors with the database's name as "DB".
+  std::pair<std::string, std::string> onBoth(const std::vector<std::string>& words) {
+    std::string shown[2];
+    int i = 0;
+    for (const std::string& db : {std::string("nomina.db"), uri()}) {
+      std::vector<std::string> args = words;
+      std::replace(args.begin(), args.end(), std::string("DB"), db);
+      const apptest::Result r = f_.run(args);
+      std::string all = "status " + std::to_string(r.status) + "\n" + r.out + r.err;
+      for (const std::string& name : {db, platform::databaseDisplayName(db)})
+        for (size_t at; (at = all.find(name)) != std::string::npos;) all.replace(at, name.size(), "DB");
+      shown[i++] = all;
+    }
+    return {shown[0], shown[1]};
+  }
+
+  Folder f_;
+  std::unique_ptr<fixture::ScratchServerDatabase> server_;
+};
+
+TEST_F(ServerRecord, TheRunRecordReadsTheSameOnAServer) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"historial", "DB"},
+      {"historial", "DB", "--empleado", "E001"},
+      {"historial", "DB", "--empleado", "NADIE"},
+      {"revisar", "DB"},
+      {"revisar", "DB", "1"},
+      {"revisar", "DB", "9"},
+      {"revisar", "DB", "1", "--empleado", "E001"},
+      {"revisar", "DB", "--empleado", "CASO3"},
+      {"revisar", "DB", "1", "--empleado", "NADIE"},
+  };
+  for (const auto& c : commands) {
+    const auto [file, server] = onBoth(c);
+    EXPECT_EQ(server, file) << c[0] << " " << (c.size() > 2 ? c[2] : "");
+  }
+  // The trace and figures are there to compare.
+  EXPECT_NE(onBoth({"revisar", "DB", "1", "--empleado", "E001"}).first.find("Porcentaje nuevo"), std::string::npos);
+  // The workbook of a run: the same cells.
+  for (const std::string& db : {std::string("nomina.db"), uri()}) {
+    const auto w = f_.run({"revisar", db, "1", "--xlsx", db == uri() ? "servidor.xlsx" : "archivo.xlsx"});
+    ASSERT_EQ(w.status, 0) << w.err;
+  }
+  // Its sheets, read with Python's zipfile (docProps holds the time it was
+  // written).
+  auto sheets = [&](const std::string& book) {
+    std::string out;
+    FILE* p = ::popen(("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "sys.stdout.buffer.write(b''.join(z.read(n) for n in sorted(z.namelist()) "
+                       "if n.startswith('xl/')))\" '" +
+                       f_ / book + "'")
+                          .c_str(),
+                      "r");
+    char buffer[4096];
+    for (size_t n; p && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(p ? ::pclose(p) : -1, 0);
+    return out;
+  };
+  const std::string fromFile = sheets("archivo.xlsx");
+  EXPECT_NE(fromFile.find("CASO3"), std::string::npos);
+  EXPECT_TRUE(sheets("servidor.xlsx") == fromFile);
+}
+
 TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
   SKIP_WITHOUT_SERVER();
   const fixture::ScratchServerDatabase server;
@@ -324,8 +418,6 @@ TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
       {"aprobar", server.uri()},
       {"descartar", server.uri()},
       {"verificar", server.uri()},
-      {"revisar", server.uri()},
-      {"historial", server.uri()},
   };
   for (const auto& c : commands) {
     const auto r = f.run(c);
