@@ -13,7 +13,9 @@
 #include "host/utf8_text.h"
 #include "platform/database/error.h"
 #include "platform/database/read_only_query.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/texts/ley.h"
+#include "platform/texts/servidor_ordenes.h"
 #include "platform/texts/verificar.h"
 
 namespace app {
@@ -26,7 +28,7 @@ constexpr size_t kListed = 10;
 constexpr size_t kClassWidth = decltype(host::PrfRecord::Clase_TImp)::width;
 
 // A query's rows as texts ("" for NULL); platform::Error when it fails.
-platform::Rows rows(platform::Connection& db, const std::string& sql, const std::vector<platform::Value>& params = {}) {
+platform::Rows rows(platform::SqlSession& db, const std::string& sql, const std::vector<platform::Value>& params = {}) {
   return db.query(sql, params, "");
 }
 
@@ -43,8 +45,8 @@ std::string listed(const std::vector<std::string>& items) {
 // The run's concept: the one given, or the first row of CPT (whose code may
 // be blank: the run reads no parameter then). nullopt when there is none,
 // with the finding that says so.
-std::optional<std::string> runConcept(platform::Connection& db, const RunData& data, Findings* found) {
-  const platform::Rows all = rows(db, "SELECT CONCEPTO FROM CPT ORDER BY rowid");
+std::optional<std::string> runConcept(platform::SqlSession& db, const RunData& data, Findings* found) {
+  const platform::Rows all = rows(db, std::string("SELECT CONCEPTO FROM CPT ORDER BY ") + db.dialect().writtenOrder());
   if (all.empty()) {
     if (found) found->push_back({Severity::Blocks, texts::checkNoConcepts()});
     return std::nullopt;
@@ -65,10 +67,13 @@ struct Parameter {
   std::string key;
   std::optional<std::string> value;
 };
-std::vector<Parameter> parametersOf(platform::Connection& db, const std::string& code) {
+std::vector<Parameter> parametersOf(platform::SqlSession& db, const std::string& code) {
   std::vector<Parameter> out;
-  for (auto& r :
-       rows(db, "SELECT CLAVE, VALOR, VALOR IS NULL FROM PARAMETROS WHERE CONCEPTO = ?1 ORDER BY rowid", {code})) {
+  for (auto& r : rows(db,
+                      std::string("SELECT CLAVE, VALOR, CASE WHEN VALOR IS NULL THEN 1 ELSE 0 END FROM PARAMETROS "
+                                  "WHERE CONCEPTO = ?1 ORDER BY ") +
+                          db.dialect().writtenOrder(),
+                      {code})) {
     Parameter p{std::string(host::rtrim(r[0])), std::nullopt};
     if (r[2] == "0") p.value = r[1];
     out.push_back(std::move(p));
@@ -99,7 +104,7 @@ struct Policy {
     return readPolicyValue(key, valueOf(params, key));
   }
 };
-std::optional<Policy> policyOf(platform::Connection& db, const RunData& data) {
+std::optional<Policy> policyOf(platform::SqlSession& db, const RunData& data) {
   std::optional<std::string> code = runConcept(db, data, nullptr);
   if (!code) return std::nullopt;
   Policy p{std::move(*code), {}};
@@ -121,7 +126,7 @@ std::string selection(const RunData& data) {
 
 // ---- The checks.
 
-Findings checkConcept(platform::Connection& db, const RunData& data) {
+Findings checkConcept(platform::SqlSession& db, const RunData& data) {
   Findings found;
   const std::optional<std::string> code = runConcept(db, data, &found);
   if (code && parametersOf(db, *code).empty())
@@ -137,7 +142,7 @@ std::string likeKey(std::string_view key) {
   return {};
 }
 
-Findings checkParameters(platform::Connection& db, const RunData& data) {
+Findings checkParameters(platform::SqlSession& db, const RunData& data) {
   Findings found;
   const std::optional<Policy> policy = policyOf(db, data);
   if (!policy) return found;
@@ -164,8 +169,9 @@ Findings checkParameters(platform::Connection& db, const RunData& data) {
 // The tax-table class of the policy record, as the record holds it (cut to
 // its 10 characters); empty with a finding when the record is missing or,
 // under version 2014 (the only one that reads it), its class is empty.
-std::string policyClass(platform::Connection& db, const RunData& data, Findings& found) {
-  const platform::Rows prf = rows(db, "SELECT Clase_TImp FROM PRF ORDER BY rowid");
+std::string policyClass(platform::SqlSession& db, const RunData& data, Findings& found) {
+  const platform::Rows prf =
+      rows(db, std::string("SELECT Clase_TImp FROM PRF ORDER BY ") + db.dialect().writtenOrder());
   if (prf.empty()) {
     found.push_back({Severity::Blocks, texts::checkNoPolicy(!data.law.later)});
     return {};
@@ -181,7 +187,7 @@ std::string policyClass(platform::Connection& db, const RunData& data, Findings&
 // the year of application, under version 2014 the policy's class `clase`.
 // The finding says how to add it (and, for the policy's class, which
 // classes there are).
-void taxTableOf(platform::Connection& db, const RunData& data, const std::string& clase, Findings& found) {
+void taxTableOf(platform::SqlSession& db, const RunData& data, const std::string& clase, Findings& found) {
   const LawChoice& law = data.law;
   const std::string& wanted = law.later ? law.claseTim : clase;
   if (!rows(db, "SELECT 1 FROM TIM WHERE CLASE = ?1 LIMIT 1", {wanted}).empty()) return;
@@ -196,7 +202,7 @@ void taxTableOf(platform::Connection& db, const RunData& data, const std::string
   found.push_back({Severity::Blocks, texts::checkNoTaxTable(wanted, listed(classes))});
 }
 
-Findings checkPolicy(platform::Connection& db, const RunData& data) {
+Findings checkPolicy(platform::SqlSession& db, const RunData& data) {
   Findings found;
   const std::string clase = policyClass(db, data, found);
   if (data.law.later || !clase.empty()) taxTableOf(db, data, clase, found);
@@ -210,24 +216,25 @@ Findings checkPolicy(platform::Connection& db, const RunData& data) {
 // under a later version the year of application, named with its law and how
 // to add it; under version 2014 the year of --ano or of --hasta. Empty when
 // it is there, or when version 2014 has no year.
-std::string uvtMissing(platform::Connection& db, const RunData& data) {
+std::string uvtMissing(platform::SqlSession& db, const RunData& data) {
   const LawChoice& law = data.law;
   const std::string& year = law.later ? law.year : data.ano;
   if (year.empty()) return {};
-  const platform::Rows v = rows(db, "SELECT VALOR > 0 FROM ESSO WHERE NOMBRE = 'UVT' AND ANO = ?1", {year});
+  const platform::Rows v =
+      rows(db, "SELECT CASE WHEN VALOR > 0 THEN 1 ELSE 0 END FROM ESSO WHERE NOMBRE = 'UVT' AND ANO = ?1", {year});
   if (!v.empty() && v[0][0] == "1") return {};
   if (!law.later) return texts::checkNoUvt(year);
   return texts::uvtMissing(year, data.database, law.hasta, law.applicationDay, law.rules.code,
                            law.rules.record.NORMA.trimmed());
 }
 
-Findings checkUvt(platform::Connection& db, const RunData& data) {
+Findings checkUvt(platform::SqlSession& db, const RunData& data) {
   if (!data.law.later && data.ano.empty()) return {{Severity::Notice, texts::checkNoYear()}};
   if (std::string missing = uvtMissing(db, data); !missing.empty()) return {{Severity::Blocks, missing}};
   return {};
 }
 
-Findings checkGroupings(platform::Connection& db, const RunData& data) {
+Findings checkGroupings(platform::SqlSession& db, const RunData& data) {
   Findings found;
   const std::optional<Policy> policy = policyOf(db, data);
   if (!policy) return found;
@@ -254,16 +261,30 @@ std::vector<std::string> codes(const platform::Rows& rs) {
   return out;
 }
 
-// The rows of a query that holds the user's condition: prepared as a query
-// that may only read, and stopped once the run's time limit has passed. Not
-// ok: why it cannot run.
-host::Status userRows(platform::Connection& db, const RunData& data, const std::string& sql,
+// The rows of a query that holds the user's condition: on a file prepared
+// as a query that may only read, and stopped once the run's time limit has
+// passed. On a server a condition is refused for now (no check keeps it to
+// reading there yet); without one the query is the program's own. Not ok:
+// why it cannot run.
+host::Status userRows(platform::SqlSession& db, const RunData& data, const std::string& sql,
                       const std::vector<std::string>& params, platform::Rows& out) {
+  auto* file = dynamic_cast<platform::SqliteSession*>(&db);
+  if (!file) {
+    host::Status refused;
+    if (!host::rtrim(data.filtro).empty()) {
+      refused.code = 1;
+      refused.text = texts::filterNotYetOnServer(data.filtro);
+      return refused;
+    }
+    std::vector<platform::Value> values(params.begin(), params.end());
+    out = db.query(sql, values, "");
+    return refused;
+  }
   platform::Statement query;
-  host::Status st = platform::prepareReadOnly(db, sql, query);
+  host::Status st = platform::prepareReadOnly(file->connection(), sql, query);
   if (!st.ok()) return st;
   for (size_t i = 0; i < params.size(); ++i) query.bind(static_cast<int>(i) + 1, std::string_view(params[i]));
-  const platform::TimeLimit limit(db, data.filterLimit);
+  const platform::TimeLimit limit(file->connection(), data.filterLimit);
   while (query.next()) {
     std::vector<std::string>& row = out.emplace_back();
     for (int c = 0; c < query.columnCount(); ++c) row.emplace_back(query.text(c));
@@ -279,20 +300,23 @@ struct Selected {
   bool ok = false;
   platform::Rows rows;  // EMPLEADO, F_ANTIGUEDAD
 };
-Selected selectedEmployees(platform::Connection& db, const RunData& data, Findings& found) {
+Selected selectedEmployees(platform::SqlSession& db, const RunData& data, Findings& found) {
   Selected s;
   const host::Status st = userRows(
-      db, data, "SELECT EMPLEADO, coalesce(F_ANTIGUEDAD, '') FROM EMP WHERE " + selection(data) + " ORDER BY rowid", {},
-      s.rows);
+      db, data,
+      "SELECT EMPLEADO, F_ANTIGUEDAD FROM EMP WHERE " + selection(data) + " ORDER BY " + db.dialect().writtenOrder(),
+      {}, s.rows);
   if (!st.ok()) {
-    found.push_back({Severity::Blocks, texts::checkFilterRefused(data.filtro, st.text)});
+    // On a server the status is the whole finding (userRows).
+    const bool onServer = dynamic_cast<platform::SqliteSession*>(&db) == nullptr;
+    found.push_back({Severity::Blocks, onServer ? st.text : texts::checkFilterRefused(data.filtro, st.text)});
     return s;
   }
   s.ok = true;
   return s;
 }
 
-Findings checkEmployees(platform::Connection& db, const RunData& data) {
+Findings checkEmployees(platform::SqlSession& db, const RunData& data) {
   Findings found;
   for (const auto& r : rows(db, "SELECT EMPLEADO, length(rtrim(EMPLEADO)) FROM EMP WHERE length(rtrim(EMPLEADO)) > 20"))
     found.push_back({Severity::Blocks, texts::checkCodeTooLong(r[0], std::stoll(r[1]), 20)});
@@ -305,7 +329,7 @@ Findings checkEmployees(platform::Connection& db, const RunData& data) {
   platform::Rows noPercentage;
   if (!userRows(db, data,
                 "SELECT EMPLEADO FROM EMP WHERE EMP.Procedimto = '2' AND EMP.PORC_RETENCION IS NULL AND " +
-                    selection(data) + " ORDER BY rowid",
+                    selection(data) + " ORDER BY " + db.dialect().writtenOrder(),
                 {}, noPercentage)
            .ok())
     return found;
@@ -346,7 +370,7 @@ Findings checkEmployees(platform::Connection& db, const RunData& data) {
   return found;
 }
 
-Findings checkMovements(platform::Connection& db, const RunData& data) {
+Findings checkMovements(platform::SqlSession& db, const RunData& data) {
   if (!data.desde || !data.hasta) return {{Severity::Notice, texts::checkNoPeriod()}};
   Findings found;
   const std::string desde = isoOf(*data.desde), hasta = isoOf(*data.hasta);
@@ -362,10 +386,12 @@ Findings checkMovements(platform::Connection& db, const RunData& data) {
   // The employees the run calculates whose income over the window is not
   // positive: the run names each "Empleado sin acumulado".
   const std::string sql =
-      "SELECT EMP.EMPLEADO FROM EMP WHERE " + selection(data) +
-      " AND coalesce(EMP.F_ANTIGUEDAD, '') < ?3 AND NOT coalesce((SELECT sum(m.VALOR) FROM MOVIMIENTOS m WHERE "
+      "SELECT EMP.EMPLEADO FROM EMP WHERE " + selection(data) + " AND " +
+      db.dialect().noDateOrBefore("EMP.F_ANTIGUEDAD", "?3") +
+      " AND NOT coalesce((SELECT sum(m.VALOR) FROM MOVIMIENTOS m WHERE "
       "m.EMPLEADO = EMP.EMPLEADO AND m.FECHA BETWEEN ?2 AND ?3 AND m.CONCEPTO IN (SELECT a.CONCEPTO FROM "
-      "AGRUPACIONES a WHERE a.AGRUPACION = ?1)), 0) > 0 ORDER BY EMP.rowid";
+      "AGRUPACIONES a WHERE a.AGRUPACION = ?1)), 0) > 0 ORDER BY EMP." +
+      db.dialect().writtenOrder();
   platform::Rows noIncome;
   if (!userRows(db, data, sql, {grouping, desde, hasta}, noIncome).ok()) return found;  // named by the employees' check
   const std::vector<std::string> without = codes(noIncome);
@@ -400,7 +426,7 @@ const std::vector<DataCheck>& dataChecks() {
   return all;
 }
 
-std::string meaninglessRun(platform::Connection& db, const RunData& data) {
+std::string meaninglessRun(platform::SqlSession& db, const RunData& data) {
   Findings found;
   if (!runConcept(db, data, &found)) return texts::runMeaningless(data.database, found.front().text);
   // The law's own refusal names the year of application and how to add
@@ -423,7 +449,7 @@ void refuseMeaninglessRun(const RunOptions& options, const LawChoice& law) {
   // Opened for writing as the run opens it, though it only reads: a
   // read-only connection would leave the write-ahead log's files beside the
   // database when it refuses.
-  platform::Connection db = openPayrollDatabase(options.database, false);
+  platform::SqliteSession db(openPayrollDatabase(options.database, false));
   std::string refusal;
   try {
     refusal = meaninglessRun(db, runDataOf(options, law));

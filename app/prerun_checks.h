@@ -35,7 +35,7 @@
 
 #include "app/law_choice.h"
 #include "app/run_options.h"
-#include "platform/database/sqlite_toolkit.h"
+#include "platform/database/sql_session.h"
 
 namespace app {
 
@@ -64,7 +64,7 @@ using Findings = std::vector<Finding>;
 
 struct DataCheck {
   std::string (*name)();
-  Findings (*run)(platform::Connection& db, const RunData& data);
+  Findings (*run)(platform::SqlSession& db, const RunData& data);
 };
 
 // Every check, in the order `verificar` shows them. A check throws
@@ -75,7 +75,7 @@ const std::vector<DataCheck>& dataChecks();
 // reason: no concept, no UVT value for the year (when the year is known),
 // no tax table of the year's class (version 2014: of the policy's class).
 // Empty when there is none.
-std::string meaninglessRun(platform::Connection& db, const RunData& data);
+std::string meaninglessRun(platform::SqlSession& db, const RunData& data);
 
 // Opens the run's database and throws Refused with the meaninglessRun()
 // text when there is one; the file is left as it was, and nothing is left

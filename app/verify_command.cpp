@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,14 @@
 #include "app/prerun_checks.h"
 #include "app/run_options.h"
 #include "app/session.h"
+#include "platform/database/database_uri.h"
 #include "platform/database/error.h"
 #include "platform/database/payroll_file.h"
+#include "platform/database/pg_amcheck.h"
+#include "platform/database/pg_session.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/database/sqlite_toolkit.h"
+#include "platform/texts/servidor_ordenes.h"
 #include "platform/texts/verificar.h"
 
 namespace app {
@@ -75,7 +81,7 @@ Damages integrityCheck(platform::Connection& db) { return sqliteCheck(db, "PRAGM
 
 // The data checks, each with its findings; Unreadable when the database
 // cannot be read. Returns the number of findings that block the run.
-size_t checkData(platform::Connection& db, const RunData& data) {
+size_t checkData(platform::SqlSession& db, const RunData& data) {
   size_t blocking = 0, notices = 0;
   for (const DataCheck& c : dataChecks()) {
     app::Findings found;
@@ -95,6 +101,36 @@ size_t checkData(platform::Connection& db, const RunData& data) {
   return blocking;
 }
 
+// verificar on a server: its files as amcheck sees them, then the data.
+int verifyServer(const RunOptions& options, bool complete) {
+  const LawChoice law = lawOfRun(options);
+  const std::unique_ptr<platform::SqlSession> db = openSession(options.database, "verificar");
+  auto& server = static_cast<platform::PgSession&>(*db);
+  const std::string name = texts::verifyServerCheck(complete);
+  std::cout << texts::verifyTitle(db->name()) << "\n";
+  platform::ServerFileCheck files;
+  try {
+    files = platform::checkServerFiles(server, complete);
+  } catch (const platform::Error& e) {
+    throw Refused(texts::verifyFileRefused(db->name(), texts::verifyCannotRead("(" + name + ") " + e.what())));
+  }
+  if (!files.ran) {
+    std::cout << texts::verifyServerCheckSkipped(name, files.notRun) << "\n";
+  } else {
+    std::cout << texts::verifyDamageLine(name, files.damages.size()) << "\n";
+    for (const std::string& d : files.damages) std::cout << "    " << d << "\n";
+    if (!files.damages.empty()) {
+      std::cout << texts::verifyServerDamaged() << "\n";
+      return kFound;
+    }
+  }
+  try {
+    return checkData(*db, runDataOf(options, law)) > 0 ? kFound : kDone;
+  } catch (const Unreadable& u) {
+    throw Refused(texts::verifyFileRefused(db->name(), u.why));
+  }
+}
+
 }  // namespace
 
 int verifyCommand(const std::vector<std::string>& words) {
@@ -108,7 +144,7 @@ int verifyCommand(const std::vector<std::string>& words) {
       runWords.push_back(w);
   }
   const RunOptions options = parseRunOptions(runWords, false);
-  refuseServer(options.database, "verificar");
+  if (platform::isServerUri(options.database)) return verifyServer(options, complete);
   const LawChoice law = lawOfRun(options);
   const std::string& path = options.database;
   auto refuse = [&](const std::string& why) { return Refused(texts::verifyFileRefused(path, why)); };
@@ -144,7 +180,8 @@ int verifyCommand(const std::vector<std::string>& words) {
     return kFound;
   }
   try {
-    return checkData(database, runDataOf(options, law)) > 0 ? kFound : kDone;
+    platform::SqliteSession session(database);
+    return checkData(session, runDataOf(options, law)) > 0 ? kFound : kDone;
   } catch (const Unreadable& u) {
     throw refuse(u.why);
   }

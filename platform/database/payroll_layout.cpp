@@ -47,7 +47,8 @@ const std::vector<LayoutTable>& payrollLayout() {
        true},
       {"TNM", {{"TIPO_NOM", K::Text}, {"NOMBRE", K::Text}}, "TIPO_NOM"},
       {"CPT", {{"CONCEPTO", K::Text}, {"NOMBRE", K::Text}}, "CONCEPTO", true},
-      {"PARAMETROS", {{"CONCEPTO", K::Text}, {"CLAVE", K::Text}, {"VALOR", K::Text}}, "CONCEPTO, CLAVE"},
+      // Its written order is the order verificar names a concept's keys in.
+      {"PARAMETROS", {{"CONCEPTO", K::Text}, {"CLAVE", K::Text}, {"VALOR", K::Text}}, "CONCEPTO, CLAVE", true},
       {"ESSO", {{"NOMBRE", K::Text}, {"ANO", K::Text}, {"VALOR", K::Real}}, "NOMBRE, ANO"},
       {"TIM",
        {{"CLASE", K::Text},

@@ -97,6 +97,12 @@ std::string Dialect::afterIdsGiven(std::string_view table, std::string_view colu
          "), 0) + 1, false) FROM " + t;
 }
 
+std::string Dialect::noDateOrBefore(std::string_view column, std::string_view param) const {
+  const std::string c(column), p(param);
+  if (backend_ == Backend::Sqlite) return "coalesce(" + c + ", '') < " + p;
+  return "(" + c + " IS NULL OR " + c + " < " + p + ")";
+}
+
 std::string Dialect::placeholders(std::string_view sql) const {
   if (backend_ == Backend::Sqlite) return std::string(sql);
   std::string out;

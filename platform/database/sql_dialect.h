@@ -45,6 +45,10 @@ class Dialect {
   // `table`: the server's numbering goes on after the largest (SQLite's
   // rowid does so by itself: an empty statement).
   std::string afterIdsGiven(std::string_view table, std::string_view column) const;
+  // The condition that date column `column` holds no date or one before
+  // the date parameter `param` (SQLite: an empty text is no date; a
+  // server's date column holds NULL for none).
+  std::string noDateOrBefore(std::string_view column, std::string_view param) const;
   // `sql` with ?N turned into the backend's placeholders (the server's $N;
   // a bare ? counts on from the last); texts in quotes are left alone.
   std::string placeholders(std::string_view sql) const;

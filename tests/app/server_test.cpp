@@ -29,7 +29,7 @@ const std::vector<std::string> kTables = {"EMP",        "PRF",  "VSY", "TNM",   
                                           "PARAMETROS", "ESSO", "TIM", "AGRUPACIONES", "MOVIMIENTOS",
                                           "VARIABLES",  "EMV",  "RRU", "CORRIDAS",     "RESULTADOS"};
 // The tables whose rows the program reads in the order they were written.
-const std::vector<std::string> kWrittenOrder = {"EMP", "PRF", "VSY", "CPT", "TIM", "MOVIMIENTOS"};
+const std::vector<std::string> kWrittenOrder = {"EMP", "PRF", "VSY", "CPT", "PARAMETROS", "TIM", "MOVIMIENTOS"};
 
 bool writtenOrder(const std::string& t) {
   return std::find(kWrittenOrder.begin(), kWrittenOrder.end(), t) != kWrittenOrder.end();
@@ -132,7 +132,7 @@ TEST(Server, SchemaHasTheContractsColumnsTypesAndKeys) {
        "fila:A"},
       {"tnm", "tipo_nom:T nombre:T key(tipo_nom)"},
       {"cpt", "concepto:T nombre:T fila:A key(concepto)"},
-      {"parametros", "concepto:T clave:T valor:T key(concepto,clave)"},
+      {"parametros", "concepto:T clave:T valor:T fila:A key(concepto,clave)"},
       {"esso", "nombre:T ano:T valor:R key(nombre,ano)"},
       {"tim", "clase:T desde:R hasta:R var1:R var2:R var3:R fila:A"},
       {"agrupaciones", "agrupacion:T concepto:T key(agrupacion,concepto)"},
@@ -406,6 +406,88 @@ TEST_F(ServerRecord, TheRunRecordReadsTheSameOnAServer) {
   EXPECT_TRUE(sheets("servidor.xlsx") == fromFile);
 }
 
+TEST_F(ServerRecord, VerificarFindsTheSameInTheDataOfAServer) {
+  // The same changes on both: keys the run does not read or cannot read
+  // (named in the order they were written), a procedure "2" without a
+  // percentage, an employee without income.
+  const std::string changes =
+      "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'retsembas', 'X'), ('SRF', 'Zeta', '1'), "
+      "('SRF', 'Alfa', NULL); UPDATE PARAMETROS SET VALOR = 'treinta' WHERE CLAVE = 'RteTopDias'; "
+      "UPDATE EMP SET PORC_RETENCION = NULL WHERE EMPLEADO = 'E002'; "
+      "DELETE FROM MOVIMIENTOS WHERE EMPLEADO = 'E004'";
+  apptest::Db(f_ / "nomina.db").exec(changes);
+  server_->exec(changes);
+  const std::vector<std::vector<std::string>> commands = {
+      {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31"},
+      {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--ley", "2014", "--ano", "1999"},
+      {"verificar", "DB", "--concepto", "NADA"},
+      {"verificar", "DB", "--desde", "2010-01-01", "--hasta", "2010-12-31", "--ley", "2014"},
+  };
+  // Every line but the second, the check of the files: SQLite's on a file,
+  // amcheck's on a server.
+  auto withoutFileCheck = [](const std::string& out) {
+    std::istringstream in(out);
+    std::string kept;
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      if (++n != 3) kept += line + "\n";  // the status, the title, then that line
+    return kept;
+  };
+  for (const auto& c : commands) {
+    const auto [file, server] = onBoth(c);
+    EXPECT_EQ(withoutFileCheck(server), withoutFileCheck(file)) << c[2];
+  }
+  const std::string first = onBoth(commands[0]).second;
+  EXPECT_NE(first.find("retsembas"), std::string::npos) << first;
+  EXPECT_NE(first.find("E002"), std::string::npos) << first;
+  EXPECT_LT(first.find("'Zeta'"), first.find("'Alfa'")) << first;
+  // A condition on the employees is not run on a server yet: the check says
+  // so and the run is blocked.
+  const auto filtered = f_.run({"verificar", uri(), "--filtro", "EMP.EMPLEADO = 'E001'"});
+  EXPECT_EQ(filtered.status, 1);
+  EXPECT_NE(filtered.out.find("todavía no puede asegurar allí que la condición solo lea"), std::string::npos)
+      << filtered.out;
+  const auto onFile = f_.run({"verificar", "nomina.db", "--filtro", "EMP.EMPLEADO = 'E001'"});
+  EXPECT_EQ(onFile.out.find("todavía no"), std::string::npos) << onFile.out;
+}
+
+TEST(Server, VerificarChecksTheServersFilesWithAmcheckWhenItMay) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  ASSERT_EQ(f.run({"init", server.uri()}).status, 0);
+  for (const char* t : kTemplateFiles) ASSERT_EQ(f.run({"import", server.uri(), t, templateFile(t)}).status, 0);
+  const std::string role = server.name() + "_lector";
+  server.exec("CREATE ROLE " + role + " LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + role);
+  const std::string asRole = server.uri() + (server.uri().find('?') == std::string::npos ? "?" : "&") + "user=" + role;
+  struct Case {
+    const char* name;
+    const char* sql;  // run first by the server's superuser
+    bool complete;
+    const std::string* uri;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"not installed", "", false, &server.uri(), "no revisado, la extensión amcheck no está instalada"},
+      {"installed", "CREATE EXTENSION amcheck", false, &server.uri(),
+       "índices en el servidor (amcheck: bt_index_check): sin daños"},
+      {"complete", "", true, &server.uri(),
+       "índices y tablas en el servidor (amcheck: bt_index_check con heapallindexed, verify_heapam): sin daños"},
+      {"a role that may not call it", "", true, &asRole,
+       "no revisado, este usuario no tiene permiso para usar amcheck"},
+  };
+  for (const Case& c : cases) {
+    if (*c.sql) server.exec(c.sql);
+    std::vector<std::string> args = {"verificar", *c.uri, "--desde", "2025-06-01", "--hasta", "2026-05-31"};
+    if (c.complete) args.push_back("--completa");
+    const auto r = f.run(args);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.out << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("no encontró daños ni datos"), std::string::npos) << c.name << ": " << r.out;
+  }
+  server.exec("DROP OWNED BY " + role + "; DROP ROLE " + role);
+}
+
 TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
   SKIP_WITHOUT_SERVER();
   const fixture::ScratchServerDatabase server;
@@ -417,7 +499,6 @@ TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
       {"demo", server.uri(), "--forzar"},
       {"aprobar", server.uri()},
       {"descartar", server.uri()},
-      {"verificar", server.uri()},
   };
   for (const auto& c : commands) {
     const auto r = f.run(c);

@@ -1,0 +1,50 @@
+#include "platform/texts/servidor_ordenes.h"
+
+#include "platform/texts/servidor.h"
+
+namespace texts {
+
+namespace {
+std::string s(std::string_view v) { return std::string(v); }
+}  // namespace
+
+std::string verifyServerCheck(bool complete) {
+  return complete ? "índices y tablas en el servidor (amcheck: bt_index_check con heapallindexed, verify_heapam)"
+                  : "índices en el servidor (amcheck: bt_index_check)";
+}
+
+std::string verifyServerCheckSkipped(std::string_view name, std::string_view why) {
+  return "  " + s(name) + ": no revisado, " + s(why) + "; " + verifyFilesAreTheServers();
+}
+
+std::string amcheckNotInstalled() {
+  return "la extensión amcheck no está instalada en esta base (el administrador la instala con CREATE EXTENSION "
+         "amcheck)";
+}
+
+std::string amcheckNotAllowed() {
+  return "este usuario no tiene permiso para usar amcheck (el administrador puede darlo con GRANT EXECUTE)";
+}
+
+std::string amcheckDamage(std::string_view relation, std::string_view what) {
+  return "amcheck, " + s(relation) + ": " + s(what);
+}
+
+std::string amcheckPageDamage(std::string_view table, std::string_view what, std::string_view block,
+                              std::string_view offset) {
+  return amcheckDamage(table, s(what) + " (página " + s(block) + (offset.empty() ? "" : ", fila " + s(offset)) + ")");
+}
+
+std::string verifyServerDamaged() {
+  return "La base de datos del servidor está dañada: no haga más corridas sobre ella y avise al administrador del "
+         "servidor (restaurar la última copia de seguridad, o REINDEX de los índices dañados).";
+}
+
+std::string filterNotYetOnServer(std::string_view filter) {
+  return "la selección de empleados con --filtro '" + s(filter) +
+         "' no se revisa en una base de datos en un servidor: retefuente todavía no puede asegurar allí que la "
+         "condición solo lea, así que no la ejecuta; verifique sin --filtro, o en una copia en archivo hecha con "
+         "retefuente copiar";
+}
+
+}  // namespace texts

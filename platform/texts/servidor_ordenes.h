@@ -1,0 +1,31 @@
+// The texts of the commands that read and write the run record, check a
+// company or make the demo company on a PostgreSQL server: what verificar
+// says of the server's files (amcheck) and of a --filtro it cannot check
+// there yet.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace texts {
+
+// ---- retefuente verificar on a server.
+// The name of the check of the server's files: the indexes, or with
+// --completa the indexes against their tables and every table's pages.
+std::string verifyServerCheck(bool complete);
+// The check of the files was not run: amcheck is not installed in the
+// database, or the role may not call it (`why`).
+std::string verifyServerCheckSkipped(std::string_view name, std::string_view why);
+std::string amcheckNotInstalled();
+std::string amcheckNotAllowed();
+// A damage amcheck found in index or table `relation`.
+std::string amcheckDamage(std::string_view relation, std::string_view what);
+// The same of a table's page `block` (and row `offset`, empty: the whole page).
+std::string amcheckPageDamage(std::string_view table, std::string_view what, std::string_view block,
+                              std::string_view offset);
+// amcheck found damage: what to do.
+std::string verifyServerDamaged();
+// The employee selection with the user's condition, not yet on a server.
+std::string filterNotYetOnServer(std::string_view filter);
+
+}  // namespace texts
