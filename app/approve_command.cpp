@@ -1,8 +1,11 @@
 // `retefuente aprobar DB [N] [--solo CODES] [--excepto CODES]` applies a
 // draft; `retefuente descartar DB [N]` drops one (run_approval.h). Both hold
 // the database's run lock, as a run does.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -11,7 +14,9 @@
 #include "app/run_options.h"
 #include "app/run_summary.h"
 #include "app/session.h"
+#include "platform/database/database_uri.h"
 #include "platform/database/payroll_data.h"
+#include "platform/database/pg_session.h"
 #include "platform/texts/revisar.h"
 #include "platform/texts/texts.h"
 
@@ -30,9 +35,25 @@ std::set<std::string> codesOf(const std::string& list) {
   return out;
 }
 
-void applyWait(platform::PayrollData& data) {
+// RETEFUENTE_ESPERA: how long to wait for the run lock.
+std::optional<std::chrono::milliseconds> askedWait() {
   if (const char* v = std::getenv("RETEFUENTE_ESPERA"); v != nullptr && *v != '\0')
-    data.setRunLockWait(secondsValue("RETEFUENTE_ESPERA", v, 0, 86'400));
+    return secondsValue("RETEFUENTE_ESPERA", v, 0, 86'400);
+  return std::nullopt;
+}
+
+void applyWait(platform::PayrollData& data) {
+  if (const auto wait = askedWait()) data.setRunLockWait(*wait);
+}
+
+// On a server, as long as on a file by default.
+std::chrono::milliseconds serverWait() { return askedWait().value_or(std::chrono::milliseconds(30'000)); }
+
+// The server's session of an approval or a discard.
+platform::PgSession& serverSession(std::unique_ptr<platform::SqlSession>& session, const std::string& word,
+                                   const std::string& command) {
+  session = openSession(word, command);
+  return static_cast<platform::PgSession&>(*session);
 }
 
 // The exit status and message of an approval or a discard that did not apply.
@@ -68,11 +89,17 @@ int approveCommand(const std::vector<std::string>& words) {
   if (auto v = args.value("--solo")) request.only = codesOf(*v);
   if (auto v = args.value("--excepto")) request.except = codesOf(*v);
   request.user = loginName();
-  const std::string path = args.positional()[0];
-  refuseServer(path, "aprobar");
-  platform::PayrollData data(path);
-  applyWait(data);
-  const platform::ApprovalOutcome o = data.approveDraft(request);
+  const std::string& word = args.positional()[0];
+  const std::string path = platform::databaseDisplayName(word);
+  platform::ApprovalOutcome o;
+  if (platform::isServerUri(word)) {
+    std::unique_ptr<platform::SqlSession> session;
+    o = platform::approveDraft(serverSession(session, word, "aprobar"), request, serverWait());
+  } else {
+    platform::PayrollData data(path);
+    applyWait(data);
+    o = data.approveDraft(request);
+  }
   if (o.kind != platform::ApprovalOutcome::Kind::Applied) return notApplied("aprobar", path, o);
   std::cout << texts::approvalDone(o.run, o.employees, o.variables) << "\n";
   return kDone;
@@ -82,11 +109,17 @@ int discardCommand(const std::vector<std::string>& words) {
   const Arguments args("descartar", words, {}, {});
   if (args.positional().size() < 1 || args.positional().size() > 2) args.expectPositional({"DB"});
   const int64_t run = runNumberArgument("descartar", args.positional(), 1);
-  const std::string path = args.positional()[0];
-  refuseServer(path, "descartar");
-  platform::PayrollData data(path);
-  applyWait(data);
-  const platform::ApprovalOutcome o = data.discardDraft(run);
+  const std::string& word = args.positional()[0];
+  const std::string path = platform::databaseDisplayName(word);
+  platform::ApprovalOutcome o;
+  if (platform::isServerUri(word)) {
+    std::unique_ptr<platform::SqlSession> session;
+    o = platform::discardDraft(serverSession(session, word, "descartar"), run, serverWait());
+  } else {
+    platform::PayrollData data(path);
+    applyWait(data);
+    o = data.discardDraft(run);
+  }
   if (o.kind != platform::ApprovalOutcome::Kind::Applied) return notApplied("descartar", path, o);
   std::cout << texts::discarded(o.run) << "\n";
   return kDone;

@@ -84,6 +84,26 @@ Fingerprint& Fingerprint::policy(const host::PrfRecord& p, const host::VsyRecord
   return real(v.PRC_PRESTACIONAL).real(v.TOPE_BASE).real(v.PORC_MAXIMO);
 }
 
+Fingerprint& Fingerprint::runTables(RunTables t) {
+  std::sort(t.parameters.begin(), t.parameters.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  text(t.code).whole(static_cast<int64_t>(t.parameters.size()));
+  for (const auto& [key, value] : t.parameters) {
+    text(key).whole(value.has_value() ? 1 : 0);
+    if (value) text(*value);
+  }
+  std::sort(t.groupings.begin(), t.groupings.end());
+  t.groupings.erase(std::unique(t.groupings.begin(), t.groupings.end()), t.groupings.end());
+  whole(static_cast<int64_t>(t.groupings.size()));
+  for (const auto& [grouping, member] : t.groupings) text(grouping).text(member);
+  text(t.year).real(t.uvt);
+  text(t.clase).whole(static_cast<int64_t>(t.taxTable.size()));
+  for (const RunTables::TaxRow& r : t.taxTable) {
+    whole(r.desdeNull ? 1 : 0).real(r.desde).whole(r.hastaNull ? 1 : 0).real(r.hasta);
+    real(r.var1).real(r.var2).real(r.var3);
+  }
+  return *this;
+}
+
 std::string Fingerprint::hex() const {
   const XXH128_hash_t h = XXH3_128bits(bytes_.data(), bytes_.size());
   static constexpr char kDigits[] = "0123456789abcdef";

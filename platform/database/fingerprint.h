@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,27 @@
 namespace platform {
 
 struct EmployeeMovements;
+
+// What a run's results depend on in the tables it reads once, as read:
+// the parameters of its concept, every grouping's concepts, the UVT value
+// of its year and the tax table of its class. Keys without their trailing
+// blanks; the parameters and groupings in any order (they are added sorted).
+struct RunTables {
+  struct TaxRow {
+    bool desdeNull = false;
+    double desde = 0;
+    bool hastaNull = false;
+    double hasta = 0;
+    double var1 = 0, var2 = 0, var3 = 0;
+  };
+  std::string code;
+  std::vector<std::pair<std::string, std::optional<std::string>>> parameters;  // (key, value; NULL: none)
+  std::vector<std::pair<std::string, std::string>> groupings;                  // (grouping, concept)
+  std::string year;
+  double uvt = 0;
+  std::string clase;
+  std::vector<TaxRow> taxTable;  // in the order the run reads it
+};
 
 class Fingerprint {
  public:
@@ -47,6 +69,7 @@ class Fingerprint {
   // The movements' own digest (digestMovements), 16 bytes.
   Fingerprint& movements(const EmployeeMovements& m);
   Fingerprint& policy(const host::PrfRecord& prf, const host::VsyRecord& vsy);
+  Fingerprint& runTables(RunTables tables);
 
   // The 32 hexadecimal digits of what was added so far.
   std::string hex() const;

@@ -99,30 +99,18 @@ const std::vector<PayrollTables::TimRow>& PayrollTables::taxTable(std::string_vi
 }
 
 void PayrollTables::fingerprint(Fingerprint& f, std::string_view code, std::string_view year, std::string_view clase) {
-  // The maps have no order of their own: keys are added sorted.
-  const Parameters& values = parametersOf(code);
-  std::vector<const Parameters::value_type*> params;
-  for (const auto& kv : values) params.push_back(&kv);
-  std::sort(params.begin(), params.end(), [](auto* a, auto* b) { return a->first < b->first; });
-  f.text(host::rtrim(code)).whole(static_cast<int64_t>(params.size()));
-  for (const auto* kv : params) {
-    f.text(kv->first).whole(kv->second.has_value() ? 1 : 0);
-    if (kv->second) f.text(*kv->second);
-  }
+  RunTables t;
+  t.code = host::rtrim(code);
+  for (const auto& kv : parametersOf(code)) t.parameters.push_back(kv);
   loadGroupings();
-  std::vector<std::pair<std::string_view, std::string_view>> members;
   for (const auto& [grouping, concepts] : groupings_)
-    for (const std::string& c : concepts) members.emplace_back(grouping, c);
-  std::sort(members.begin(), members.end());
-  f.whole(static_cast<int64_t>(members.size()));
-  for (const auto& [grouping, c] : members) f.text(grouping).text(c);
-  f.text(host::rtrim(year)).real(LEERESSO_P("UVT", year));
-  const std::vector<TimRow>& rows = taxTable(clase);
-  f.text(host::rtrim(clase)).whole(static_cast<int64_t>(rows.size()));
-  for (const TimRow& r : rows) {
-    f.whole(r.desdeNull ? 1 : 0).real(r.desde).whole(r.hastaNull ? 1 : 0).real(r.hasta);
-    f.real(r.var1).real(r.var2).real(r.var3);
-  }
+    for (const std::string& c : concepts) t.groupings.emplace_back(grouping, c);
+  t.year = host::rtrim(year);
+  t.uvt = LEERESSO_P("UVT", year);
+  t.clase = host::rtrim(clase);
+  for (const TimRow& r : taxTable(clase))
+    t.taxTable.push_back({r.desdeNull, r.desde, r.hastaNull, r.hasta, r.var1, r.var2, r.var3});
+  f.runTables(std::move(t));
 }
 
 void PayrollTables::forget() {

@@ -10,6 +10,7 @@
 // discarded instead.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/database/movement_sums.h"
 #include "platform/database/payroll_records.h"
 #include "platform/database/payroll_tables.h"
+#include "platform/database/pg_session.h"
 #include "platform/database/sqlite_toolkit.h"
 
 namespace platform {
@@ -54,5 +56,14 @@ ApprovalOutcome approveDraft(ApprovalParts parts, const ApprovalRequest& request
 
 // Marks draft `run` (0 = the last) discarded; Applied when done.
 ApprovalOutcome discardDraft(Connection& db, int64_t run);
+
+// The same on a PostgreSQL server: the fingerprints computed again from the
+// server's rows (session_records.h), in one serializable transaction of
+// their own that holds the run lock (pg_run_lock.h, waiting up to `wait`).
+// Should another session write a row the approval read before it commits,
+// nothing is written and the outcome is Failed. Throws Error when the run
+// lock cannot be taken.
+ApprovalOutcome approveDraft(PgSession& db, const ApprovalRequest& request, std::chrono::milliseconds wait);
+ApprovalOutcome discardDraft(PgSession& db, int64_t run, std::chrono::milliseconds wait);
 
 }  // namespace platform

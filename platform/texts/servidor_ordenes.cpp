@@ -1,12 +1,24 @@
 #include "platform/texts/servidor_ordenes.h"
 
 #include "platform/texts/servidor.h"
+#include "platform/texts/texts.h"
 
 namespace texts {
 
 namespace {
 std::string s(std::string_view v) { return std::string(v); }
 }  // namespace
+
+std::string serverRunLocked(std::string_view name, std::string_view holder, std::chrono::milliseconds waited) {
+  return "otra corrida, aprobación o descarte de retefuente está en curso sobre " + s(name) + " (" +
+         (holder.empty() ? std::string() : "la sesión \"" + s(holder) + "\"; ") + "se esperó " + duration(waited) +
+         ", RETEFUENTE_ESPERA); intente de nuevo cuando termine";
+}
+
+std::string approvalMetOtherWrites(std::string_view why) {
+  return "otro usuario cambió datos que la aprobación leyó mientras se aprobaba, así que no se escribió nada (" +
+         s(why) + "); revise de nuevo el borrador y vuelva a aprobarlo";
+}
 
 std::string verifyServerCheck(bool complete) {
   return complete ? "índices y tablas en el servidor (amcheck: bt_index_check con heapallindexed, verify_heapam)"

@@ -1,13 +1,22 @@
 // The texts of the commands that read and write the run record, check a
-// company or make the demo company on a PostgreSQL server: what verificar
-// says of the server's files (amcheck) and of a --filtro it cannot check
-// there yet.
+// company or make the demo company on a PostgreSQL server: the run lock,
+// what verificar says of the server's files (amcheck) and of a --filtro it
+// cannot check there yet.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace texts {
+
+// ---- The run lock on a server.
+// `holder`: the application_name of the session that holds it (empty: none).
+std::string serverRunLocked(std::string_view name, std::string_view holder, std::chrono::milliseconds waited);
+
+// ---- retefuente aprobar on a server.
+// Another session wrote a row the approval read before it committed.
+std::string approvalMetOtherWrites(std::string_view why);
 
 // ---- retefuente verificar on a server.
 // The name of the check of the server's files: the indexes, or with

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -328,7 +329,8 @@ class ServerRecord : public ::testing::Test {
         .exec(
             "UPDATE PARAMETROS SET VALOR = '1' WHERE CLAVE = 'RetDebug'; "
             "UPDATE PARAMETROS SET VALOR = 'E001' WHERE CLAVE = 'RetDebugEmp'");
-    for (const char* kind : {"--borrador", "--filtro"}) {
+    // A direct run, then the draft (the last run, nothing changed since).
+    for (const char* kind : {"--filtro", "--borrador"}) {
       std::vector<std::string> args = {"run",        "nomina.db", "--desde", "2025-06-01", "--hasta",
                                        "2026-05-31", "--salida",  "r",       kind};
       if (std::string(kind) == "--filtro") args.push_back("EMP.EMPLEADO <> 'E003'");
@@ -345,9 +347,13 @@ class ServerRecord : public ::testing::Test {
   // The command on DB (the file, then the server): its status and its
   // output and errors with the database's name as "DB".
   std::pair<std::string, std::string> onBoth(const std::vector<std::string>& words) {
+    return onBoth(words, "nomina.db", uri());
+  }
+  std::pair<std::string, std::string> onBoth(const std::vector<std::string>& words, const std::string& file,
+                                             const std::string& server) {
     std::string shown[2];
     int i = 0;
-    for (const std::string& db : {std::string("nomina.db"), uri()}) {
+    for (const std::string& db : {file, server}) {
       std::vector<std::string> args = words;
       std::replace(args.begin(), args.end(), std::string("DB"), db);
       const apptest::Result r = f_.run(args);
@@ -488,6 +494,79 @@ TEST(Server, VerificarChecksTheServersFilesWithAmcheckWhenItMay) {
   server.exec("DROP OWNED BY " + role + "; DROP ROLE " + role);
 }
 
+TEST_F(ServerRecord, ADraftMadeOnAFileIsApprovedOnAServerAsOnTheFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    const char* sql;       // run on both first
+    const char* expected;  // in the output of both
+  };
+  const Case cases[] = {
+      {"nothing changed since the draft: every fingerprint matches", {"aprobar", "DB"}, "", "aprobado"},
+      {"a movement changed",
+       {"aprobar", "DB"},
+       "UPDATE MOVIMIENTOS SET VALOR = VALOR + 1 WHERE EMPLEADO = 'CASO3' AND CONCEPTO = 'SAL'",
+       "CASO3"},
+      {"a parameter changed blocks everyone",
+       {"aprobar", "DB", "--solo", "E001"},
+       "UPDATE PARAMETROS SET VALOR = '31' WHERE CLAVE = 'RteTopDias'",
+       "E001"},
+      {"a work variable changed",
+       {"aprobar", "DB", "--excepto", "E001"},
+       "UPDATE VARIABLES SET VALOR = VALOR + 1",
+       "E005"},
+      {"some only", {"aprobar", "DB", "2", "--solo", "E001, CASO4"}, "", "aprobado"},
+      {"a code not in the run", {"aprobar", "DB", "--solo", "NADIE"}, "", "NADIE"},
+      {"not a draft", {"aprobar", "DB", "1"}, "", "no es un borrador"},
+      {"discarded", {"descartar", "DB"}, "", "descart"},
+  };
+  for (const Case& c : cases) {
+    const fixture::ScratchServerDatabase server;
+    const std::string file = std::string("caso.db");
+    std::filesystem::copy_file(f_ / "nomina.db", f_ / file, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(f_.run({"init", server.uri()}).status, 0);
+    ASSERT_EQ(f_.run({"copiar", file, server.uri()}).status, 0) << c.name;
+    if (*c.sql) {
+      apptest::Db(f_ / file).exec(c.sql);
+      server.exec(c.sql);
+    }
+    const auto [onFile, onServer] = onBoth(c.command, file, server.uri());
+    EXPECT_EQ(onServer, onFile) << c.name;
+    EXPECT_NE(onFile.find(c.expected), std::string::npos) << c.name << ": " << onFile;
+    // The approval's time aside, the same rows.
+    apptest::Db(f_ / file).exec("UPDATE CORRIDAS SET APROBADA = '' WHERE APROBADA <> ''");
+    server.exec("UPDATE corridas SET aprobada = '' WHERE aprobada <> ''");
+    for (const std::string t : {"EMP", "EMV", "CORRIDAS"})
+      EXPECT_EQ(sortedUnlessOrdered(serverRows(server.uri(), t), t), sortedUnlessOrdered(fileRows(f_ / file, t), t))
+          << c.name << ": " << t;
+    const auto [historyOfFile, historyOfServer] = onBoth({"historial", "DB", "--empleado", "E001"}, file, server.uri());
+    EXPECT_EQ(historyOfServer, historyOfFile) << c.name;
+  }
+}
+
+TEST_F(ServerRecord, AnApprovalWaitsForTheRunLockThenNamesWhoHoldsIt) {
+  // Another session holds the run lock, as a run does for its session.
+  PGconn* run = PQconnectdb((uri() + "&application_name=retefuente%20run%3A%20ana").c_str());
+  ASSERT_EQ(PQstatus(run), CONNECTION_OK) << PQerrorMessage(run);
+  PQclear(PQexec(run, "SELECT pg_advisory_lock(1381254705, 1)"));
+  ::setenv("RETEFUENTE_ESPERA", "1", 1);
+  for (const char* command : {"aprobar", "descartar"}) {
+    const auto r = f_.run({command, uri()});
+    EXPECT_EQ(r.status, 2) << command << ": " << r.out << r.err;
+    EXPECT_NE(r.err.find("en curso sobre " + platform::databaseDisplayName(uri()) +
+                         " (la sesión \"retefuente run: ana\"; se esperó 1 s"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(server_->value("SELECT estado FROM corridas WHERE numero = 2"), "borrador");
+  EXPECT_EQ(server_->value("SELECT count(*) FROM corridas WHERE aprobada <> ''"), "0");
+  PQfinish(run);  // its lock goes with it
+  const auto r = f_.run({"aprobar", uri()});
+  ::unsetenv("RETEFUENTE_ESPERA");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server_->value("SELECT estado FROM corridas WHERE numero = 2"), "aprobada");
+}
+
 TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
   SKIP_WITHOUT_SERVER();
   const fixture::ScratchServerDatabase server;
@@ -497,8 +576,6 @@ TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
       {"run", server.uri(), "--desde", "2025-06-01", "--hasta", "2026-05-31"},
       {"run", server.uri(), "--desde", "2025-06-01", "--hasta", "2026-05-31", "--borrador"},
       {"demo", server.uri(), "--forzar"},
-      {"aprobar", server.uri()},
-      {"descartar", server.uri()},
   };
   for (const auto& c : commands) {
     const auto r = f.run(c);
