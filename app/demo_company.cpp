@@ -14,7 +14,8 @@
 // are loaded in one transaction through prepared statements, twenty rows a
 // statement, texts bound without a copy, each employee's rows in the order of
 // the covering index of MOVIMIENTOS (employee, concept, date), so that the
-// index grows at its end only.
+// index grows at its end only. On a server the movements are streamed by
+// COPY and the other tables sent thousands of rows a statement.
 #include "app/demo_company.h"
 
 #include <algorithm>
@@ -22,12 +23,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "app/database.h"
 #include "host/day_number.h"
+#include "platform/database/pg_bulk_load.h"
 #include "platform/texts/database_files.h"
 #include "platform/texts/texts.h"
 
@@ -458,61 +462,255 @@ double semesterDays(int64_t hireDay, int64_t start, int64_t end) {
   return static_cast<double>(host::count360(from, end, true));
 }
 
-// Collects one employee's movements and writes them in order of concept and
-// date (the order of the covering index, built afterwards), several rows per
-// statement: the per-statement cost is what a bulk load pays most.
+// One movement of an employee; the texts live until the employee's flush.
+struct MovementRow {
+  const std::string* employee;
+  const char* cpt;
+  const std::string* date;
+  double valor, cantidad;
+};
+
+// Writes to a SQLite file: prepared statements, texts bound without a copy,
+// the movements several rows per statement (the per-statement cost is what
+// a bulk load pays most).
+class FileWriter {
+ public:
+  explicit FileWriter(platform::Connection& db)
+      : db_(db),
+        cpt_(db, "INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES (?1, ?2)"),
+        agrupacion_(db, "INSERT INTO AGRUPACIONES (AGRUPACION, CONCEPTO) VALUES (?1, ?2)"),
+        parametro_(db, "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', ?1, ?2)"),
+        emp_(db,
+             "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, Procedimto, "
+             "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ) "
+             "VALUES (?1, ?2, ?3, ?4, ?5, '1', ?6, ?7, ?8, ?9, ?10, ?11, ?12)"),
+        variable_(db, "INSERT INTO VARIABLES (EMPLEADO, NUMERO, VALOR) VALUES (?1, ?2, ?3)"),
+        single_(db, movementSql(1)),
+        batch_(db, movementSql(kBatch)) {}
+
+  void exec(const std::string& sql) { execSql(db_, sql, "demo"); }
+  void payrollConcept(const char* code, const char* name) { cpt_.text(1, code).text(2, name).step(); }
+  void grouping(const char* code, const char* member) { agrupacion_.text(1, code).text(2, member).step(); }
+  void parameter(const char* key, const char* value) { parametro_.text(1, key).text(2, value).step(); }
+  void employee(const Employee& e) {
+    emp_.text(1, e.code).text(2, e.apellidos).text(3, e.nombres).text(4, e.hired).text(5, e.tipoNom);
+    emp_.text(6, e.procedimto).real(7, e.porcRetencion).text(8, e.centro).text(9, e.tipoSalario);
+    emp_.real(10, e.prcPrestacional).text(11, e.estado).text(12, e.indPLiq).step();
+  }
+  void variable(const std::string& code, int number, double value) {
+    variable_.text(1, code).whole(2, number).real(3, value).step();
+  }
+  void movements(const std::vector<MovementRow>& rows) {
+    size_t i = 0;
+    for (; i + kBatch <= rows.size(); i += kBatch) {
+      for (size_t k = 0; k < kBatch; ++k) bind(batch_, static_cast<int>(k) * 5, rows[i + k]);
+      batch_.step();
+    }
+    for (; i < rows.size(); ++i) {
+      bind(single_, 0, rows[i]);
+      single_.step();
+    }
+  }
+  void finish() {}
+
+ private:
+  static constexpr size_t kBatch = 20;
+  static std::string movementSql(size_t rows) {
+    std::string s = "INSERT INTO MOVIMIENTOS (EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD) VALUES ";
+    for (size_t r = 0; r < rows; ++r) s += r == 0 ? "(?,?,?,?,?)" : ",(?,?,?,?,?)";
+    return s;
+  }
+  static void bind(Inserter& insert, int first, const MovementRow& row) {
+    insert.text(first + 1, *row.employee).text(first + 2, row.cpt).text(first + 3, *row.date);
+    insert.real(first + 4, row.valor).real(first + 5, row.cantidad);
+  }
+
+  platform::Connection& db_;
+  Inserter cpt_, agrupacion_, parametro_, emp_, variable_, single_, batch_;
+};
+
+// One column of many rows, as the text of an array parameter: {"E1","E2"}.
+class ArrayColumn {
+ public:
+  void text(std::string_view v) {
+    next();
+    out_ += '"';
+    for (const char c : v) {
+      if (c == '"' || c == '\\') out_ += '\\';
+      out_ += c;
+    }
+    out_ += '"';
+  }
+  // An ISO date; empty is no date.
+  void date(std::string_view v) {
+    if (v.empty()) {
+      next();
+      out_ += "NULL";
+    } else {
+      text(v);
+    }
+  }
+  void real(double v) {
+    next();
+    char b[32];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    out_ += b;
+  }
+  void whole(int64_t v) {
+    next();
+    out_ += std::to_string(v);
+  }
+  // The array so far; the column starts empty again.
+  std::string take() {
+    std::string a = "{" + out_ + "}";
+    out_.clear();
+    first_ = true;
+    return a;
+  }
+
+ private:
+  void next() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  std::string out_;
+  bool first_ = true;
+};
+
+// An insert of many rows at once into a server's table, from one array per
+// column (INSERT ... SELECT ... FROM unnest(...), the rows in the arrays'
+// order): one statement and one round trip for thousands of rows.
+class ArrayInsert {
+ public:
+  ArrayInsert(platform::SqlSession& db, const std::string& sql, size_t columns)
+      : insert_(db.prepare(sql)), columns_(columns) {}
+  ArrayColumn& operator[](size_t column) { return columns_[column]; }
+  void endRow() { ++rows_; }
+  bool full() const { return rows_ >= kRows; }
+  void flush() {
+    if (rows_ == 0) return;
+    std::vector<std::string> arrays;
+    for (ArrayColumn& c : columns_) arrays.push_back(c.take());
+    insert_->reset();
+    for (size_t c = 0; c < arrays.size(); ++c) insert_->bind(static_cast<int>(c + 1), std::string_view(arrays[c]));
+    insert_->run();
+    rows_ = 0;
+  }
+
+ private:
+  static constexpr size_t kRows = 5000;
+  std::unique_ptr<platform::SqlQuery> insert_;
+  std::vector<ArrayColumn> columns_;
+  size_t rows_ = 0;
+};
+
+// Writes to a server, all in the caller's transaction: the movements
+// streamed by COPY (pg_bulk_load.h), the other tables through array
+// inserts, sent between two streams (a connection runs nothing else while
+// it streams).
+class ServerWriter {
+ public:
+  explicit ServerWriter(platform::PgSession& db)
+      : db_(db),
+        cpt_(db, "INSERT INTO CPT (CONCEPTO, NOMBRE) SELECT * FROM unnest(?1::text[], ?2::text[])", 2),
+        agrupacion_(db, "INSERT INTO AGRUPACIONES (AGRUPACION, CONCEPTO) SELECT * FROM unnest(?1::text[], ?2::text[])",
+                    2),
+        parametro_(db,
+                   "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) SELECT 'SRF', * FROM unnest(?1::text[], "
+                   "?2::text[])",
+                   2),
+        emp_(db,
+             "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, Procedimto, "
+             "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ) "
+             "SELECT e, a, n, f, t, '1', p, pr, cc, ts, pp, es, ind FROM unnest(?1::text[], ?2::text[], ?3::text[], "
+             "?4::date[], ?5::text[], ?6::text[], ?7::float8[], ?8::text[], ?9::text[], ?10::float8[], ?11::text[], "
+             "?12::text[]) AS u(e, a, n, f, t, p, pr, cc, ts, pp, es, ind)",
+             12),
+        variable_(db,
+                  "INSERT INTO VARIABLES (EMPLEADO, NUMERO, VALOR) SELECT * FROM unnest(?1::text[], ?2::bigint[], "
+                  "?3::float8[])",
+                  3) {}
+
+  void exec(const std::string& sql) { db_.exec(sql); }
+  void payrollConcept(const char* code, const char* name) { row(cpt_, {code, name}); }
+  void grouping(const char* code, const char* member) { row(agrupacion_, {code, member}); }
+  void parameter(const char* key, const char* value) { row(parametro_, {key, value}); }
+  void employee(const Employee& e) {
+    if (emp_.full()) sendRows();
+    ArrayInsert& i = emp_;
+    i[0].text(e.code), i[1].text(e.apellidos), i[2].text(e.nombres), i[3].date(e.hired), i[4].text(e.tipoNom);
+    i[5].text(e.procedimto), i[6].real(e.porcRetencion), i[7].text(e.centro), i[8].text(e.tipoSalario);
+    i[9].real(e.prcPrestacional), i[10].text(e.estado), i[11].text(e.indPLiq);
+    i.endRow();
+  }
+  void variable(const std::string& code, int number, double value) {
+    variable_[0].text(code), variable_[1].whole(number), variable_[2].real(value);
+    variable_.endRow();
+  }
+  void movements(const std::vector<MovementRow>& rows) {
+    if (!stream_)
+      stream_ = std::make_unique<platform::PgBulkLoad>(db_.connection(), "MOVIMIENTOS",
+                                                       "EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD");
+    for (const MovementRow& r : rows) {
+      stream_->text(*r.employee).text(r.cpt);
+      if (r.date->empty())
+        stream_->null();
+      else
+        stream_->text(*r.date);
+      stream_->real(r.valor).real(r.cantidad).endRow();
+    }
+  }
+  void finish() { sendRows(); }
+
+ private:
+  static void row(ArrayInsert& insert, std::initializer_list<const char*> texts) {
+    size_t c = 0;
+    for (const char* t : texts) insert[c++].text(t);
+    insert.endRow();
+  }
+  // Ends the stream of movements, then sends the rows held of the others.
+  void sendRows() {
+    if (stream_) stream_->finish();
+    stream_.reset();
+    for (ArrayInsert* i : {&cpt_, &agrupacion_, &parametro_, &emp_, &variable_}) i->flush();
+  }
+
+  platform::PgSession& db_;
+  ArrayInsert cpt_, agrupacion_, parametro_, emp_, variable_;
+  std::unique_ptr<platform::PgBulkLoad> stream_;
+};
+
+// Collects one employee's movements and hands them to the writer in order
+// of concept and date (the order of the covering index of MOVIMIENTOS), so
+// that the index grows at its end only.
+template <class Writer>
 class MovementWriter {
  public:
-  explicit MovementWriter(platform::Connection& db) : single_(db, sql(1)), batch_(db, sql(kBatch)) {}
+  explicit MovementWriter(Writer& out) : out_(out) {}
 
   // The texts must live until flush().
   void add(const std::string& employee, const char* cpt, const std::string& date, double valor, double cantidad = 0) {
     rows_.push_back({&employee, cpt, &date, valor, cantidad});
   }
   void flush() {
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const MovementRow& a, const MovementRow& b) {
       if (int c = std::strcmp(a.cpt, b.cpt); c != 0) return c < 0;
       return *a.date < *b.date;
     });
-    size_t i = 0;
-    for (; i + kBatch <= rows_.size(); i += kBatch) {
-      for (size_t k = 0; k < kBatch; ++k) bind(batch_, static_cast<int>(k) * 5, rows_[i + k]);
-      batch_.step();
-    }
-    for (; i < rows_.size(); ++i) {
-      bind(single_, 0, rows_[i]);
-      single_.step();
-    }
+    out_.movements(rows_);
     count_ += static_cast<int64_t>(rows_.size());
     rows_.clear();
   }
   int64_t count() const { return count_; }
 
  private:
-  static constexpr size_t kBatch = 20;
-  struct Row {
-    const std::string* employee;
-    const char* cpt;
-    const std::string* date;
-    double valor, cantidad;
-  };
-  static std::string sql(size_t rows) {
-    std::string s = "INSERT INTO MOVIMIENTOS (EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD) VALUES ";
-    for (size_t r = 0; r < rows; ++r) s += r == 0 ? "(?,?,?,?,?)" : ",(?,?,?,?,?)";
-    return s;
-  }
-  static void bind(Inserter& insert, int first, const Row& row) {
-    insert.text(first + 1, *row.employee).text(first + 2, row.cpt).text(first + 3, *row.date);
-    insert.real(first + 4, row.valor).real(first + 5, row.cantidad);
-  }
-
-  Inserter single_;
-  Inserter batch_;
-  std::vector<Row> rows_;
+  Writer& out_;
+  std::vector<MovementRow> rows_;
   int64_t count_ = 0;
 };
 
-void writeHistory(MovementWriter& w, const Employee& e, const std::vector<Month>& months, uint64_t seed,
+template <class Writer>
+void writeHistory(MovementWriter<Writer>& w, const Employee& e, const std::vector<Month>& months, uint64_t seed,
                   int64_t number) {
   const std::string& code = e.code;
   if (e.noIncome) {  // on unpaid leave the whole window
@@ -647,52 +845,38 @@ void writeHistory(MovementWriter& w, const Employee& e, const std::vector<Month>
   }
 }
 
-void run(platform::Connection& db, const std::string& sql) { execSql(db, sql, "demo"); }
-
-}  // namespace
-
-DemoCounts fillDemoCompany(platform::Connection& db, const DemoSettings& settings) {
+// The whole company through `out`, in the order of its tables.
+template <class Writer>
+DemoCounts fill(Writer& out, const DemoSettings& settings) {
   DemoCounts counts;
-  {
-    Inserter cpt(db, "INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES (?1, ?2)");
-    for (const Concept& c : kConcepts) cpt.text(1, c.code).text(2, c.name).step();
-    Inserter agrupacion(db, "INSERT INTO AGRUPACIONES (AGRUPACION, CONCEPTO) VALUES (?1, ?2)");
-    for (const Grouping& g : groupings())
-      for (const char* c : g.concepts) agrupacion.text(1, g.code).text(2, c).step();
-    Inserter parametro(db, "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', ?1, ?2)");
-    for (const Parameter& p : parameters(settings.trace)) parametro.text(1, p.key).text(2, p.value).step();
-  }
+  for (const Concept& c : kConcepts) out.payrollConcept(c.code, c.name);
+  for (const Grouping& g : groupings())
+    for (const char* c : g.concepts) out.grouping(g.code, c);
+  for (const Parameter& p : parameters(settings.trace)) out.parameter(p.key, p.value);
   // The policy record: tax table class 2014, mandatory deductions up to 25 %
   // of income, 25 % exempt (E.T. art. 206 num. 10), the health maximum at 20 %
   // of the salary; health is work variable 1, housing work variable 2.
-  run(db,
+  out.exec(
       "INSERT INTO PRF (Clase_TImp, Prc_DedObl, Prc_RentaExn, Prc_Exn, VAR_SALUD, VAR_VIVIENDA) "
       "VALUES ('2014', 25, 25, 20, 1, 2)");
   // The system values: the three minimum wages of 2014, integral salary 'I'
   // with its 30 % benefit factor, no cap of the withholding base.
-  run(db,
+  out.exec(
       "INSERT INTO VSY (SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, TIPO_SAL_INT, PRC_PRESTACIONAL, TOPE_BASE, "
       "PORC_MAXIMO) VALUES (616000, 616000, 616000, 'I', 30, 0, 33)");
-  run(db,
+  out.exec(
       "INSERT INTO TNM (TIPO_NOM, NOMBRE) VALUES ('01', 'NOMINA QUINCENAL ADMINISTRATIVA'), "
       "('02', 'NOMINA QUINCENAL OPERATIVA'), ('03', 'NOMINA SALARIO INTEGRAL')");
 
-  Inserter emp(db,
-               "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOM, CLASE_NOM, Procedimto, "
-               "PORC_RETENCION, CENTRO_COSTO, TIPO_SALARIO, PRC_PRESTACIONAL, ESTADO, IND_P_LIQ) "
-               "VALUES (?1, ?2, ?3, ?4, ?5, '1', ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-  Inserter variable(db, "INSERT INTO VARIABLES (EMPLEADO, NUMERO, VALOR) VALUES (?1, ?2, ?3)");
-  MovementWriter movements(db);
+  MovementWriter<Writer> movements(out);
   const std::vector<Month> months = windowMonths();
   for (int64_t number = 1; number <= settings.employees; ++number) {
     const Employee e = makeEmployee(settings.seed, number, 6);
-    emp.text(1, e.code).text(2, e.apellidos).text(3, e.nombres).text(4, e.hired).text(5, e.tipoNom);
-    emp.text(6, e.procedimto).real(7, e.porcRetencion).text(8, e.centro).text(9, e.tipoSalario);
-    emp.real(10, e.prcPrestacional).text(11, e.estado).text(12, e.indPLiq).step();
+    out.employee(e);
     int n = 1;
     for (double v : {e.health, e.housing, e.dependants}) {
       if (v > 0) {
-        variable.text(1, e.code).whole(2, n).real(3, v).step();
+        out.variable(e.code, n, v);
         ++counts.workVariables;
       }
       ++n;
@@ -700,9 +884,22 @@ DemoCounts fillDemoCompany(platform::Connection& db, const DemoSettings& setting
     writeHistory(movements, e, months, settings.seed, number);
     movements.flush();
   }
+  out.finish();
   counts.employees = settings.employees;
   counts.movements = movements.count();
   return counts;
+}
+
+}  // namespace
+
+DemoCounts fillDemoCompany(platform::Connection& db, const DemoSettings& settings) {
+  FileWriter out(db);
+  return fill(out, settings);
+}
+
+DemoCounts fillDemoCompany(platform::PgSession& db, const DemoSettings& settings) {
+  ServerWriter out(db);
+  return fill(out, settings);
 }
 
 }  // namespace app

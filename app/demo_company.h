@@ -9,6 +9,7 @@
 // the employee numbers named in the source).
 #pragma once
 
+#include "platform/database/pg_session.h"
 #include "platform/database/sqlite_toolkit.h"
 
 #include <cstdint>
@@ -36,5 +37,8 @@ struct DemoCounts {
 // MOVIMIENTOS. Runs inside the caller's transaction. Throws Refused on a
 // database error.
 DemoCounts fillDemoCompany(platform::Connection& db, const DemoSettings& settings);
+// The same on a server's database: the movements streamed by COPY, the rest
+// thousands of rows a statement. Throws platform::Error on a database error.
+DemoCounts fillDemoCompany(platform::PgSession& db, const DemoSettings& settings);
 
 }  // namespace app

@@ -8,39 +8,13 @@
 #include "app/commands.h"
 #include "app/database.h"
 #include "app/reference_data.h"
+#include "app/session.h"
 #include "platform/database/database_uri.h"
-#include "platform/database/error.h"
-#include "platform/database/pg_schema.h"
-#include "platform/database/pg_session.h"
 #include "platform/database/schema.h"
 #include "platform/texts/init.h"
-#include "platform/texts/servidor.h"
 #include "platform/texts/texts.h"
 
 namespace app {
-
-namespace {
-
-void initServer(const std::string& uri, bool replace) {
-  try {
-    platform::PgSession db(uri, "retefuente init");
-    db.exec("BEGIN");
-    const std::vector<std::string> present = platform::payrollTablesPresent(db);
-    if (!present.empty() && !replace) {
-      std::string names;
-      for (const std::string& t : present) names += (names.empty() ? "" : ", ") + t;
-      throw Refused(texts::commandPrefix("init") + texts::serverHasPayrollTables(db.name(), names));
-    }
-    platform::createServerSchema(db, replace);
-    loadReferenceData(db);
-    db.exec("COMMIT");
-    for (const char* table : {"ESSO", "TIM"}) db.afterBulkLoad(table);
-  } catch (const platform::Error& e) {
-    throw Refused(texts::commandPrefix("init") + e.what());
-  }
-}
-
-}  // namespace
 
 int initCommand(const std::vector<std::string>& words) {
   const Arguments args("init", words, {}, {"--forzar"});
@@ -49,7 +23,7 @@ int initCommand(const std::vector<std::string>& words) {
   dataFolder();  // refuse before creating anything when the data is missing
 
   if (platform::isServerUri(path)) {
-    initServer(path, args.has("--forzar"));
+    makeServerDatabase(path, "init", args.has("--forzar"));
     std::cout << texts::initDone(platform::serverDisplayName(path)) << "\n";
     return kDone;
   }

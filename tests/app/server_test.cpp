@@ -223,6 +223,28 @@ TEST(Server, TheTemplateCompanyGivesTheSameRowsAsOnAFile) {
   EXPECT_EQ(server.value("SELECT f_antiguedad FROM emp WHERE empleado = 'E001'"), "2020-01-31");
 }
 
+TEST(Server, TheDemoCompanyGivesTheSameRowsAsOnAFile) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  for (const std::string& db : {f / "demo.db", server.uri()}) {
+    const auto r = f.run({"demo", db, "--empleados", "60", "--semilla", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("60 empleados"), std::string::npos) << r.out;
+  }
+  for (const std::string& t : kTables)
+    EXPECT_EQ(sortedUnlessOrdered(serverRows(server.uri(), t), t), sortedUnlessOrdered(fileRows(f / "demo.db", t), t))
+        << t;
+  EXPECT_GT(std::stoll(server.value("SELECT count(*) FROM movimientos")), 5000);
+  // A company already there stays, unless --forzar.
+  const auto again = f.run({"demo", server.uri(), "--empleados", "5"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("ya tiene tablas de la nómina"), std::string::npos) << again.err;
+  EXPECT_EQ(server.value("SELECT count(*) FROM emp"), "60");
+  ASSERT_EQ(f.run({"demo", server.uri(), "--empleados", "5", "--forzar"}).status, 0);
+  EXPECT_EQ(server.value("SELECT count(*) FROM emp"), "5");
+}
+
 TEST(Server, CopiarFromAFileToAServerAndBackGivesTheSameRows) {
   SKIP_WITHOUT_SERVER();
   const fixture::ScratchServerDatabase server;
@@ -575,7 +597,6 @@ TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
   const std::vector<std::vector<std::string>> commands = {
       {"run", server.uri(), "--desde", "2025-06-01", "--hasta", "2026-05-31"},
       {"run", server.uri(), "--desde", "2025-06-01", "--hasta", "2026-05-31", "--borrador"},
-      {"demo", server.uri(), "--forzar"},
   };
   for (const auto& c : commands) {
     const auto r = f.run(c);
