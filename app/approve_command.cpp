@@ -3,6 +3,7 @@
 // the database's run lock, as a run does.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -49,11 +50,19 @@ void applyWait(platform::PayrollData& data) {
 // On a server, as long as on a file by default.
 std::chrono::milliseconds serverWait() { return askedWait().value_or(std::chrono::milliseconds(30'000)); }
 
-// The server's session of an approval or a discard.
-platform::PgSession& serverSession(std::unique_ptr<platform::SqlSession>& session, const std::string& word,
-                                   const std::string& command) {
-  session = openSession(word, command);
-  return static_cast<platform::PgSession&>(*session);
+// An approval or a discard on the database `word` names: on a server in a
+// transaction of its own (run_approval.h), on a file through the run's parts.
+platform::ApprovalOutcome onDatabase(
+    const std::string& word, const std::string& command,
+    const std::function<platform::ApprovalOutcome(platform::PgSession&, std::chrono::milliseconds)>& onServer,
+    const std::function<platform::ApprovalOutcome(platform::PayrollData&)>& onFile) {
+  if (platform::isServerUri(word)) {
+    const std::unique_ptr<platform::SqlSession> session = openSession(word, command);
+    return onServer(static_cast<platform::PgSession&>(*session), serverWait());
+  }
+  platform::PayrollData data(word);
+  applyWait(data);
+  return onFile(data);
 }
 
 // The exit status and message of an approval or a discard that did not apply.
@@ -91,15 +100,12 @@ int approveCommand(const std::vector<std::string>& words) {
   request.user = loginName();
   const std::string& word = args.positional()[0];
   const std::string path = platform::databaseDisplayName(word);
-  platform::ApprovalOutcome o;
-  if (platform::isServerUri(word)) {
-    std::unique_ptr<platform::SqlSession> session;
-    o = platform::approveDraft(serverSession(session, word, "aprobar"), request, serverWait());
-  } else {
-    platform::PayrollData data(path);
-    applyWait(data);
-    o = data.approveDraft(request);
-  }
+  const platform::ApprovalOutcome o = onDatabase(
+      word, "aprobar",
+      [&](platform::PgSession& db, std::chrono::milliseconds wait) {
+        return platform::approveDraft(db, request, wait);
+      },
+      [&](platform::PayrollData& data) { return data.approveDraft(request); });
   if (o.kind != platform::ApprovalOutcome::Kind::Applied) return notApplied("aprobar", path, o);
   std::cout << texts::approvalDone(o.run, o.employees, o.variables) << "\n";
   return kDone;
@@ -111,15 +117,10 @@ int discardCommand(const std::vector<std::string>& words) {
   const int64_t run = runNumberArgument("descartar", args.positional(), 1);
   const std::string& word = args.positional()[0];
   const std::string path = platform::databaseDisplayName(word);
-  platform::ApprovalOutcome o;
-  if (platform::isServerUri(word)) {
-    std::unique_ptr<platform::SqlSession> session;
-    o = platform::discardDraft(serverSession(session, word, "descartar"), run, serverWait());
-  } else {
-    platform::PayrollData data(path);
-    applyWait(data);
-    o = data.discardDraft(run);
-  }
+  const platform::ApprovalOutcome o = onDatabase(
+      word, "descartar",
+      [&](platform::PgSession& db, std::chrono::milliseconds wait) { return platform::discardDraft(db, run, wait); },
+      [&](platform::PayrollData& data) { return data.discardDraft(run); });
   if (o.kind != platform::ApprovalOutcome::Kind::Applied) return notApplied("descartar", path, o);
   std::cout << texts::discarded(o.run) << "\n";
   return kDone;

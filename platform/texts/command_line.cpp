@@ -38,7 +38,7 @@ std::string overviewHelp(std::string_view version) {
          "  retefuente --version (o -V)\n"
          "\n"
          "BD es el archivo de la base de datos de nómina, o una base en un servidor PostgreSQL\n"
-         "(postgresql://...: por ahora con init, import, uvt, traza y copiar).\n"
+         "(postgresql://...): por ahora todas las órdenes menos run; verificar allí no prueba --filtro.\n"
          "\n"
          "Órdenes:\n"
          "  init       crea una base de datos de nómina vacía, con sus tablas y los datos de\n"
