@@ -131,9 +131,9 @@ double readWorkVariable(SqlSession& db, const host::EmpRecord& emp, int64_t n) {
 EmployeeMovements readMovements(SqlSession& db, std::string_view code) {
   EmployeeMovements m;
   m.code = host::rtrim(code);
-  const auto q =
-      db.prepare(std::string("SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, ") + db.dialect().writtenOrder() +
-                 " FROM MOVIMIENTOS WHERE EMPLEADO = ?1 ORDER BY CONCEPTO, FECHA, " + db.dialect().writtenOrder());
+  const auto q = db.prepare(std::string("SELECT CONCEPTO, FECHA, VALOR, CANTIDAD, ") + db.dialect().writtenOrder() +
+                            " FROM MOVIMIENTOS WHERE EMPLEADO = ?1 ORDER BY CONCEPTO NULLS FIRST, FECHA, " +
+                            db.dialect().writtenOrder());
   q->reset().bindTrimmed(1, code);
   while (q->next()) {
     const int32_t d = day(*q, 1);
