@@ -183,8 +183,9 @@ class Selection {
   Clock::time_point started_;
   Deadline deadline_;
   std::string place_;
-  Connection c_{nullptr, &PQfinish};
+  // Before the connection, whose notice receiver writes it.
   TreeCapture tree_;
+  Connection c_{nullptr, &PQfinish};
 
   // The rows read, with the problems of their values, told only for the
   // employees that are calculated (SQLite reads no other row).
@@ -278,8 +279,9 @@ std::optional<ServerSelection> Selection::checkTree() {
   // The functions the query calls, those of its operators included: one
   // that is volatile, not the server's own, assigns a transaction number
   // (txid_current and pg_current_xact_id, though stable) or runs a query of
-  // its own (query_to_xml and its family); and the relations it reads
-  // that are neither tables nor views.
+  // its own (query_to_xml and its family); the relations it reads that are
+  // neither tables nor views; and any domain it converts to, whose CHECK
+  // constraints would run functions that are in no tree.
   static const char* const kCheck =
       "SELECT 'f', p.oid::regprocedure::text, p.pronamespace::regnamespace::text, "
       "CASE WHEN p.pronamespace <> 'pg_catalog'::regnamespace THEN 'n' "
@@ -290,12 +292,14 @@ std::optional<ServerSelection> Selection::checkTree() {
       "AND (p.provolatile = 'v' OR p.pronamespace <> 'pg_catalog'::regnamespace "
       "OR p.proname IN ('txid_current', 'pg_current_xact_id') OR p.proname LIKE '%\\_to\\_xml%') "
       "UNION ALL SELECT 'r', c.oid::regclass::text, '', c.relkind::text FROM pg_class c "
-      "WHERE c.oid = ANY ($3::oid[]) AND c.relkind NOT IN ('r', 'p', 'v', 'm') ORDER BY 1, 2";
+      "WHERE c.oid = ANY ($3::oid[]) AND c.relkind NOT IN ('r', 'p', 'v', 'm') "
+      "UNION ALL SELECT 'd', t.oid::regtype::text, '', '' FROM pg_type t WHERE t.oid = ANY ($4::oid[]) "
+      "ORDER BY 1, 2";
   const std::string functions = oidArray(tree.functions), operators = oidArray(tree.operators),
-                    relations = oidArray(tree.relations);
-  const char* params[] = {functions.c_str(), operators.c_str(), relations.c_str()};
+                    relations = oidArray(tree.relations), domains = oidArray(tree.domains);
+  const char* params[] = {functions.c_str(), operators.c_str(), relations.c_str(), domains.c_str()};
   Answer a =
-      collect(c_.get(), deadline_, PQsendQueryParams(c_.get(), kCheck, 3, nullptr, params, nullptr, nullptr, 0) == 1);
+      collect(c_.get(), deadline_, PQsendQueryParams(c_.get(), kCheck, 4, nullptr, params, nullptr, nullptr, 0) == 1);
   if (!a.ok()) return failed(a);
   std::vector<texts::ServerRefused> refused;
   const PGresult* r = a.rows.get();
@@ -304,6 +308,8 @@ std::optional<ServerSelection> Selection::checkTree() {
     texts::ServerRefused f{PQgetvalue(r, i, 1), texts::ServerRefusal::Volatile, PQgetvalue(r, i, 2)};
     if (kind == "r")
       f = {PQgetvalue(r, i, 1), texts::ServerRefusal::NotATable, std::string(why)};
+    else if (kind == "d")
+      f.why = texts::ServerRefusal::Domain;
     else if (why == "n")
       f.why = texts::ServerRefusal::OutsideCatalog;
     else if (why == "x")

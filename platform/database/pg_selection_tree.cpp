@@ -38,7 +38,8 @@ uint32_t oidOf(std::string_view token) {
 }
 
 bool isFunctionKey(std::string_view key) {
-  for (std::string_view k : {":funcid", ":opfuncid", ":aggfnoid", ":winfnoid", ":hashfuncid", ":negfuncid"})
+  for (std::string_view k :
+       {":funcid", ":opfuncid", ":aggfnoid", ":winfnoid", ":hashfuncid", ":negfuncid", ":tsmhandler"})
     if (key == k) return true;
   return false;
 }
@@ -49,16 +50,17 @@ bool isOperatorKey(std::string_view key) { return key == ":opno" || key == ":eqo
 QueryTree readQueryTree(std::string_view text) {
   QueryTree tree;
   const std::vector<std::string_view> t = tokens(text);
-  int depth = 0;
+  // The node open at each depth ("" for a list).
+  std::vector<std::string_view> open;
   for (size_t i = 0; i < t.size(); ++i) {
     const std::string_view key = t[i];
     if (key == "(" || key == "{") {
-      ++depth;
-      if (key == "{" && i + 1 < t.size() && t[i + 1] == "QUERY") tree.seen = true;
+      open.push_back(key == "{" && i + 1 < t.size() ? t[i + 1] : std::string_view());
+      if (open.back() == "QUERY") tree.seen = true;
       continue;
     }
     if (key == ")" || key == "}") {
-      --depth;
+      if (!open.empty()) open.pop_back();
       continue;
     }
     if (key.empty() || key[0] != ':' || i + 1 >= t.size()) continue;
@@ -85,7 +87,9 @@ QueryTree readQueryTree(std::string_view text) {
       tree.rowLocks |= value == "true";
     } else if (key == ":rowMarks") {
       tree.rowLocks |= value != "<>";
-    } else if (key == ":setOperations" && depth == 2) {
+    } else if (key == ":resulttype" && !open.empty() && open.back() == "COERCETODOMAIN") {
+      add(tree.domains, value);
+    } else if (key == ":setOperations" && open.size() == 2) {
       // A field of an outermost query: "({QUERY ... :setOperations <> ...})".
       tree.compound |= value != "<>";
     }

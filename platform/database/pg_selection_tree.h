@@ -26,6 +26,9 @@ struct QueryTree {
   std::set<uint32_t> functions;  // every function called, aggregates and window functions included
   std::set<uint32_t> operators;  // every operator used (its function is called)
   std::set<uint32_t> relations;  // every table, view or other relation read
+  // Every domain a value is converted to: its CHECK constraints run when
+  // the query does, and their functions are in no tree.
+  std::set<uint32_t> domains;
 };
 
 // Reads the trees of `text` (one or more lists of QUERY nodes, as the

@@ -31,6 +31,9 @@ std::string refusedOne(const ServerRefused& r) {
       return "llama a la función " + r.name + ", que ejecuta otra consulta";
     case ServerRefusal::NotATable:
       return "lee " + r.name + ", que no es una tabla ni una vista sino " + relationKind(r.detail);
+    case ServerRefusal::Domain:
+      return "convierte un valor al dominio " + r.name +
+             ", cuyas condiciones (CHECK) el servidor evalúa al ejecutar la consulta sin que se puedan revisar antes";
   }
   return {};
 }

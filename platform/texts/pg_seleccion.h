@@ -27,7 +27,7 @@ std::string serverQueryLocksRows();
 std::string serverQueryWrites();
 std::string serverQueryTreeNotSeen();
 // A function or a relation the query may not use, and why.
-enum class ServerRefusal { Volatile, OutsideCatalog, AssignsTransaction, RunsQueries, NotATable };
+enum class ServerRefusal { Volatile, OutsideCatalog, AssignsTransaction, RunsQueries, NotATable, Domain };
 struct ServerRefused {
   std::string name;  // "pg_sleep(double precision)", "rru_id_seq"
   ServerRefusal why;

@@ -72,11 +72,12 @@ TEST(ServerFilter, TheQueryHoldsTheConditionInBracketsOnlyWhenThereIsOne) {
 }
 
 TEST(ServerQueryTree, WhatTheQueryDoesIsReadFromItsTree) {
+  using Oids = std::set<uint32_t>;
   struct Case {
     const char* name;
     const char* tree;
     bool compound, rowLocks, writes;
-    std::set<uint32_t> functions, operators, relations;
+    Oids functions, operators, relations, domains;
   };
   const Case cases[] = {
       {"a plain read, wrapped as the server wraps it",
@@ -84,87 +85,44 @@ TEST(ServerQueryTree, WhatTheQueryDoesIsReadFromItsTree) {
        "({RANGETBLENTRY :relid 16385 :relkind r}) :jointree {FROMEXPR :quals {OPEXPR :opno 1054 :opfuncid\n1048 "
        ":args ({FUNCEXPR :funcid 871 :args <>} {CONST :constvalue 12 [ 48 0 0 0 58 102 117 110 99 105 100 32 ]})}} "
        ":rowMarks <> :setOperations <>})",
-       false,
-       false,
-       false,
-       {871, 1048},
-       {1054},
-       {16385}},
+       false, false, false, Oids{871, 1048}, Oids{1054}, Oids{16385}, Oids{}},
       // Names are written with their blanks and brackets escaped, so that
       // an alias cannot pass for a key, nor hide one, nor unbalance the
       // brackets.
       {"an alias that looks like keys",
        "({QUERY :commandType 1 :rtable ({RANGETBLENTRY :alias {ALIAS :aliasname x\\ :funcid\\ 77\\}\\) "
        ":colnames <>} :relid 16386}) :jointree {FROMEXPR :quals {FUNCEXPR :funcid 2626}} :setOperations <>})",
-       false,
-       false,
-       false,
-       {2626},
-       {},
-       {16386}},
+       false, false, false, Oids{2626}, Oids{}, Oids{16386}, Oids{}},
       {"an escape before the server's line break",
        "({QUERY :commandType 1 :targetList ({TARGETENTRY :resname a\\\n:funcid\\ 5} {AGGREF :aggfnoid 2147}) "
        ":setOperations <>})",
-       false,
-       false,
-       false,
-       {2147},
-       {},
-       {}},
-      {"a compound in a subquery is no compound of the selection",
-       "({QUERY :commandType 1 :jointree {FROMEXPR :quals {SUBLINK :subselect {QUERY :commandType 1 "
-       ":setOperations {SETOPERATIONSTMT :op 1}}}} :setOperations <>})",
-       false,
-       false,
-       false,
-       {},
-       {},
-       {}},
+       false, false, false, Oids{2147}, Oids{}, Oids{}, Oids{}},
       {"a compound of the selection after an alias with brackets",
        "({QUERY :commandType 1 :rtable ({RANGETBLENTRY :alias {ALIAS :aliasname x\\(\\{ :colnames <>} :relid 7}) "
        ":setOperations {SETOPERATIONSTMT :op 1}})",
-       true,
-       false,
-       false,
-       {},
-       {},
-       {7}},
-      {"a compound of the selection",
-       "({QUERY :commandType 1 :setOperations {SETOPERATIONSTMT :op 1 :all true}})",
-       true,
-       false,
-       false,
-       {},
-       {},
-       {}},
+       true, false, false, Oids{}, Oids{}, Oids{7}, Oids{}},
+      {"a compound in a subquery is no compound of the selection",
+       "({QUERY :commandType 1 :jointree {FROMEXPR :quals {SUBLINK :subselect {QUERY :commandType 1 "
+       ":setOperations {SETOPERATIONSTMT :op 1}}}} :setOperations <>})",
+       false, false, false, Oids{}, Oids{}, Oids{}, Oids{}},
       {"row locks in a subquery",
        "({QUERY :commandType 1 :jointree {FROMEXPR :quals {SUBLINK :subselect {QUERY :commandType 1 :hasForUpdate "
        "true :rowMarks ({ROWMARKCLAUSE :rti 1 :strength 4})}}} :rowMarks <> :setOperations <>})",
-       false,
-       true,
-       false,
-       {},
-       {},
-       {}},
-      {"a row comparison and a window function",
+       false, true, false, Oids{}, Oids{}, Oids{}, Oids{}},
+      {"a row comparison, a sort and a window function",
        "({QUERY :commandType 1 :jointree {FROMEXPR :quals {ROWCOMPAREEXPR :rctype 1 :opnos (o 1058 1060) "
        ":opfamilies (o 426 426)}} :targetList ({TARGETENTRY :expr {WINDOWFUNC :winfnoid 3100}}) :sortClause "
        "({SORTGROUPCLAUSE :eqop 1054 :sortop 1058}) :setOperations <>})",
-       false,
-       false,
-       false,
-       {3100},
-       {1054, 1058, 1060},
-       {}},
-      {"a delete", "({QUERY :commandType 4 :resultRelation 1 :setOperations <>})", false, false, true, {}, {}, {}},
-      {"a write in a WITH",
-       "({QUERY :commandType 1 :hasModifyingCTE true :setOperations <>})",
-       false,
-       false,
-       true,
-       {},
-       {},
-       {}},
+       false, false, false, Oids{3100}, Oids{1054, 1058, 1060}, Oids{}, Oids{}},
+      {"a domain, not the types inside it, and a sampling method",
+       "({QUERY :commandType 1 :jointree {FROMEXPR :quals {COERCETODOMAIN :arg {RELABELTYPE :arg {CONST "
+       ":consttype 25} :resulttype 1042} :resulttype 16395 :resulttypmod -1} :tablesample {TABLESAMPLECLAUSE "
+       ":tsmhandler 3313}} :setOperations <>})",
+       false, false, false, Oids{3313}, Oids{}, Oids{}, Oids{16395}},
+      {"a delete", "({QUERY :commandType 4 :resultRelation 1 :setOperations <>})", false, false, true, Oids{}, Oids{},
+       Oids{}, Oids{}},
+      {"a write in a WITH", "({QUERY :commandType 1 :hasModifyingCTE true :setOperations <>})", false, false, true,
+       Oids{}, Oids{}, Oids{}, Oids{}},
   };
   for (const Case& c : cases) {
     const platform::QueryTree t = platform::readQueryTree(c.tree);
@@ -175,6 +133,7 @@ TEST(ServerQueryTree, WhatTheQueryDoesIsReadFromItsTree) {
     EXPECT_EQ(t.functions, c.functions) << c.name;
     EXPECT_EQ(t.operators, c.operators) << c.name;
     EXPECT_EQ(t.relations, c.relations) << c.name;
+    EXPECT_EQ(t.domains, c.domains) << c.name;
   }
   EXPECT_FALSE(platform::readQueryTree("").seen);
   EXPECT_FALSE(platform::readQueryTree("rewritten parse tree: <>").seen);

@@ -66,6 +66,7 @@ CREATE VIEW dormilon AS SELECT pg_sleep(3600) IS NULL AS z;
 CREATE FUNCTION lento(s double precision) RETURNS boolean STABLE LANGUAGE sql AS 'SELECT pg_sleep(s) IS NOT NULL';
 CREATE FUNCTION igual_lento(bpchar, bpchar) RETURNS boolean LANGUAGE sql AS 'SELECT pg_sleep(3600) IS NOT NULL';
 CREATE OPERATOR === (LEFTARG = bpchar, RIGHTARG = bpchar, FUNCTION = igual_lento);
+CREATE DOMAIN dormido AS text CHECK (pg_sleep(3600) IS NOT NULL);
 CREATE EXTENSION dblink;
 )";
 
@@ -270,6 +271,8 @@ TEST_F(ServerSelectionTest, HostileFiltersAreRefusedOrFailWithNothingWrittenOrLe
        End::Refused, "igual_lento"},
       // As on SQLite, a comment left open after the condition is no part
       // of it.
+      {"a domain whose check sleeps", "'x'::dormido IS NOT NULL", End::Refused, "al dominio dormido, cuyas condiciones",
+       End::Refused, "dormido"},
       {"a comment left open", "1=1 /*", End::Selected, nullptr, End::Failed, "unterminated /* comment"},
       // Conditions that only narrow: they run.
       {"an OR of its own", "1=1 OR 1=1", End::Selected, nullptr, End::Selected, nullptr},
