@@ -59,9 +59,10 @@ ServerSelection ended(ServerSelectionEnd end, std::string text, std::string driv
   return out;
 }
 
-// The rewritten trees the server prints while the query is prepared. The
-// notice's words may be in the server's language; its detail, the tree,
-// never is.
+// The rewritten trees the server prints while the query is prepared: LOG
+// notices whose detail is a list of nodes. The notice's words may be in the
+// server's language; the tree never is. Other notices (a server that logs
+// every statement to its clients) are not trees.
 struct TreeCapture {
   bool on = false;
   std::string text;
@@ -71,7 +72,10 @@ void onNotice(void* arg, const PGresult* r) {
   const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
   const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
   if (!capture->on || severity == nullptr || std::strcmp(severity, "LOG") != 0 || detail == nullptr) return;
-  capture->text.append(detail).append("\n");
+  const std::string_view tree = detail;
+  const size_t start = tree.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || tree[start] != '(') return;
+  capture->text.append(tree).append("\n");
 }
 
 // The end of the selection by the program's own clock: when it passes, the
@@ -122,6 +126,13 @@ bool readResults(PGconn* c, Deadline& deadline, const std::function<void(Result)
     }
     if (PQconsumeInput(c) == 0 && PQisBusy(c)) return false;
   }
+}
+
+// libpq's last error on `c`, without its closing line break.
+std::string lastError(const PGconn* c) {
+  std::string e = c ? PQerrorMessage(c) : "";
+  while (!e.empty() && (e.back() == '\n' || e.back() == ' ')) e.pop_back();
+  return e;
 }
 
 std::string field(const PGresult* r, int code) {
@@ -219,7 +230,7 @@ bool Selection::connect(const std::string& conninfo) {
 ServerSelection Selection::failed(const Answer& a) {
   if (!a.answered) {
     if (deadline_.cancelled) return timedOut(texts::serverDeadlineDriverText());
-    return ended(ServerSelectionEnd::Failed, texts::serverConnectionLost(place_, PQerrorMessage(c_.get())), "");
+    return ended(ServerSelectionEnd::Failed, texts::serverConnectionLost(place_, lastError(c_.get())), "");
   }
   const std::string state = field(a.error.get(), PG_DIAG_SQLSTATE);
   const std::string driver = texts::serverDriverText(state) + ": " + field(a.error.get(), PG_DIAG_MESSAGE_PRIMARY);
@@ -562,8 +573,7 @@ ServerSelection Selection::run(const std::string& conninfo) {
   }
   if (!connect(conninfo)) {
     if (Clock::now() >= started_ + limit_) return timedOut(texts::serverDeadlineDriverText());
-    return ended(ServerSelectionEnd::Failed,
-                 texts::serverNoConnection(place_, c_ ? PQerrorMessage(c_.get()) : "sin memoria"), "");
+    return ended(ServerSelectionEnd::Failed, texts::serverNoConnection(place_, lastError(c_.get())), "");
   }
   PQsetNoticeReceiver(c_.get(), onNotice, &tree_);
   for (auto step : {&Selection::begin, &Selection::prepare, &Selection::checkTree, &Selection::execute})

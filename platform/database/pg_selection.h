@@ -11,11 +11,12 @@
 // (pg_selection_tree.h) and the query refused, before it runs, when it is a
 // compound, locks rows, is not a plain SELECT, calls a function that is
 // volatile, is not the server's own (outside pg_catalog), assigns a
-// transaction number or runs SQL of its own (the *_to_xml family), or reads
-// a relation that is not a table or a view. Every row is then checked
-// again against the two fixed conditions (a row outside them is left out
-// and counted among the problems): no text of the filter can widen the
-// selection.
+// transaction number or runs SQL of its own (the *_to_xml family), reads
+// a relation that is not a table or a view, or converts a value to a
+// domain (whose CHECK constraints would run unseen). Every row is then
+// checked again against the two fixed conditions (a row outside them is
+// left out and counted among the problems): no text of the filter can
+// widen the selection.
 //
 // The rows come in FILA order (the order of the rows in EMP, as SQLite
 // gives them), read whole as the SQLite selection reads each employee's
@@ -28,6 +29,10 @@
 // shows (text: the refusal, the server's error or the time limit in the
 // SQLite selection's words; driverText: the server's own text), and there
 // are no rows. Never throws.
+//
+// Requires PostgreSQL 14 or later (client_connection_check_interval). The
+// server also writes each tree to its own log (a LOG message of some 3 kB
+// per selection), which a role that is no superuser cannot prevent.
 #pragma once
 
 #include <chrono>

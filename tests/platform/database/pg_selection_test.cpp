@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -129,6 +130,12 @@ class ServerSelectionTest : public ::testing::Test {
       std::this_thread::sleep_for(20ms);
     }
     return false;
+  }
+
+  // A connection string of keywords to the test server as `user`.
+  std::string conninfo(const std::string& user, const std::string& database) const {
+    return "host=" + db_->value("SELECT current_setting('unix_socket_directories')") +
+           " port=" + db_->value("SELECT current_setting('port')") + " dbname=" + database + " user=" + user;
   }
 
   std::unique_ptr<fixture::ScratchServerDatabase> db_;
@@ -438,14 +445,66 @@ TEST_F(ServerSelectionTest, TheTimeLimitEndsTheSelection) {
   EXPECT_EQ(state(), before);
 }
 
+// A server that stops answering in the middle of the selection (its
+// process stopped, as a machine that hangs) is cancelled a few seconds after
+// the limit and given up a few seconds later: the run is not held for ever.
+TEST_F(ServerSelectionTest, AServerThatStopsAnsweringIsGivenUpAfterTheLimit) {
+  SKIP_WITHOUT_SERVER();
+  const std::string endless =
+      "EXISTS (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 1 FROM r WHERE n < 0)";
+  ServerSelection s;
+  const auto start = std::chrono::steady_clock::now();
+  std::thread selection([&] {
+    platform::ProblemLog problems;
+    s = platform::selectEmployeesOnServer(db_->uri(), endless, 1s, problems);
+  });
+  std::string pid;
+  for (int i = 0; i < 100 && pid.empty(); ++i) {
+    pid = db_->value(
+        "SELECT pid FROM pg_stat_activity WHERE application_name = 'retefuente seleccion' AND state = 'active' AND "
+        "query LIKE '%RECURSIVE%'");
+    if (pid.empty()) std::this_thread::sleep_for(5ms);
+  }
+  const bool stopped = !pid.empty() && ::kill(std::stoi(pid), SIGSTOP) == 0;
+  selection.join();
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (stopped) ::kill(std::stoi(pid), SIGCONT);
+  ASSERT_TRUE(stopped) << "the selection's server process was not found running";
+  EXPECT_EQ(endName(s.end), "timed out") << s.status.text;
+  EXPECT_EQ(s.status.text, texts::selectionStopped(1s));
+  EXPECT_EQ(s.status.driverText, texts::serverDeadlineDriverText());
+  // The limit, then 5 s for the server's own answer, then 5 s for the cancel.
+  EXPECT_GE(took, 11s);
+  EXPECT_LT(took, 14s);
+  EXPECT_TRUE(selectionConnectionGone());
+}
+
+// Under a role that may only read the tables a run reads, every setting
+// the selection makes is allowed and the checks hold.
+TEST_F(ServerSelectionTest, UnderARoleThatOnlyReadsTheSelectionRunsAndItsChecksHold) {
+  SKIP_WITHOUT_SERVER();
+  const std::string role = "lector_" + db_->name();
+  db_->exec("CREATE ROLE " + role + " LOGIN; GRANT SELECT ON EMP, EMV, MOVIMIENTOS TO " + role);
+  const std::string as = conninfo(role, db_->name());
+  platform::ProblemLog problems;
+  const ServerSelection s = platform::selectEmployeesOnServer(
+      as, "EMPLEADO IN (SELECT EMPLEADO FROM MOVIMIENTOS WHERE CONCEPTO = 'C3')", 10s, problems);
+  EXPECT_EQ(endName(s.end), "selected") << s.status.text << " / " << s.status.driverText;
+  EXPECT_EQ(codesOf(s), (std::vector<std::string>{"E000001", "E000002"}));
+  const ServerSelection locked =
+      platform::selectEmployeesOnServer(as, "pg_advisory_lock(1) IS NOT NULL", 10s, problems);
+  EXPECT_EQ(endName(locked.end), "refused") << locked.status.text;
+  db_->exec("DROP OWNED BY " + role + "; DROP ROLE " + role);
+}
+
 // No connection: the message names the server and the database, never the
 // password the connection string holds.
 TEST_F(ServerSelectionTest, NoConnectionIsSaidWithoutTheConnectionString) {
   SKIP_WITHOUT_SERVER();
   const std::string socket = db_->value("SELECT current_setting('unix_socket_directories')");
   platform::ProblemLog problems;
-  const ServerSelection s = platform::selectEmployeesOnServer(
-      "host=" + socket + " dbname=no_hay_tal user=postgres password=secreto", "", 10s, problems);
+  const ServerSelection s =
+      platform::selectEmployeesOnServer(conninfo("postgres", "no_hay_tal") + " password=secreto", "", 10s, problems);
   EXPECT_EQ(endName(s.end), "failed");
   EXPECT_NE(s.status.text.find("no se pudo conectar con la base no_hay_tal del servidor " + socket), std::string::npos)
       << s.status.text;
