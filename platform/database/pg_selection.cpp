@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -85,11 +87,21 @@ struct Deadline {
   bool cancelled = false;
 };
 
+// Asks the server to cancel the statement running on `c`. PQcancel opens a
+// connection of its own and waits for the server to close it, which a
+// server or network that stopped answering never does: it runs on a thread
+// of its own, left to end whenever it can, so that the deadline holds.
 void cancel(PGconn* c) {
-  if (PGcancel* k = PQgetCancel(c)) {
-    char why[256];
-    (void)PQcancel(k, why, sizeof why);
-    PQfreeCancel(k);
+  PGcancel* k = PQgetCancel(c);
+  if (k == nullptr) return;
+  try {
+    std::thread([k] {
+      char why[256];
+      (void)PQcancel(k, why, sizeof why);
+      PQfreeCancel(k);
+    }).detach();
+  } catch (const std::system_error&) {
+    PQfreeCancel(k);  // no thread: the connection is closed all the same
   }
 }
 

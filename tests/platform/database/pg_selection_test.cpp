@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <signal.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/day_number.h"
@@ -125,7 +130,8 @@ class ServerSelectionTest : public ::testing::Test {
   // a moment after its client leaves).
   bool selectionConnectionGone() const {
     for (int i = 0; i < 100; ++i) {
-      if (db_->value("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'retefuente seleccion'") == "0")
+      if (db_->value("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'retefuente seleccion' AND "
+                     "datname = current_database()") == "0")
         return true;
       std::this_thread::sleep_for(20ms);
     }
@@ -445,38 +451,98 @@ TEST_F(ServerSelectionTest, TheTimeLimitEndsTheSelection) {
   EXPECT_EQ(state(), before);
 }
 
+// A way to the test server through a Unix socket of its own that carries
+// everything until the client asks for the selection's rows (its first
+// message that starts with a Bind, 'B'), then carries nothing and accepts
+// no one: a network that stopped answering. The server itself goes on
+// undisturbed.
+class SilentRelay {
+ public:
+  SilentRelay(const std::string& serverSocket, const std::string& port) : server_(serverSocket) {
+    char folder[] = "/tmp/relevo_XXXXXX";
+    dir_ = ::mkdtemp(folder);
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un at = address(dir_ + "/.s.PGSQL." + port);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    EXPECT_EQ(::listen(listener_, 8), 0);
+    thread_ = std::thread([this] { relay(); });
+  }
+  ~SilentRelay() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : fds_) ::close(fd);
+    ::close(listener_);  // a cancel request still waiting is refused now
+    std::filesystem::remove_all(dir_);
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  static sockaddr_un address(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    return a;
+  }
+  void relay() {
+    std::vector<std::pair<int, int>> pairs;  // client, server
+    while (!stop_) {
+      std::vector<pollfd> wait;
+      if (!silent_) {
+        wait.push_back({listener_, POLLIN, 0});
+        for (auto [client, server] : pairs) {
+          wait.push_back({client, POLLIN, 0});
+          wait.push_back({server, POLLIN, 0});
+        }
+      }
+      if (::poll(wait.data(), wait.size(), 50) <= 0 || silent_) continue;
+      if (wait[0].revents & POLLIN) {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un at = address(server_);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0)
+          pairs.push_back({client, server});
+        fds_.push_back(client);
+        fds_.push_back(server);
+      }
+      for (size_t i = 1; i < wait.size(); ++i) {
+        if (!(wait[i].revents & (POLLIN | POLLHUP))) continue;
+        const auto [client, server] = pairs[(i - 1) / 2];
+        const bool fromClient = i % 2 == 1;
+        char buf[65536];
+        const ssize_t n = ::read(wait[i].fd, buf, sizeof buf);
+        if (n <= 0) continue;
+        (void)::write(fromClient ? server : client, buf, static_cast<size_t>(n));
+        if (fromClient && buf[0] == 'B') silent_ = true;
+      }
+    }
+  }
+
+  std::string server_, dir_;
+  int listener_ = -1;
+  std::vector<int> fds_;
+  std::atomic<bool> stop_{false}, silent_{false};
+  std::thread thread_;
+};
+
 // A server that stops answering in the middle of the selection (its
-// process stopped, as a machine that hangs) is cancelled a few seconds after
-// the limit and given up a few seconds later: the run is not held for ever.
+// network gone) is cancelled a few seconds after the limit and given up a
+// few seconds later, even though the cancel itself finds no one: the run is
+// not held for ever.
 TEST_F(ServerSelectionTest, AServerThatStopsAnsweringIsGivenUpAfterTheLimit) {
   SKIP_WITHOUT_SERVER();
-  const std::string endless =
-      "EXISTS (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 1 FROM r WHERE n < 0)";
-  ServerSelection s;
+  const std::string port = db_->value("SELECT current_setting('port')");
+  const SilentRelay relay(db_->value("SELECT current_setting('unix_socket_directories')") + "/.s.PGSQL." + port, port);
+  platform::ProblemLog problems;
   const auto start = std::chrono::steady_clock::now();
-  std::thread selection([&] {
-    platform::ProblemLog problems;
-    s = platform::selectEmployeesOnServer(db_->uri(), endless, 1s, problems);
-  });
-  std::string pid;
-  for (int i = 0; i < 100 && pid.empty(); ++i) {
-    pid = db_->value(
-        "SELECT pid FROM pg_stat_activity WHERE application_name = 'retefuente seleccion' AND state = 'active' AND "
-        "query LIKE '%RECURSIVE%'");
-    if (pid.empty()) std::this_thread::sleep_for(5ms);
-  }
-  const bool stopped = !pid.empty() && ::kill(std::stoi(pid), SIGSTOP) == 0;
-  selection.join();
+  const ServerSelection s = platform::selectEmployeesOnServer(
+      "host=" + relay.dir() + " port=" + port + " dbname=" + db_->name() + " user=postgres", "1=1", 1s, problems);
   const auto took = std::chrono::steady_clock::now() - start;
-  if (stopped) ::kill(std::stoi(pid), SIGCONT);
-  ASSERT_TRUE(stopped) << "the selection's server process was not found running";
   EXPECT_EQ(endName(s.end), "timed out") << s.status.text;
   EXPECT_EQ(s.status.text, texts::selectionStopped(1s));
   EXPECT_EQ(s.status.driverText, texts::serverDeadlineDriverText());
   // The limit, then 5 s for the server's own answer, then 5 s for the cancel.
   EXPECT_GE(took, 11s);
-  EXPECT_LT(took, 14s);
-  EXPECT_TRUE(selectionConnectionGone());
+  EXPECT_LT(took, 13s);
 }
 
 // Under a role that may only read the tables a run reads, every setting
