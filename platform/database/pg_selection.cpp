@@ -12,8 +12,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "host/fixed_text.h"
 #include "host/sql_text.h"
@@ -198,7 +197,7 @@ class Selection {
   // columns).
   void take(const PGresult* r);
   void takeRow(const PGresult* r, int i);
-  void finishRows(ServerSelection& out);
+  void finishRows();
 
   std::string query_;
   std::chrono::milliseconds limit_;
@@ -210,13 +209,11 @@ class Selection {
   TreeCapture tree_;
   Connection c_{nullptr, &PQfinish};
 
-  // The rows read, with the problems of their values, told only for the
-  // employees that are calculated (SQLite reads no other row).
-  struct Row {
-    ServerEmployee employee;
-    std::vector<std::string> problems;
-  };
-  std::vector<Row> rows_;
+  // The rows read, and the problems of their values, by the row's number
+  // in the order read: told only for the employees that are calculated
+  // (SQLite reads no other row).
+  ServerRows rows_;
+  std::vector<std::pair<size_t, std::string>> rowProblems_;
   int64_t withoutCode_ = 0, outside_ = 0;
   // The columns of EMP in the answer; empty until the first result.
   std::vector<int> columns_;
@@ -465,28 +462,26 @@ void Selection::takeRow(const PGresult* r, int i) {
     ++withoutCode_;
     return;
   }
-  Row& row = rows_.emplace_back();
-  ServerEmployee& e = row.employee;
-  e.fila = cell(kFila).null() ? 0 : cell(kFila).whole();
-  e.code = host::rtrim(cell(kEmpleado).text());
-  const std::string& key = e.code;
+  const size_t number = rows_.size();
+  const std::string_view key = host::rtrim(cell(kEmpleado).text());
   const auto real = [&](Column c) {
     if (cell(c).null()) return 0.0;
     const double v = cell(c).real();
     const Number n = checkedNumber(v, false);
     const std::string place = texts::valueOf("EMP", kEmpColumns[c].name, key);
-    if (n.damage == Damage::NotFinite) row.problems.push_back(texts::notFiniteNumber(place));
+    if (n.damage == Damage::NotFinite) rowProblems_.emplace_back(number, texts::notFiniteNumber(place));
     if (n.damage == Damage::TooLarge) {
       char buf[32];
       const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-      row.problems.push_back(texts::tooLargeNumber(place, std::string_view(buf, static_cast<size_t>(end - buf))));
+      rowProblems_.emplace_back(number,
+                                texts::tooLargeNumber(place, std::string_view(buf, static_cast<size_t>(end - buf))));
     }
     return n.value;
   };
   const auto date = [&](Column c) -> int32_t {
     const std::string place = texts::valueOf("EMP", kEmpColumns[c].name, key);
     if (cell(c).null()) {
-      row.problems.push_back(texts::emptyDate(place));
+      rowProblems_.emplace_back(number, texts::emptyDate(place));
       return 0;
     }
     const int64_t server = static_cast<int32_t>(bigEndian(cell(c).bytes(), 4));
@@ -495,23 +490,18 @@ void Selection::takeRow(const PGresult* r, int i) {
     // The server's infinity and -infinity are its largest and smallest
     // values.
     const bool infinite = server == INT32_MAX || server == INT32_MIN;
-    row.problems.push_back(texts::badDate(place, texts::serverDateOutside(day > kLastDay, infinite)));
+    rowProblems_.emplace_back(number, texts::badDate(place, texts::serverDateOutside(day > kLastDay, infinite)));
     return 0;
   };
-  host::EmpRecord& emp = e.emp;
-  emp.EMPLEADO = cell(kEmpleado).text();
-  emp.APELLIDOS = cell(kApellidos).text();
-  emp.NOMBRES = cell(kNombres).text();
-  emp.F_ANTIGUEDAD = date(kFAntiguedad);
-  emp.TIPO_NOM = cell(kTipoNom).text();
-  emp.CLASE_NOM = cell(kClaseNom).text();
-  emp.Procedimto = cell(kProcedimto).text();
-  emp.PORC_RETENCION = real(kPorcRetencion);
-  emp.CENTRO_COSTO = cell(kCentroCosto).text();
-  emp.TIPO_SALARIO = cell(kTipoSalario).text();
-  emp.PRC_PRESTACIONAL = real(kPrcPrestacional);
-  emp.ESTADO = cell(kEstado).text();
-  emp.IND_P_LIQ = cell(kIndPLiq).text();
+  ServerRows::Values values;
+  values.F_ANTIGUEDAD = date(kFAntiguedad);
+  values.PORC_RETENCION = real(kPorcRetencion);
+  values.PRC_PRESTACIONAL = real(kPrcPrestacional);
+  rows_.add(cell(kFila).null() ? 0 : cell(kFila).whole(),
+            {cell(kEmpleado).text(), cell(kApellidos).text(), cell(kNombres).text(), cell(kTipoNom).text(),
+             cell(kClaseNom).text(), cell(kProcedimto).text(), cell(kCentroCosto).text(), cell(kTipoSalario).text(),
+             cell(kEstado).text(), cell(kIndPLiq).text()},
+            values);
 }
 
 std::optional<ServerSelection> Selection::execute() {
@@ -529,41 +519,42 @@ std::optional<ServerSelection> Selection::execute() {
     }
   });
   if (!sent) a.answered = false;
-  if (!a.ok()) {
-    rows_.clear();
-    return failed(a);
-  }
-  if (columnsWrong_) {
-    rows_.clear();
-    return std::move(columnsWrong_);
-  }
+  if (!a.ok()) return failed(a);
+  if (columnsWrong_) return std::move(columnsWrong_);
   return std::nullopt;
 }
 
 // Puts the rows in FILA order, marks the codes that are not calculated and
-// tells the problems of the rest.
-void Selection::finishRows(ServerSelection& out) {
-  std::stable_sort(rows_.begin(), rows_.end(),
-                   [](const Row& a, const Row& b) { return a.employee.fila < b.employee.fila; });
+// tells the problems: as the SQLite selection tells them, the rows without
+// a code, then each code held twice (in code order), then those of each
+// employee in the order of the selection.
+void Selection::finishRows() {
+  rows_.sortByFila();
   if (outside_ > 0) problems_.add(texts::serverRowsOutsideSelection(outside_));
   if (withoutCode_ > 0) problems_.add(texts::employeeCodesNull(withoutCode_));
-  std::unordered_map<std::string, int64_t> held;
-  for (const Row& r : rows_) ++held[r.employee.code];
-  std::unordered_set<std::string> named;
-  for (Row& r : rows_) {
-    ServerEmployee& e = r.employee;
-    if (const int64_t n = held[e.code]; n > 1) {
-      e.skip = ServerSkip::RepeatedCode;
-      if (named.insert(e.code).second) problems_.add(texts::employeeCodeRepeated(host::utf8::cut(e.code, 60), n));
-    } else if (host::utf8::characterCount(e.code) > kEmployeeCodeWidth) {
-      e.skip = ServerSkip::CodeTooLong;
-      problems_.add(texts::employeeCodeTooLong(host::utf8::cut(e.code, 60), kEmployeeCodeWidth));
-    } else {
-      for (std::string& p : r.problems) problems_.add(std::move(p));
-    }
-    out.employees.push_back(std::move(e));
+  std::vector<size_t> byCode(rows_.size());
+  for (size_t i = 0; i < byCode.size(); ++i) byCode[i] = i;
+  std::stable_sort(byCode.begin(), byCode.end(), [&](size_t a, size_t b) { return rows_.code(a) < rows_.code(b); });
+  for (size_t from = 0, to = 0; from < byCode.size(); from = to) {
+    while (to < byCode.size() && rows_.code(byCode[to]) == rows_.code(byCode[from])) ++to;
+    if (to - from < 2) continue;
+    problems_.add(
+        texts::employeeCodeRepeated(host::utf8::cut(rows_.code(byCode[from]), 60), static_cast<int64_t>(to - from)));
+    for (size_t k = from; k < to; ++k) rows_.setSkip(byCode[k], ServerSkip::RepeatedCode);
   }
-  rows_.clear();
+  // rowProblems_ is in the order the rows were read.
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_.skip(i)) continue;
+    if (host::utf8::characterCount(rows_.code(i)) > kEmployeeCodeWidth) {
+      rows_.setSkip(i, ServerSkip::CodeTooLong);
+      problems_.add(texts::employeeCodeTooLong(host::utf8::cut(rows_.code(i), 60), kEmployeeCodeWidth));
+      continue;
+    }
+    auto p = std::lower_bound(rowProblems_.begin(), rowProblems_.end(), rows_.added(i),
+                              [](const auto& e, size_t n) { return e.first < n; });
+    for (; p != rowProblems_.end() && p->first == rows_.added(i); ++p) problems_.add(std::move(p->second));
+  }
+  rowProblems_.clear();
 }
 
 ServerSelection Selection::run(const std::string& conninfo) {
@@ -594,9 +585,10 @@ ServerSelection Selection::run(const std::string& conninfo) {
   // read, and the connection closes with it.
   (void)collect(c_.get(), deadline_, PQsendQuery(c_.get(), "ROLLBACK") == 1);
   c_.reset();
+  finishRows();
   ServerSelection out;
   out.end = ServerSelectionEnd::Selected;
-  finishRows(out);
+  out.employees = std::move(rows_);
   return out;
 }
 

@@ -36,14 +36,11 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/host.h"
-#include "host/records.h"
+#include "platform/database/pg_selection_rows.h"
 #include "platform/database/problem_log.h"
 
 namespace platform {
@@ -55,20 +52,10 @@ enum class ServerSelectionEnd {
   TimedOut,  // the limit was reached
 };
 
-// Why a selected employee is not calculated.
-enum class ServerSkip { RepeatedCode, CodeTooLong };
-
-struct ServerEmployee {
-  int64_t fila = 0;
-  std::string code;  // EMP:EMPLEADO without trailing blanks, whole
-  host::EmpRecord emp;
-  std::optional<ServerSkip> skip;  // set: not to be calculated
-};
-
 struct ServerSelection {
   ServerSelectionEnd end = ServerSelectionEnd::Failed;
-  host::Status status;                    // ok when Selected
-  std::vector<ServerEmployee> employees;  // in FILA order
+  host::Status status;   // ok when Selected
+  ServerRows employees;  // in FILA order (pg_selection_rows.h)
 };
 
 // Selects the employees of the company on the server `conninfo` (a

@@ -80,7 +80,7 @@ const std::vector<std::string> kEligible = {"E000003", "E000001", "E000002"};
 
 std::vector<std::string> codesOf(const ServerSelection& s) {
   std::vector<std::string> codes;
-  for (const platform::ServerEmployee& e : s.employees) codes.push_back(e.code);
+  for (size_t i = 0; i < s.employees.size(); ++i) codes.emplace_back(s.employees.code(i));
   return codes;
 }
 
@@ -377,7 +377,8 @@ TEST_F(ServerSelectionTest, OrdinaryFiltersSelectTheirEmployeesInFilaOrder) {
 
 // Each row as the run reads it: every column, values the payroll cannot
 // hold read as 0 or as no date and named, a row without a code left out,
-// a code held twice or too long kept with why it is not calculated.
+// a code held twice or too long kept with why it is not calculated; the
+// problems in the order the SQLite selection tells them.
 TEST_F(ServerSelectionTest, RowsAreReadWholeAndDamageIsNamed) {
   SKIP_WITHOUT_SERVER();
   db_->exec(
@@ -392,7 +393,8 @@ TEST_F(ServerSelectionTest, RowsAreReadWholeAndDamageIsNamed) {
   ASSERT_EQ(endName(s.end), "selected") << s.status.text;
   ASSERT_EQ(codesOf(s),
             (std::vector<std::string>{"E000003", "E000001", "E000002", "E000002", "E0000000000000000000001"}));
-  const host::EmpRecord& luis = s.employees[1].emp;
+  host::EmpRecord luis;
+  s.employees.read(1, luis);
   EXPECT_EQ(luis.EMPLEADO.trimmed(), "E000001");
   EXPECT_EQ(luis.APELLIDOS.trimmed(), "URIBE");
   EXPECT_EQ(luis.NOMBRES.trimmed(), "LUIS");
@@ -405,22 +407,24 @@ TEST_F(ServerSelectionTest, RowsAreReadWholeAndDamageIsNamed) {
   EXPECT_EQ(luis.TIPO_SALARIO.trimmed(), "I");
   EXPECT_EQ(luis.ESTADO.full(), " ");
   EXPECT_EQ(luis.IND_P_LIQ.trimmed(), "1");
-  EXPECT_LT(s.employees[0].fila, s.employees[1].fila);
-  EXPECT_EQ(s.employees[0].emp.PRC_PRESTACIONAL, 0);
-  EXPECT_EQ(s.employees[0].emp.F_ANTIGUEDAD, 0);
-  EXPECT_EQ(s.employees[0].emp.PORC_RETENCION, 3);
-  EXPECT_FALSE(s.employees[0].skip);
-  EXPECT_FALSE(s.employees[1].skip);
-  EXPECT_EQ(s.employees[2].skip, platform::ServerSkip::RepeatedCode);
-  EXPECT_EQ(s.employees[3].skip, platform::ServerSkip::RepeatedCode);
-  EXPECT_EQ(s.employees[4].skip, platform::ServerSkip::CodeTooLong);
+  EXPECT_LT(s.employees.fila(0), s.employees.fila(1));
+  host::EmpRecord ana;
+  s.employees.read(0, ana);
+  EXPECT_EQ(ana.PRC_PRESTACIONAL, 0);
+  EXPECT_EQ(ana.F_ANTIGUEDAD, 0);
+  EXPECT_EQ(ana.PORC_RETENCION, 3);
+  EXPECT_FALSE(s.employees.skip(0));
+  EXPECT_FALSE(s.employees.skip(1));
+  EXPECT_EQ(s.employees.skip(2), platform::ServerSkip::RepeatedCode);
+  EXPECT_EQ(s.employees.skip(3), platform::ServerSkip::RepeatedCode);
+  EXPECT_EQ(s.employees.skip(4), platform::ServerSkip::CodeTooLong);
   std::vector<std::string> told;
   problems.appendTo(told);
   EXPECT_EQ(told, (std::vector<std::string>{
                       texts::employeeCodesNull(1),
+                      texts::employeeCodeRepeated("E000002", 2),
                       texts::badDate(texts::valueOf("EMP", "F_ANTIGUEDAD", "E000003"), "infinity"),
                       texts::notFiniteNumber(texts::valueOf("EMP", "PRC_PRESTACIONAL", "E000003")),
-                      texts::employeeCodeRepeated("E000002", 2),
                       texts::employeeCodeTooLong("E0000000000000000000001", 20),
                   }));
 }
