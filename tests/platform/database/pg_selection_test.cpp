@@ -373,6 +373,13 @@ TEST_F(ServerSelectionTest, OrdinaryFiltersSelectTheirEmployeesInFilaOrder) {
     EXPECT_EQ(endName(s.end), "selected") << c.filter << ": " << s.status.text << " / " << s.status.driverText;
     EXPECT_EQ(codesOf(s), c.codes) << c.filter;
   }
+  // The query as the procedure composes it, what follows the condition
+  // after its bracket, runs whole.
+  platform::ProblemLog problems;
+  const ServerSelection s = platform::selectWithQueryOnServer(
+      db_->uri(), kBase + " AND (EMP.EMPLEADO = 'E000001'); -- uno solo", 10s, problems);
+  EXPECT_EQ(endName(s.end), "selected") << s.status.text << " / " << s.status.driverText;
+  EXPECT_EQ(codesOf(s), std::vector<std::string>{"E000001"});
 }
 
 // Each row as the run reads it: every column, values the payroll cannot
