@@ -132,8 +132,10 @@ void PgBatchWriter::addTraceLine(std::string_view text) {
 void PgBatchWriter::keep() {
   if (!inEmployee_) return;
   inEmployee_ = false;
+  // A full batch goes when the next employee is kept, so that the last one
+  // is never empty and its synchronous commit flushes every earlier one.
   // Codes are unique within a batch: the EMP update matches each row once.
-  if (openCodes_.count(current_.code) != 0) send(false);
+  if (open_.employees.size() >= options_.employeesPerBatch || openCodes_.count(current_.code) != 0) send(false);
   const size_t at = open_.employees.size();
   if (current_.row) rows_[current_.code] = {open_.serial, at, 0};
   for (size_t i = 0; i < current_.variables.size(); ++i) {
@@ -146,7 +148,6 @@ void PgBatchWriter::keep() {
   openCodes_.insert(current_.code);
   open_.employees.push_back(std::move(current_));
   current_ = Employee{};
-  if (open_.employees.size() >= options_.employeesPerBatch) send(false);
 }
 
 void PgBatchWriter::drop() {

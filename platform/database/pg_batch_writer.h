@@ -95,9 +95,9 @@ class PgBatchWriter {
   // A trace line; outside an employee it is tied to none (EMPLEADO blank)
   // and goes with the next batch, in its place among the lines.
   void addTraceLine(std::string_view text);
-  // The employee's work is kept: its writes join the batch, which is sent
-  // when full (after reading the oldest batch's result if too many are in
-  // flight). An employee already in the batch not sent sends it first.
+  // The employee's work is kept: its writes join the batch. A full batch,
+  // or one that holds the employee already, is sent first (after reading
+  // the oldest batch's result if too many are in flight).
   void keep();
   // The employee's work is undone: its writes are dropped.
   void drop();
