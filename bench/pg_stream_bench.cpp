@@ -74,8 +74,8 @@ double seconds(const std::function<void()>& f) {
 }
 
 double median(int repetitions, const std::function<void()>& f) {
-  std::vector<double> t;
-  for (int i = 0; i < repetitions; ++i) t.push_back(seconds(f));
+  std::vector<double> t(static_cast<size_t>(repetitions));
+  for (double& s : t) s = seconds(f);
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
 }
@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   const std::string uri = withDatabase(server, database);
   {
     Connection c = connect(uri);
+    run(c.get(), "SET client_min_messages = warning");
     std::printf("server %s, max_parallel_workers_per_gather %s, work_mem %s, shared_buffers %s, %u cores\n",
                 run(c.get(), "SHOW server_version").c_str(),
                 run(c.get(), "SHOW max_parallel_workers_per_gather").c_str(), run(c.get(), "SHOW work_mem").c_str(),

@@ -82,7 +82,9 @@ class PgBatchWriter {
   // number `run` (RRU.CORRIDA). Throws Error naming the server when it
   // cannot be opened or its statement prepared.
   PgBatchWriter(const std::string& uri, int64_t run, PgBatchOptions options = {});
-  ~PgBatchWriter();  // what was not finished is dropped (nothing half written)
+  // Without finish(): the writes held are dropped; batches already sent may
+  // still commit on the server, each whole.
+  ~PgBatchWriter();
   PgBatchWriter(const PgBatchWriter&) = delete;
   PgBatchWriter& operator=(const PgBatchWriter&) = delete;
 

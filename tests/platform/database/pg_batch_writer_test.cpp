@@ -167,6 +167,15 @@ int postedWhole(const fixture::ScratchServerDatabase& db, int each) {
   return std::stoi(db.value("SELECT count(*) FROM EMP WHERE PORC_RETENCION = 1"));
 }
 
+// The tables and `employees` employees E00001, E00002, ..., none written yet.
+void makeCompany(const fixture::ScratchServerDatabase& db, int employees) {
+  makeTables(db);
+  db.exec(
+      "INSERT INTO EMP (EMPLEADO, Procedimto, PORC_RETENCION) SELECT 'E' || lpad(g::text, 5, '0'), '1', 0 "
+      "FROM generate_series(1, " +
+      std::to_string(employees) + ") g");
+}
+
 void writeAll(PgBatchWriter& w, int employees, int from = 1) {
   for (int e = from; e <= employees; ++e) {
     w.beginEmployee(code(e));
@@ -195,11 +204,7 @@ TEST(PgBatchWriter, KilledAtAnyMomentEveryBatchIsWholeOrAbsent) {
   for (const int delayMs : {30, 80, 150, 300, 600}) {
     SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
     const fixture::ScratchServerDatabase db;
-    makeTables(db);
-    db.exec(
-        "INSERT INTO EMP (EMPLEADO, Procedimto, PORC_RETENCION) SELECT 'E' || lpad(g::text, 5, '0'), '1', 0 "
-        "FROM generate_series(1, " +
-        std::to_string(kEmployees) + ") g");
+    makeCompany(db, kEmployees);
     const pid_t pid = fork();
     if (pid == 0) {
       try {
@@ -230,11 +235,7 @@ TEST(PgBatchWriter, ALostConnectionTellsWhatBecameOfEachBatchInFlight) {
   SKIP_WITHOUT_SERVER();
   constexpr int kEmployees = 3000, kEach = 20;
   const fixture::ScratchServerDatabase db;
-  makeTables(db);
-  db.exec(
-      "INSERT INTO EMP (EMPLEADO, Procedimto, PORC_RETENCION) SELECT 'E' || lpad(g::text, 5, '0'), '1', 0 "
-      "FROM generate_series(1, " +
-      std::to_string(kEmployees) + ") g");
+  makeCompany(db, kEmployees);
   // Another user holds E00101's row: the sixth batch waits for it, the
   // next three are sent behind it, and then the writer waits for the sixth.
   std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(db.uri().c_str()), &PQfinish);
