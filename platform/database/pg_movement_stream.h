@@ -12,7 +12,8 @@
 // Two ways, each on `connections` connections and threads of its own
 // (jit off: compiling a plain scan costs more than it saves), the selection
 // cut into pieces of `employeesPerRead` positions, piece i read by
-// connection i mod `connections`, a piece or two ahead of the run:
+// connection i mod `connections`, a piece or two ahead of the run (at most
+// 2 x `employeesPerRead` employees held a connection, some 7 kB each):
 // - Ranges, for a selection in code order (inCodeOrder): each piece is one
 //   COPY (SELECT ... WHERE EMPLEADO BETWEEN its first and last code ORDER BY
 //   EMPLEADO, CONCEPTO NULLS FIRST, FECHA NULLS FIRST, FILA) TO STDOUT

@@ -22,6 +22,8 @@
 #include "platform/database/column_values.h"
 #include "platform/database/error.h"
 #include "platform/database/fingerprint.h"
+#include "platform/database/sqlite_toolkit.h"
+#include "tests/support/fixture.h"
 #include "tests/support/pg_server.h"
 
 namespace {
@@ -192,6 +194,48 @@ TEST(PgMovementStream, GivesWhatAPlainOrderedSelectGivesForEveryWayAndCut) {
   EXPECT_EQ(e04.badCantidad.count, 2);
   const EmployeeMovements e05 = expected(c.get(), "E05");
   EXPECT_EQ(std::count(e05.concepts.begin(), e05.concepts.end(), "C1"), 1);
+}
+
+TEST(PgMovementStream, GivesWhatTheSqliteReaderGivesOfTheSameRows) {
+  SKIP_WITHOUT_SERVER();
+  // Rows both databases hold alike, in the same order (FILA is rowid).
+  const char* const rows[] = {
+      "('E1', 'C', '2014-01-05', 1, 0)",
+      "('E1', 'A', '2014-02-05', 2, 1)",
+      "('E2', 'A', '2014-02-05', 99, 0)",
+      "('E1', 'B ', '2014-03-05', 3, 0)",
+      "('E1', 'A', '2014-01-05', 9, 0)",
+      "('E1', 'B', '2014-03-05', -4, 0)",
+      "('E1', 'A', NULL, 5, 0)",
+      "('E1', 'A', '10000-01-01', 5, 0)",
+      "('E1', NULL, '2014-04-01', 1e15, 2)",
+      "('E1', '', '2014-03-01', 1e-16, NULL)",
+      "('E1 ', NULL, '2014-02-01', NULL, 3)",
+      "('E3', 'A', '0001-01-01', 0.1, 0.2)",
+      "('E1', 'C', '2014-01-05', 0.5, -1e16)",
+      "('E3', 'Á', '9999-12-31', 1, 1)",
+  };
+  fixture::Database lite;
+  const fixture::ScratchServerDatabase server;
+  makeMovements(server);
+  for (const char* row : rows) {
+    const std::string insert =
+        std::string("INSERT INTO MOVIMIENTOS (EMPLEADO, CONCEPTO, FECHA, VALOR, CANTIDAD) VALUES ") + row;
+    lite.exec(insert);
+    server.exec(insert);
+  }
+  platform::Connection db;
+  ASSERT_TRUE(db.open(lite.path(), platform::Access::ReadOnly).ok());
+  platform::MovementReader reader(db);
+  const std::vector<std::string> codes = {"E0", "E1  ", "E2", "E3"};
+  auto stream = PgMovementStream::start(server.uri(), codes, {Way::Ranges, 2, 1});
+  for (size_t p = 0; p < codes.size(); ++p) {
+    SCOPED_TRACE(codes[p]);
+    EmployeeMovements fromSqlite, fromServer;
+    reader.read(codes[p], fromSqlite);
+    ASSERT_TRUE(stream->take(p, codes[p], fromServer)) << stream->failure();
+    EXPECT_EQ(described(fromServer), described(fromSqlite));
+  }
 }
 
 TEST(PgMovementStream, AReadThatFailsIsToldAndNothingMoreIsHandedOver) {
