@@ -1,0 +1,404 @@
+#include "platform/database/pg_batch_writer.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "host/fixed_text.h"
+#include "platform/database/error.h"
+#include "platform/texts/pg_flujos.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kWriteBatch = "escribir_lote";
+// One statement for the whole batch, so that an employee whose EMP row is
+// not there gets none of its writes: the later parts see what the EMP
+// update returned. Owners ($4) are the employees whose work wrote each
+// variable; lines of no employee have a blank owner.
+constexpr const char* kWriteBatchSql =
+    "WITH emp_u AS ("
+    " UPDATE EMP SET PORC_RETENCION = u.p, Procedimto = u.m"
+    " FROM unnest($1::text[], $2::float8[], $3::text[]) AS u(e, p, m)"
+    " WHERE EMP.EMPLEADO = u.e::bpchar RETURNING EMP.EMPLEADO),"
+    " missing AS ("
+    " SELECT u.e FROM unnest($1::text[]) AS u(e)"
+    " WHERE NOT EXISTS (SELECT 1 FROM emp_u WHERE emp_u.EMPLEADO = u.e::bpchar)),"
+    " emv_u AS ("
+    " INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO)"
+    " SELECT v.e, v.v, v.x, v.c FROM unnest($4::text[], $5::text[], $6::text[], $7::text[], $8::text[])"
+    " AS v(o, e, v, x, c) WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = v.o)"
+    " ON CONFLICT (EMPLEADO, VARIABLE) DO UPDATE SET VALOR = excluded.VALOR, CENTRO_COSTO = excluded.CENTRO_COSTO),"
+    " rru_i AS ("
+    " INSERT INTO RRU (TEXTO, CORRIDA, EMPLEADO)"
+    " SELECT l.t, $11::bigint, l.e FROM unnest($9::text[], $10::text[]) WITH ORDINALITY AS l(t, e, n)"
+    " WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = l.e) ORDER BY l.n)"
+    " SELECT e FROM missing";
+constexpr int kWriteBatchParams = 11;
+constexpr const char* kSynchronous = "SELECT set_config('synchronous_commit', 'on', true)";
+constexpr const char* kTransactionId = "SELECT pg_current_xact_id()::text";
+
+// How long a batch whose backend outlived the connection is waited for.
+constexpr std::chrono::seconds kInDoubtWait{15};
+constexpr std::chrono::milliseconds kPoll{50};
+
+// A PostgreSQL array literal of texts: each element quoted, its quotes and
+// backslashes escaped (the only characters special inside quotes).
+class ArrayText {
+ public:
+  ArrayText() : text_("{") {}
+  void add(std::string_view element) {
+    if (text_.size() > 1) text_ += ',';
+    text_ += '"';
+    for (const char c : element) {
+      if (c == '"' || c == '\\') text_ += '\\';
+      text_ += c;
+    }
+    text_ += '"';
+  }
+  void add(double v) {
+    if (std::isnan(v)) return add(std::string_view("NaN"));
+    if (std::isinf(v)) return add(std::string_view(v > 0 ? "Infinity" : "-Infinity"));
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back the same
+    add(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+  }
+  std::string done() && { return std::move(text_) + "}"; }
+
+ private:
+  std::string text_;
+};
+
+std::string key(std::string_view empleado, std::string_view variable) {
+  std::string k(host::rtrim(empleado));
+  k += '\0';
+  k += host::rtrim(variable);
+  return k;
+}
+
+}  // namespace
+
+PgBatchWriter::PgBatchWriter(const std::string& uri, int64_t run, PgBatchOptions options)
+    : uri_(uri), run_(run), options_(options) {
+  options_.employeesPerBatch = std::max<size_t>(1, options_.employeesPerBatch);
+  options_.batchesInFlight = std::max<size_t>(1, options_.batchesInFlight);
+  // A backend whose client is gone ends at its next check instead of
+  // running the batches it still holds.
+  db_ = openStreamConnection(uri, "retefuente escritura",
+                             "-c synchronous_commit=off -c client_connection_check_interval=1s");
+  if (!db_) throw std::bad_alloc();
+  server_ = serverName(db_.get());
+  if (PQstatus(db_.get()) != CONNECTION_OK) throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get())));
+  PgResult r(PQprepare(db_.get(), kWriteBatch, kWriteBatchSql, kWriteBatchParams, nullptr));
+  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+    throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get(), r.get())));
+  if (PQenterPipelineMode(db_.get()) != 1) throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get())));
+  open_.serial = nextSerial_++;
+}
+
+PgBatchWriter::~PgBatchWriter() = default;
+
+void PgBatchWriter::beginEmployee(std::string_view code) {
+  current_ = Employee{};
+  current_.code.assign(host::rtrim(code));
+  currentLines_.clear();
+  inEmployee_ = true;
+}
+
+void PgBatchWriter::updateEmployee(double porcRetencion, std::string_view procedimto) {
+  current_.row = PgEmployeeRow{porcRetencion, std::string(host::rtrim(procedimto))};
+}
+
+void PgBatchWriter::putVariable(std::string_view empleado, std::string_view variable, std::string_view valor,
+                                std::string_view centroCosto) {
+  const std::string_view e = host::rtrim(empleado), v = host::rtrim(variable);
+  PgVariable value{std::string(host::rtrim(valor)), std::string(host::rtrim(centroCosto))};
+  for (Variable& held : current_.variables)
+    if (held.empleado == e && held.variable == v) {
+      held.value = std::move(value);
+      return;
+    }
+  current_.variables.push_back({std::string(e), std::string(v), std::move(value)});
+}
+
+void PgBatchWriter::addTraceLine(std::string_view text) {
+  if (inEmployee_)
+    currentLines_.push_back({std::string(host::rtrim(text)), current_.code});
+  else
+    open_.lines.push_back({std::string(host::rtrim(text)), std::string()});
+}
+
+void PgBatchWriter::keep() {
+  if (!inEmployee_) return;
+  inEmployee_ = false;
+  // A full batch goes when the next employee is kept, so that the last one
+  // is never empty and its synchronous commit flushes every earlier one.
+  // Codes are unique within a batch: the EMP update matches each row once.
+  if (open_.employees.size() >= options_.employeesPerBatch || openCodes_.count(current_.code) != 0) send(false);
+  const size_t at = open_.employees.size();
+  if (current_.row) rows_[current_.code] = {open_.serial, at, 0};
+  for (size_t i = 0; i < current_.variables.size(); ++i) {
+    Held& held = variables_[key(current_.variables[i].empleado, current_.variables[i].variable)];
+    if (held.serial == open_.serial) open_.employees[held.employee].variables[held.index].superseded = true;
+    held = {open_.serial, at, i};
+  }
+  for (Line& line : currentLines_) open_.lines.push_back(std::move(line));
+  currentLines_.clear();
+  openCodes_.insert(current_.code);
+  open_.employees.push_back(std::move(current_));
+  current_ = Employee{};
+}
+
+void PgBatchWriter::drop() {
+  inEmployee_ = false;
+  current_ = Employee{};
+  currentLines_.clear();
+}
+
+const PgBatchWriter::Batch* PgBatchWriter::batchOf(uint64_t serial) const {
+  if (serial == open_.serial) return &open_;
+  for (const Batch& b : inFlight_)
+    if (b.serial == serial) return &b;
+  return nullptr;
+}
+
+std::optional<PgVariable> PgBatchWriter::heldVariable(std::string_view empleado, std::string_view variable) const {
+  const std::string_view e = host::rtrim(empleado), v = host::rtrim(variable);
+  if (inEmployee_)
+    for (const Variable& held : current_.variables)
+      if (held.empleado == e && held.variable == v) return held.value;
+  const auto it = variables_.find(key(e, v));
+  if (it == variables_.end()) return std::nullopt;
+  const Batch* b = batchOf(it->second.serial);
+  if (b == nullptr) return std::nullopt;
+  return b->employees[it->second.employee].variables[it->second.index].value;
+}
+
+std::optional<PgEmployeeRow> PgBatchWriter::heldEmployeeRow(std::string_view empleado) const {
+  const std::string_view e = host::rtrim(empleado);
+  if (inEmployee_ && current_.code == e && current_.row) return current_.row;
+  const auto it = rows_.find(std::string(e));
+  if (it == rows_.end()) return std::nullopt;
+  const Batch* b = batchOf(it->second.serial);
+  if (b == nullptr) return std::nullopt;
+  return b->employees[it->second.employee].row;
+}
+
+void PgBatchWriter::send(bool synchronous) {
+  Batch b = std::move(open_);
+  open_ = Batch{};
+  open_.serial = nextSerial_++;
+  openCodes_.clear();
+  if (b.employees.empty() && b.lines.empty()) return;
+  b.synchronous = synchronous;
+  while (!lost_ && inFlight_.size() >= options_.batchesInFlight) readOldest();
+  if (lost_) {
+    // Nothing goes to a server no longer reached: the batch is untouched.
+    PgBatchProblem p{PgBatchProblem::Kind::Lost,
+                     PgBatchProblem::Fate::Untouched,
+                     {},
+                     texts::pgConnectionLost(lostWhy_) + " " + texts::pgBatchNotCommitted()};
+    for (const Employee& e : b.employees) p.employees.push_back(e.code);
+    problems_.push_back(std::move(p));
+    release(b);
+    return;
+  }
+
+  ArrayText empCodes, empPorc, empProc, owners, emvEmp, emvVar, emvValor, emvCentro, lines, lineEmp;
+  for (const Employee& e : b.employees) {
+    if (e.row) {
+      empCodes.add(e.code);
+      empPorc.add(e.row->PORC_RETENCION);
+      empProc.add(e.row->Procedimto);
+    }
+    for (const Variable& v : e.variables) {
+      if (v.superseded) continue;
+      owners.add(e.code);
+      emvEmp.add(v.empleado);
+      emvVar.add(v.variable);
+      emvValor.add(v.value.VALOR);
+      emvCentro.add(v.value.CENTRO_COSTO);
+    }
+  }
+  for (const Line& l : b.lines) {
+    lines.add(l.text);
+    lineEmp.add(l.employee);
+  }
+  const std::string params[kWriteBatchParams] = {
+      std::move(empCodes).done(), std::move(empPorc).done(), std::move(empProc).done(),  std::move(owners).done(),
+      std::move(emvEmp).done(),   std::move(emvVar).done(),  std::move(emvValor).done(), std::move(emvCentro).done(),
+      std::move(lines).done(),    std::move(lineEmp).done(), std::to_string(run_)};
+  const char* values[kWriteBatchParams];
+  for (int i = 0; i < kWriteBatchParams; ++i) values[i] = params[i].c_str();
+
+  PGconn* c = db_.get();
+  // The transaction id first, flushed at once: should the connection be
+  // lost, the batch is asked about by it.
+  const bool sent =
+      (!synchronous || PQsendQueryParams(c, kSynchronous, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1) &&
+      PQsendQueryParams(c, kTransactionId, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQsendFlushRequest(c) == 1 &&
+      PQsendQueryPrepared(c, kWriteBatch, kWriteBatchParams, values, nullptr, nullptr, 0) == 1 &&
+      PQpipelineSync(c) == 1;
+  inFlight_.push_back(std::move(b));
+  sentAny_ = true;
+  if (!sent) {
+    std::deque<Batch> unresolved;
+    unresolved.swap(inFlight_);
+    connectionLost(errorOf(c), std::move(unresolved));
+  }
+}
+
+void PgBatchWriter::readOldest() {
+  if (inFlight_.empty()) return;
+  Batch b = std::move(inFlight_.front());
+  inFlight_.pop_front();
+  if (readResults(b)) {
+    release(b);
+    return;
+  }
+  std::deque<Batch> unresolved;
+  unresolved.swap(inFlight_);
+  unresolved.push_front(std::move(b));
+  connectionLost(errorOf(db_.get()), std::move(unresolved));
+}
+
+bool PgBatchWriter::readResults(Batch& b) {
+  PGconn* c = db_.get();
+  enum class Part { Synchronous, TransactionId, Writes };
+  std::vector<Part> parts;
+  if (b.synchronous) parts.push_back(Part::Synchronous);
+  parts.push_back(Part::TransactionId);
+  parts.push_back(Part::Writes);
+  size_t next = 0;
+  std::string refused;
+  std::vector<std::string> missing;
+  bool endOfStatement = false;
+  for (;;) {
+    PgResult r(PQgetResult(c));
+    if (PQstatus(c) == CONNECTION_BAD) return false;
+    if (!r) {
+      // The end of one statement's results; two in a row: nothing more
+      // is coming, out of step with what was sent.
+      if (endOfStatement) return false;
+      endOfStatement = true;
+      continue;
+    }
+    endOfStatement = false;
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st == PGRES_PIPELINE_SYNC) break;
+    if (next >= parts.size()) return false;  // out of step with what was sent
+    const Part part = parts[next++];
+    if (st == PGRES_FATAL_ERROR) {
+      if (refused.empty()) refused = errorOf(c, r.get());
+    } else if (st == PGRES_TUPLES_OK && part == Part::TransactionId && PQntuples(r.get()) == 1) {
+      b.xid = PQgetvalue(r.get(), 0, 0);
+    } else if (st == PGRES_TUPLES_OK && part == Part::Writes) {
+      for (int i = 0; i < PQntuples(r.get()); ++i) missing.emplace_back(PQgetvalue(r.get(), i, 0));
+    }
+  }
+  if (!refused.empty()) {
+    PgBatchProblem p{
+        PgBatchProblem::Kind::Refused, PgBatchProblem::Fate::Untouched, {}, texts::pgBatchRefused(refused)};
+    for (const Employee& e : b.employees) p.employees.push_back(e.code);
+    problems_.push_back(std::move(p));
+  } else if (!missing.empty()) {
+    problems_.push_back(
+        {PgBatchProblem::Kind::NotAvailable, PgBatchProblem::Fate::Untouched, missing, texts::pgEmployeeRowMissing()});
+  }
+  return true;
+}
+
+void PgBatchWriter::release(const Batch& b) {
+  for (const Employee& e : b.employees) {
+    if (const auto it = rows_.find(e.code); it != rows_.end() && it->second.serial == b.serial) rows_.erase(it);
+    for (const Variable& v : e.variables)
+      if (const auto it = variables_.find(key(v.empleado, v.variable));
+          it != variables_.end() && it->second.serial == b.serial)
+        variables_.erase(it);
+  }
+}
+
+void PgBatchWriter::connectionLost(const std::string& why, std::deque<Batch> unresolved) {
+  lost_ = true;
+  lostWhy_ = why;
+  // Ask a new connection what became of each batch by its transaction id;
+  // a backend that outlived the connection may still be finishing one.
+  PgConnection asker = openStreamConnection(uri_, "retefuente escritura", "");
+  const bool canAsk = asker && PQstatus(asker.get()) == CONNECTION_OK;
+  for (Batch& b : unresolved) {
+    PgBatchProblem::Fate fate = PgBatchProblem::Fate::InDoubt;
+    if (canAsk && b.xid) {
+      const auto deadline = std::chrono::steady_clock::now() + kInDoubtWait;
+      const char* const value[] = {b.xid->c_str()};
+      for (;;) {
+        PgResult r(
+            PQexecParams(asker.get(), "SELECT pg_xact_status($1::xid8)", 1, nullptr, value, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0)) break;
+        const std::string status = PQgetvalue(r.get(), 0, 0);
+        if (status == "committed") fate = PgBatchProblem::Fate::Posted;
+        if (status == "aborted") fate = PgBatchProblem::Fate::Untouched;
+        if (status != "in progress" || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(kPoll);
+      }
+    }
+    const std::string what = fate == PgBatchProblem::Fate::Posted      ? texts::pgBatchCommitted()
+                             : fate == PgBatchProblem::Fate::Untouched ? texts::pgBatchNotCommitted()
+                                                                       : texts::pgBatchInDoubt();
+    PgBatchProblem p{PgBatchProblem::Kind::Lost, fate, {}, texts::pgConnectionLost(why) + " " + what};
+    for (const Employee& e : b.employees) p.employees.push_back(e.code);
+    problems_.push_back(std::move(p));
+    release(b);
+  }
+}
+
+std::vector<PgBatchProblem> PgBatchWriter::takeProblems() {
+  std::vector<PgBatchProblem> taken;
+  taken.swap(problems_);
+  return taken;
+}
+
+void PgBatchWriter::waitForFlush() {
+  // The log flushed up to where it ends now holds every commit of this
+  // connection: the last synchronous commit did it, or, when that batch
+  // wrote nothing or was refused, the server's log writer does it shortly.
+  PGconn* c = db_.get();
+  auto ask = [&](const char* sql, const char* param) -> std::optional<std::string> {
+    const char* const value[] = {param};
+    if (PQsendQueryParams(c, sql, param ? 1 : 0, nullptr, param ? value : nullptr, nullptr, nullptr, 0) != 1 ||
+        PQpipelineSync(c) != 1)
+      return std::nullopt;
+    std::optional<std::string> answer;
+    for (;;) {
+      PgResult r(PQgetResult(c));
+      if (PQstatus(c) == CONNECTION_BAD) return std::nullopt;
+      if (!r) continue;
+      if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) return answer;
+      if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) answer = PQgetvalue(r.get(), 0, 0);
+    }
+  };
+  const std::optional<std::string> end = ask("SELECT pg_current_wal_insert_lsn()::text", nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + kInDoubtWait;
+  while (end) {
+    const std::optional<std::string> flushed = ask("SELECT pg_current_wal_flush_lsn() >= $1::pg_lsn", end->c_str());
+    if (flushed == "t") return;
+    if (!flushed || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  problems_.push_back(
+      {PgBatchProblem::Kind::Lost, PgBatchProblem::Fate::InDoubt, {}, texts::pgFinalCommitFailed(errorOf(c))});
+}
+
+std::vector<PgBatchProblem> PgBatchWriter::finish() {
+  if (!finished_) {
+    finished_ = true;
+    drop();
+    send(true);
+    while (!inFlight_.empty()) readOldest();
+    if (!lost_ && sentAny_) waitForFlush();
+  }
+  return takeProblems();
+}
+
+}  // namespace platform
