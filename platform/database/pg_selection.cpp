@@ -239,7 +239,7 @@ bool Selection::connect(const std::string& conninfo) {
 ServerSelection Selection::failed(const Answer& a) {
   if (!a.answered) {
     if (deadline_.cancelled) return timedOut(texts::serverDeadlineDriverText());
-    return ended(ServerSelectionEnd::Failed, texts::serverConnectionLost(place_, lastError(c_.get())), "");
+    return ended(ServerSelectionEnd::Failed, texts::selectionConnectionLost(place_, lastError(c_.get())), "");
   }
   const std::string state = field(a.error.get(), PG_DIAG_SQLSTATE);
   const std::string driver = texts::serverDriverText(state) + ": " + field(a.error.get(), PG_DIAG_MESSAGE_PRIMARY);

@@ -97,7 +97,7 @@ std::string serverNoConnection(std::string_view place, std::string_view why) {
   return "no se pudo conectar con " + s(place) + " para seleccionar los empleados: " + s(why);
 }
 
-std::string serverConnectionLost(std::string_view place, std::string_view why) {
+std::string selectionConnectionLost(std::string_view place, std::string_view why) {
   return "se perdió la conexión con " + s(place) + " durante la selección de empleados: " + s(why);
 }
 

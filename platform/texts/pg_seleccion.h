@@ -41,7 +41,7 @@ std::string serverTreeRefused();
 std::string serverPlace(std::string_view host, std::string_view database);
 std::string serverConninfoInvalid();
 std::string serverNoConnection(std::string_view place, std::string_view why);
-std::string serverConnectionLost(std::string_view place, std::string_view why);
+std::string selectionConnectionLost(std::string_view place, std::string_view why);
 std::string serverNoColumn(std::string_view place, std::string_view column);
 std::string serverColumnType(std::string_view place, std::string_view column, std::string_view type);
 // The server's own error: "PostgreSQL SQLSTATE".
