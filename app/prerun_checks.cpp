@@ -7,10 +7,12 @@
 #include "app/database.h"
 #include "app/policy_keys.h"
 #include "app/reference_data.h"
+#include "app/session.h"
 #include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "host/records.h"
 #include "host/utf8_text.h"
+#include "platform/database/database_uri.h"
 #include "platform/database/error.h"
 #include "platform/database/read_only_query.h"
 #include "platform/database/sqlite_session.h"
@@ -449,10 +451,13 @@ void refuseMeaninglessRun(const RunOptions& options, const LawChoice& law) {
   // Opened for writing as the run opens it, though it only reads: a
   // read-only connection would leave the write-ahead log's files beside the
   // database when it refuses.
-  platform::SqliteSession db(openPayrollDatabase(options.database, false));
+  const std::unique_ptr<platform::SqlSession> db = openSession(options.database, "run");
+  RunData data = runDataOf(options, law);
+  // A server is named by its host and database, never by its URI.
+  if (platform::isServerUri(options.database)) data.database = db->name();
   std::string refusal;
   try {
-    refusal = meaninglessRun(db, runDataOf(options, law));
+    refusal = meaninglessRun(*db, data);
   } catch (const platform::Error&) {
     return;  // the run itself meets the failed read, and says so
   }

@@ -78,7 +78,7 @@ platform::RunDescription describe(const RunOptions& o, const platform::PlatformH
 
 // The end of a recorded run: its number, its summary and where its outputs are.
 void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
-  const int64_t number = host.data().runNumber();
+  const int64_t number = host.front().runNumber();
   if (number == 0) return;
   try {
     platform::SqliteSession db(host.data().connection());
@@ -103,13 +103,12 @@ void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
 int runCommand(const std::vector<std::string>& words) {
   const bool terminal = ::isatty(0) != 0 && ::isatty(2) != 0;
   const RunOptions options = parseRunOptions(words, terminal);
-  refuseServer(options.database, "run");
   const Procedure SRFSM = loadAddOn();
   const LawChoice law = lawOfRun(options);
   refuseMeaninglessRun(options, law);
   platform::PlatformHost host(options.database, options.answers, options.concepto);
-  if (options.espera) host.data().setRunLockWait(*options.espera);
-  if (options.limiteFiltro) host.data().setSelectionTimeLimit(*options.limiteFiltro);
+  if (options.espera) host.front().setRunLockWait(*options.espera);
+  if (options.limiteFiltro) host.front().setSelectionTimeLimit(*options.limiteFiltro);
 
   setRunGlobals(options, host::todayDayNumber(), host::timeOfDayNow());
   // A version after 2014 takes the UVT of the year of application; GLO:ANO
@@ -120,9 +119,9 @@ int runCommand(const std::vector<std::string>& words) {
   // unrecorded, for the benchmark that measures what recording costs.
   const char* unrecorded = std::getenv("RETEFUENTE_SIN_REGISTRO");
   if (options.borrador || unrecorded == nullptr || std::string(unrecorded) != "1")
-    host.data().describeRun(describe(options, host));
+    host.front().describeRun(describe(options, host));
   if (options.borrador) host.pageReport().setDraftMark(texts::draftMark(0));
-  host.data().beginRun();
+  host.front().beginRun();
 
   // The procedure catches its own ending; anything else that escapes it is a
   // fault of the add-on, reported here rather than taking the process down.
@@ -140,10 +139,10 @@ int runCommand(const std::vector<std::string>& words) {
   });
   caller.join();
 
-  host.data().finishRecording(host.applicationEnded());
+  host.front().finishRecording(host.applicationEnded());
   std::vector<std::string> problems;
   try {
-    host.data().finishRun();
+    host.front().finishRun();
   } catch (const platform::Error& e) {
     problems.push_back(texts::runWorkNotSaved(e.what()));
   }
@@ -160,7 +159,7 @@ int runCommand(const std::vector<std::string>& words) {
   // whose every database read and write succeeded a success; a failed or
   // undone write, or a failed read, never is.
   if (!escaped.empty() || host.databaseFailed()) {
-    std::cerr << texts::runNotAllStored(options.database) << "\n";
+    std::cerr << texts::runNotAllStored(host.front().name()) << "\n";
     return kProblems;
   }
   return kDone;

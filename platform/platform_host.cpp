@@ -1,6 +1,7 @@
 #include "platform/platform_host.h"
 
 #include <map>
+#include <stdexcept>
 
 #include "host/globals.h"
 #include "host/host_facts.h"
@@ -79,18 +80,25 @@ class WatchedTextFile final : public host::TextFile {
 }  // namespace
 
 PlatformHost::PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode)
-    : data_(databasePath),
+    : front_(openPayrollData(databasePath)),
+      data_(*front_),
       dialogs_(std::move(answers)),
       report_(dialogs_, printer_),
       textFileFailures_(std::make_shared<TextFileFailures>()) {
   if (!data_.selectConcept(conceptCode, CPT)) {
-    if (conceptCode.empty()) throw Error(texts::noConcept(databasePath));
-    throw Error(texts::unknownConcept(conceptCode, databasePath));
+    if (conceptCode.empty()) throw Error(texts::noConcept(data_.name()));
+    throw Error(texts::unknownConcept(conceptCode, data_.name()));
   }
   data_.loadSystemValues(VSY);
 }
 
 PlatformHost::~PlatformHost() = default;
+
+PayrollData& PlatformHost::data() {
+  auto* file = dynamic_cast<PayrollData*>(front_.get());
+  if (file == nullptr) throw std::logic_error("the payroll data is a server's, not a file's");
+  return *file;
+}
 
 std::vector<std::string> PlatformHost::problems() const {
   std::vector<std::string> all = parameterProblems_;

@@ -35,12 +35,16 @@ struct TextFileFailures;
 
 class PlatformHost : public host::Host {
  public:
-  // Opens the database (throws Error) and chooses the concept (throws Error
+  // Opens the database, a file or a server's (throws Error) and chooses the concept (throws Error
   // when the code is unknown or CPT is empty).
   PlatformHost(const std::string& databasePath, Answers answers, const std::string& conceptCode = {});
   ~PlatformHost() override;
 
-  PayrollData& data() { return data_; }
+  // The payroll data, on a file or a server.
+  PayrollFront& front() { return *front_; }
+  // The payroll data of a file (tests reach its connection); throws Error on
+  // a server's.
+  PayrollData& data();
   Dialogs& dialogs() { return dialogs_; }
   PageReport& pageReport() { return report_; }
 
@@ -50,7 +54,7 @@ class PlatformHost : public host::Host {
   // during the run, so that the run did not store everything it should have
   // (PayrollData::problems() names what). The application must not report
   // such a run as a success.
-  bool databaseFailed() const { return data_.failedWrites() > 0 || data_.failedReads() > 0; }
+  bool databaseFailed() const { return front_->failedWrites() > 0 || front_->failedReads() > 0; }
   // What went wrong without stopping the run, for the end of the run: the
   // parameters whose text is not a number of its kind, then bad
   // data and failed database writes (PayrollData::problems()), then the
@@ -99,7 +103,8 @@ class PlatformHost : public host::Host {
   host::Status copyFile(std::string_view from, std::string_view to) override;
 
  private:
-  PayrollData data_;
+  std::unique_ptr<PayrollFront> front_;
+  PayrollFront& data_;
   Dialogs dialogs_;
   SystemPrinter printer_;
   PageReport report_;

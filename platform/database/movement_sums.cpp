@@ -94,17 +94,23 @@ const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {
   return list;
 }
 
+double windowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,
+                 bool cantidad) {
+  double total = 0;
+  for (uint32_t c : members) {
+    auto first = m.movements.begin() + static_cast<std::ptrdiff_t>(m.conceptStart[c]);
+    auto last = m.movements.begin() + static_cast<std::ptrdiff_t>(m.conceptStart[c + 1]);
+    auto from = std::lower_bound(first, last, start, [](const Movement& x, int32_t d) { return x.day < d; });
+    for (auto x = from; x != last && x->day <= end; ++x) total += cantidad ? x->cantidad : x->valor;
+  }
+  return total;
+}
+
 double MovementSums::sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end,
                          bool cantidad) {
   load(empleado);
-  double total = 0;
   if (start > end) return 0;
-  for (uint32_t c : members(grouping)) {
-    auto first = current_.movements.begin() + static_cast<std::ptrdiff_t>(current_.conceptStart[c]);
-    auto last = current_.movements.begin() + static_cast<std::ptrdiff_t>(current_.conceptStart[c + 1]);
-    auto from = std::lower_bound(first, last, start, [](const Movement& m, int32_t d) { return m.day < d; });
-    for (auto m = from; m != last && m->day <= end; ++m) total += cantidad ? m->cantidad : m->valor;
-  }
+  const double total = windowSum(current_, members(grouping), start, end, cantidad);
   if (!std::isfinite(total)) {
     problems_.add(texts::groupingSumTooLarge(host::rtrim(grouping), current_.code));
     return 0;

@@ -26,6 +26,12 @@
 
 namespace platform {
 
+// The sum of the amounts (or, with `cantidad`, the quantities) of the
+// movements of `m`'s concepts `members` (indexes into m.concepts) dated from
+// `start` to `end`, days included; not checked for being finite.
+double windowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,
+                 bool cantidad);
+
 class MovementSums {
  public:
   // Prepares the read on `db` (the database at `path`) and watches its

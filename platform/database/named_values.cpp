@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -37,6 +38,19 @@ double realOf(ProblemLog& problems, const Statement& s, int col, const char* tab
   const Number n = numberOf(s, col, onlyCompared);
   if (n.damage != Damage::None)
     problems.add(damageText(n.damage, texts::valueOf(table, column, host::rtrim(key)), shown(s, col)));
+  return n.value;
+}
+
+double realOf(ProblemLog& problems, std::optional<double> value, const char* table, const char* column,
+              std::string_view key, bool onlyCompared) {
+  if (!value) return 0;
+  const Number n = checkedNumber(*value, onlyCompared);
+  if (n.damage != Damage::None) {
+    char shownValue[32];
+    const auto end = std::to_chars(shownValue, shownValue + sizeof shownValue, *value).ptr;
+    problems.add(damageText(n.damage, texts::valueOf(table, column, host::rtrim(key)),
+                            std::string(shownValue, static_cast<size_t>(end - shownValue))));
+  }
   return n.value;
 }
 

@@ -4,6 +4,8 @@
 // another key; empty: none), so that no stage has to guard against it.
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +17,9 @@ namespace platform {
 // A number of a column (see numberOf; `onlyCompared` for the bounds of a
 // tax-table row).
 double realOf(ProblemLog& problems, const Statement& s, int col, const char* table, const char* column,
+              std::string_view key = {}, bool onlyCompared = false);
+// A number read from a server (`value` empty: NULL), as realOf makes it.
+double realOf(ProblemLog& problems, std::optional<double> value, const char* table, const char* column,
               std::string_view key = {}, bool onlyCompared = false);
 // A date of a column (an ISO date); empty or not a date is day 0.
 int32_t dateOf(ProblemLog& problems, const Statement& s, int col, const char* table, const char* column,

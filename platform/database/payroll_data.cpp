@@ -146,6 +146,7 @@ PayrollData::~PayrollData() {
 }
 
 Connection& PayrollData::connection() { return parts_->db; }
+const std::string& PayrollData::name() const { return parts_->path; }
 
 bool PayrollData::selectConcept(std::string_view code, host::CptRecord& cpt) {
   return parts_->records.selectConcept(code, cpt);

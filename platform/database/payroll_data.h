@@ -49,6 +49,7 @@
 
 #include "host/host.h"
 #include "host/records.h"
+#include "platform/database/payroll_front.h"
 #include "platform/database/run_approval.h"
 #include "platform/database/run_lock.h"
 #include "platform/database/run_recorder.h"
@@ -56,25 +57,27 @@
 
 namespace platform {
 
-class PayrollData {
+class PayrollData final : public PayrollFront {
  public:
   // Opens the payroll database at `path` (which must exist) and checks its
   // layout. Throws Error naming the file and what is wrong (a file with more
   // than one hard link, a full disk, a write-ahead log of another database
   // are said as such).
   explicit PayrollData(const std::string& path);
-  ~PayrollData();
+  ~PayrollData() override;
   PayrollData(const PayrollData&) = delete;
   PayrollData& operator=(const PayrollData&) = delete;
+
+  const std::string& name() const override;
 
   // The run's own connection (tests read and change the database through it).
   Connection& connection();
 
   // Chooses the run's concept: the given code, or the first row of CPT when
   // empty. Fills `cpt`; false when there is no such concept.
-  bool selectConcept(std::string_view code, host::CptRecord& cpt);
+  bool selectConcept(std::string_view code, host::CptRecord& cpt) override;
   // Loads the system values (first row of VSY; zeros when there is none).
-  void loadSystemValues(host::VsyRecord& vsy);
+  void loadSystemValues(host::VsyRecord& vsy) override;
 
   // The run's transaction frame. beginRun takes the run lock first; when
   // another run holds it longer than runLockWait(), it throws Error "another
@@ -83,29 +86,29 @@ class PayrollData {
   // another process holds a write transaction longer than runLockWait(), it
   // throws Error saying so, having written nothing. A frame that is already
   // open is left as it is.
-  void beginRun();
-  void finishRun();
-  void keepCompleteWork();
+  void beginRun() override;
+  void finishRun() override;
+  void keepCompleteWork() override;
   // Commits what is complete now (before the user is asked something on the
   // terminal, so that no lock is held while the user thinks).
-  void commitComplete();
+  void commitComplete() override;
 
   // The record of the run (run_recorder.h): described before beginRun, it
   // starts when the procedure first selects employees. A draft writes
   // neither EMP nor EMV: it records what it would have written.
-  void describeRun(RunDescription description);
-  bool draft() const;
+  void describeRun(RunDescription description) override;
+  bool draft() const override;
   // The run's number once recording started; 0 otherwise.
-  int64_t runNumber() const;
+  int64_t runNumber() const override;
   // What the procedure says became of the employee fetched last; the run's
   // concept `code`, year, tax-table class, policy record and system values
   // are the run's inputs of its fingerprint.
   void employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
-                       std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy);
+                       std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy) override;
   // Completes the run's record (before finishRun): `ended` when the
   // application was ended at a stop message. A failure is among problems()
   // and makes failedWrites() not 0.
-  void finishRecording(bool ended);
+  void finishRecording(bool ended) override;
 
   // Approves a draft, or discards one (run_approval.h), in one transaction
   // that holds the run lock (as a run does: beginRun's waits and refusals).
@@ -115,57 +118,57 @@ class PayrollData {
   // How long the run waits for another run on this database to end, and for
   // another process's write transaction (every wait for one of SQLite's
   // locks): 30 s unless set.
-  std::chrono::milliseconds runLockWait() const;
-  void setRunLockWait(std::chrono::milliseconds wait);
+  std::chrono::milliseconds runLockWait() const override;
+  void setRunLockWait(std::chrono::milliseconds wait) override;
   // The run lock's file (runLockPathOf of the file opened; run_lock.h).
   std::string runLockPath() const;
 
   // How long the employee selection may run before it is stopped: 300 s
   // unless set.
-  std::chrono::milliseconds selectionTimeLimit() const;
-  void setSelectionTimeLimit(std::chrono::milliseconds limit);
+  std::chrono::milliseconds selectionTimeLimit() const override;
+  void setSelectionTimeLimit(std::chrono::milliseconds limit) override;
 
   // Host data library.
-  host::Status selectEmployees(std::string_view sql);
-  bool nextEmployee(host::EmpRecord& emp);
+  host::Status selectEmployees(std::string_view sql) override;
+  bool nextEmployee(host::EmpRecord& emp) override;
   // The place in the selection of the employee fetched last (the employees
   // before it) and the selection's size; 0 of 0 before a selection.
-  size_t employeesBefore() const;
-  size_t employeesSelected() const;
+  size_t employeesBefore() const override;
+  size_t employeesSelected() const override;
   // Writes the percentage and the procedure code into the row fetched last.
   // A percentage that is not finite or has 15 digits or more before the
   // point is not written (it could not be read back): a failed update.
-  host::Status updateEmployee(const host::EmpRecord& emp);
-  host::Status selectPolicy(std::string_view sql);
-  bool nextPolicy(host::PrfRecord& prf);
-  host::Status getEmployeeVariable(host::EmvRecord& emv);
-  host::Status addEmployeeVariable(const host::EmvRecord& emv);
-  host::Status putEmployeeVariable(const host::EmvRecord& emv);
-  host::Status getPayrollType(host::TnmRecord& tnm);
-  host::Status addTraceLine(std::string_view text);
+  host::Status updateEmployee(const host::EmpRecord& emp) override;
+  host::Status selectPolicy(std::string_view sql) override;
+  bool nextPolicy(host::PrfRecord& prf) override;
+  host::Status getEmployeeVariable(host::EmvRecord& emv) override;
+  host::Status addEmployeeVariable(const host::EmvRecord& emv) override;
+  host::Status putEmployeeVariable(const host::EmvRecord& emv) override;
+  host::Status getPayrollType(host::TnmRecord& tnm) override;
+  host::Status addTraceLine(std::string_view text) override;
 
   // Payroll function library. `current` is the employee record of the
   // calling thread (O_REVAPE and LEERVRBTRB work on the current employee).
-  std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code);
-  double O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end);
-  double O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start, int32_t end);
-  double LEERESSO_P(std::string_view name, std::string_view year);
-  double LEERVRBTRB(const host::EmpRecord& current, uint8_t number);
-  uint8_t O_TABIMP(std::string_view clase, double base, host::TimRecord& tim);
+  std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code) override;
+  double O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) override;
+  double O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start, int32_t end) override;
+  double LEERESSO_P(std::string_view name, std::string_view year) override;
+  double LEERVRBTRB(const host::EmpRecord& current, uint8_t number) override;
+  uint8_t O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) override;
   // Whether the tax table of the class has a row (read as O_TABIMP reads it).
   bool hasTaxTable(std::string_view clase);
 
   // What the application reports at the end of a run.
-  int64_t failedEmployeeUpdates() const;
+  int64_t failedEmployeeUpdates() const override;
   // Any write the host reported as failed, and any work the database undid
   // (a commit that failed, a transaction that SQLite rolled back): when it is
   // not 0, the run did not store everything it wrote.
-  int64_t failedWrites() const;
+  int64_t failedWrites() const override;
   // Reads that failed (an I/O error; a full disk met while SQLite made room
   // in its cache). What depended on them is not stored: the employee being
   // calculated is left untouched, and after a failed read of the run's
   // settings no further employee is stored; each is named in problems().
-  int64_t failedReads() const;
+  int64_t failedReads() const override;
   // Bad data met while reading (a value out of range, a date that is not a
   // date, a number that is not finite, a code too long, a row without a
   // code), each naming its table, column and employee, at most a few dozen
@@ -173,7 +176,7 @@ class PayrollData {
   // per kind of failed write (employee updates, employee variables, trace
   // lines, the frame's commits) with its count and first error, and the
   // employees whose complete work the database undid.
-  std::vector<std::string> problems() const;
+  std::vector<std::string> problems() const override;
 
   // Forgets everything read once and kept in memory (parameters, groupings,
   // tax tables, the current employee's movements), for a database changed
@@ -189,7 +192,7 @@ class PayrollData {
   // otherwise written 32 at a time, and when the employee's work is kept);
   // the first failure, if any (each failed line is counted). At the end of
   // an employee, and for a reader of RRU on this connection.
-  host::Status writePendingTraceLines();
+  host::Status writePendingTraceLines() override;
   // Employees whose movements came from the read-ahead so far.
   int64_t employeesReadAhead() const;
 

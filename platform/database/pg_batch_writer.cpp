@@ -90,7 +90,7 @@ PgBatchWriter::PgBatchWriter(const std::string& uri, int64_t run, PgBatchOptions
   if (!db_) throw std::bad_alloc();
   server_ = serverName(db_.get());
   if (PQstatus(db_.get()) != CONNECTION_OK) throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get())));
-  PgResult r(PQprepare(db_.get(), kWriteBatch, kWriteBatchSql, kWriteBatchParams, nullptr));
+  PgStreamResult r(PQprepare(db_.get(), kWriteBatch, kWriteBatchSql, kWriteBatchParams, nullptr));
   if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
     throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get(), r.get())));
   if (PQenterPipelineMode(db_.get()) != 1) throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get())));
@@ -231,6 +231,8 @@ void PgBatchWriter::send(bool synchronous) {
       std::move(lines).done(),    std::move(lineEmp).done(), std::to_string(run_)};
   const char* values[kWriteBatchParams];
   for (int i = 0; i < kWriteBatchParams; ++i) values[i] = params[i].c_str();
+  // An unrecorded run's lines belong to no run, as on a file.
+  if (run_ == 0) values[kWriteBatchParams - 1] = nullptr;
 
   PGconn* c = db_.get();
   // The transaction id first, flushed at once: should the connection be
@@ -276,7 +278,7 @@ bool PgBatchWriter::readResults(Batch& b) {
   std::vector<std::string> missing;
   bool endOfStatement = false;
   for (;;) {
-    PgResult r(PQgetResult(c));
+    PgStreamResult r(PQgetResult(c));
     if (PQstatus(c) == CONNECTION_BAD) return false;
     if (!r) {
       // The end of one statement's results; two in a row: nothing more
@@ -325,7 +327,7 @@ void PgBatchWriter::connectionLost(const std::string& why, std::deque<Batch> unr
   lostWhy_ = why;
   // Ask a new connection what became of each batch by its transaction id;
   // a backend that outlived the connection may still be finishing one.
-  PgConnection asker = openStreamConnection(uri_, "retefuente escritura", "");
+  PgStreamConnection asker = openStreamConnection(uri_, "retefuente escritura", "");
   const bool canAsk = asker && PQstatus(asker.get()) == CONNECTION_OK;
   for (Batch& b : unresolved) {
     PgBatchProblem::Fate fate = PgBatchProblem::Fate::InDoubt;
@@ -333,7 +335,7 @@ void PgBatchWriter::connectionLost(const std::string& why, std::deque<Batch> unr
       const auto deadline = std::chrono::steady_clock::now() + kInDoubtWait;
       const char* const value[] = {b.xid->c_str()};
       for (;;) {
-        PgResult r(
+        PgStreamResult r(
             PQexecParams(asker.get(), "SELECT pg_xact_status($1::xid8)", 1, nullptr, value, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0)) break;
         const std::string status = PQgetvalue(r.get(), 0, 0);
@@ -371,7 +373,7 @@ void PgBatchWriter::waitForFlush() {
       return std::nullopt;
     std::optional<std::string> answer;
     for (;;) {
-      PgResult r(PQgetResult(c));
+      PgStreamResult r(PQgetResult(c));
       if (PQstatus(c) == CONNECTION_BAD) return std::nullopt;
       if (!r) continue;
       if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) return answer;

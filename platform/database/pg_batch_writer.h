@@ -154,7 +154,7 @@ class PgBatchWriter {
   std::string uri_;
   int64_t run_;
   PgBatchOptions options_;
-  PgConnection db_;
+  PgStreamConnection db_;
   std::string server_;
   Batch open_;  // the batch not yet sent
   std::unordered_set<std::string> openCodes_;

@@ -11,14 +11,15 @@ std::string withoutLineEnd(const char* text) {
 
 }  // namespace
 
-PgConnection openStreamConnection(const std::string& uri, std::string_view applicationName, std::string_view settings) {
+PgStreamConnection openStreamConnection(const std::string& uri, std::string_view applicationName,
+                                        std::string_view settings) {
   const std::string options = "-c DateStyle=ISO -c extra_float_digits=3 " + std::string(settings);
   const std::string name(applicationName);
   // Later keywords win over what the URI says; expand_dbname takes the
   // URI's own keywords first.
   const char* const keywords[] = {"dbname", "options", "client_encoding", "application_name", nullptr};
   const char* const values[] = {uri.c_str(), options.c_str(), "UTF8", name.c_str(), nullptr};
-  return PgConnection(PQconnectdbParams(keywords, values, 1));
+  return PgStreamConnection(PQconnectdbParams(keywords, values, 1));
 }
 
 std::string serverName(PGconn* c) {

@@ -19,13 +19,14 @@ struct PgFinish {
 struct PgClear {
   void operator()(PGresult* r) const { PQclear(r); }
 };
-using PgConnection = std::unique_ptr<PGconn, PgFinish>;
-using PgResult = std::unique_ptr<PGresult, PgClear>;
+using PgStreamConnection = std::unique_ptr<PGconn, PgFinish>;
+using PgStreamResult = std::unique_ptr<PGresult, PgClear>;
 
 // A connection to `uri` whose sessions also take `settings` ("-c name=value"
 // items); its status tells whether it opened (a failed one keeps the
 // server's text, errorOf). nullptr only when libpq had no memory.
-PgConnection openStreamConnection(const std::string& uri, std::string_view applicationName, std::string_view settings);
+PgStreamConnection openStreamConnection(const std::string& uri, std::string_view applicationName,
+                                        std::string_view settings);
 
 // "host, database" of the connection, as messages name the server (never
 // the URI, which may hold a password).

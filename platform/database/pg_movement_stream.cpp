@@ -98,8 +98,8 @@ void finishEmployee(EmployeeMovements& m) {
   digestMovements(m);
 }
 
-PgResult exec(PGconn* c, const char* sql, ExecStatusType expected) {
-  PgResult r(PQexec(c, sql));
+PgStreamResult exec(PGconn* c, const char* sql, ExecStatusType expected) {
+  PgStreamResult r(PQexec(c, sql));
   if (PQresultStatus(r.get()) != expected) throw ReadFailed{errorOf(c, r.get())};
   return r;
 }
@@ -114,7 +114,7 @@ bool inCodeOrder(const std::vector<std::string>& codes) {
 
 struct PgMovementStream::Lane {
   size_t index = 0;
-  PgConnection db;
+  PgStreamConnection db;
   std::deque<EmployeeMovements> ready;
   std::vector<EmployeeMovements> spare;
   bool finished = false;
@@ -145,7 +145,7 @@ std::unique_ptr<PgMovementStream> PgMovementStream::start(const std::string& uri
     if (PQstatus(lane->db.get()) != CONNECTION_OK)
       throw Error(texts::pgMovementsNotRead(serverName(lane->db.get()), errorOf(lane->db.get())));
     if (stream->way_ == PgStreamOptions::Way::PerEmployee) {
-      PgResult r(PQprepare(lane->db.get(), kOneEmployee, kSelectOne, 1, nullptr));
+      PgStreamResult r(PQprepare(lane->db.get(), kOneEmployee, kSelectOne, 1, nullptr));
       if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         throw Error(texts::pgMovementsNotRead(serverName(lane->db.get()), errorOf(lane->db.get(), r.get())));
     }
@@ -227,7 +227,7 @@ void PgMovementStream::readRange(Lane& lane, size_t first, size_t end) {
   const std::string low(host::rtrim(codes_[first])), high(host::rtrim(codes_[end - 1]));
   const char* const bounds[] = {low.c_str(), high.c_str()};
   {
-    PgResult r(PQexecParams(c, kSetBounds, 2, nullptr, bounds, nullptr, nullptr, 0));
+    PgStreamResult r(PQexecParams(c, kSetBounds, 2, nullptr, bounds, nullptr, nullptr, 0));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw ReadFailed{errorOf(c, r.get())};
   }
   exec(c, kCopyRange, PGRES_COPY_OUT);
@@ -267,9 +267,9 @@ void PgMovementStream::readRange(Lane& lane, size_t first, size_t end) {
     parser.feed(std::string_view(buffer, static_cast<size_t>(length)), onRow);
   }
   if (length == -2) throw ReadFailed{errorOf(c)};
-  PgResult done(PQgetResult(c));
+  PgStreamResult done(PQgetResult(c));
   if (PQresultStatus(done.get()) != PGRES_COMMAND_OK) throw ReadFailed{errorOf(c, done.get())};
-  while (PgResult more{PQgetResult(c)}) {
+  while (PgStreamResult more{PQgetResult(c)}) {
   }
   parser.finish();
   if (current) deliver(std::move(*current));
@@ -286,7 +286,7 @@ void PgMovementStream::readEach(Lane& lane, size_t first, size_t end) {
   }
   if (PQpipelineSync(c) != 1) throw ReadFailed{errorOf(c)};
   for (size_t p = first; p < end; ++p) {
-    PgResult r(PQgetResult(c));
+    PgStreamResult r(PQgetResult(c));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw ReadFailed{errorOf(c, r.get())};
     if (PQnfields(r.get()) != kOneFields) throw ReadFailed{texts::pgCopyFieldCount(PQnfields(r.get()), kOneFields)};
     EmployeeMovements m = fresh(lane, p);
@@ -299,11 +299,11 @@ void PgMovementStream::readEach(Lane& lane, size_t first, size_t end) {
       addRow(m, f);
     }
     r.reset();
-    if (PgResult end_of_query{PQgetResult(c)}) throw ReadFailed{errorOf(c, end_of_query.get())};
+    if (PgStreamResult end_of_query{PQgetResult(c)}) throw ReadFailed{errorOf(c, end_of_query.get())};
     finishEmployee(m);
     if (!handOver(lane, std::move(m))) throw Stopped{};
   }
-  PgResult sync(PQgetResult(c));
+  PgStreamResult sync(PQgetResult(c));
   if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) throw ReadFailed{errorOf(c, sync.get())};
   if (PQexitPipelineMode(c) != 1) throw ReadFailed{errorOf(c)};
 }

@@ -46,4 +46,26 @@ void lockRunForTransaction(PgSession& db, std::chrono::milliseconds wait) {
   if (!taken) throw Error(texts::serverRunLocked(db.name(), holder(c), wait));
 }
 
+void lockRunForSession(PgSession& db, std::chrono::milliseconds wait) {
+  PgConnection& c = db.connection();
+  bool taken = false;
+  if (wait.count() <= 0) {
+    taken = c.exec(std::string("SELECT pg_try_advisory_lock(") + kKey + ")").value(0, 0) == "t";
+  } else {
+    c.exec("SET lock_timeout = " + std::to_string(wait.count()));
+    try {
+      c.exec(std::string("SELECT pg_advisory_lock(") + kKey + ")");
+      taken = true;
+    } catch (const ServerError& e) {
+      if (e.sqlState != kLockTimeout) throw;
+    }
+    c.exec("RESET lock_timeout");
+  }
+  if (!taken) throw Error(texts::serverRunLocked(db.name(), holder(c), wait));
+}
+
+void unlockRunForSession(PgSession& db) {
+  db.connection().exec(std::string("SELECT pg_advisory_unlock(") + kKey + ")");
+}
+
 }  // namespace platform

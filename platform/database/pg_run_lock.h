@@ -19,4 +19,10 @@ namespace platform {
 // ends first. REQUIRES: inside a transaction.
 void lockRunForTransaction(PgSession& db, std::chrono::milliseconds wait);
 
+// Takes the run lock for the session of `db` (a run's), waiting up to
+// `wait`; it is held until unlockRunForSession or the session ends. Throws
+// Error as lockRunForTransaction does. Not inside a transaction.
+void lockRunForSession(PgSession& db, std::chrono::milliseconds wait);
+void unlockRunForSession(PgSession& db);
+
 }  // namespace platform

@@ -18,102 +18,14 @@
 #include <vector>
 
 #include "platform/database/database_uri.h"
+#include "tests/app/backend_rows.h"
 #include "tests/app/command.h"
 #include "tests/support/pg_server.h"
 
 namespace {
 
 using apptest::Folder;
-using Table = std::vector<std::string>;  // one text per row: its values, each in one form on both backends
-
-const std::vector<std::string> kTables = {"EMP",        "PRF",  "VSY", "TNM",          "CPT",
-                                          "PARAMETROS", "ESSO", "TIM", "AGRUPACIONES", "MOVIMIENTOS",
-                                          "VARIABLES",  "EMV",  "RRU", "CORRIDAS",     "RESULTADOS"};
-// The tables whose rows the program reads in the order they were written.
-const std::vector<std::string> kWrittenOrder = {"EMP", "PRF", "VSY", "CPT", "PARAMETROS", "TIM", "MOVIMIENTOS"};
-
-bool writtenOrder(const std::string& t) {
-  return std::find(kWrittenOrder.begin(), kWrittenOrder.end(), t) != kWrittenOrder.end();
-}
-
-std::string number(double v) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%.17g", v);
-  return b;
-}
-
-// The rows of `table` of a file, in written order: NULL, numbers as %.17g,
-// texts quoted (their blanks kept).
-Table fileRows(const std::string& path, const std::string& table) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1, &s, nullptr), SQLITE_OK)
-      << sqlite3_errmsg(db);
-  Table rows;
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    std::string row;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
-      switch (sqlite3_column_type(s, c)) {
-        case SQLITE_NULL:
-          row += "NULL|";
-          break;
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-          row += number(sqlite3_column_double(s, c)) + "|";
-          break;
-        default:
-          row += "'" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "'|";
-      }
-    }
-    rows.push_back(row);
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return rows;
-}
-
-// The same of a server's table (its FILA left out: the written order).
-Table serverRows(const std::string& uri, const std::string& table) {
-  PGconn* c = PQconnectdb(uri.c_str());
-  EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-  std::string sql = "SELECT * FROM " + table + (writtenOrder(table) ? " ORDER BY fila" : "");
-  if (table == "RRU" || table == "RESULTADOS") sql += " ORDER BY id";
-  if (table == "CORRIDAS") sql += " ORDER BY numero";
-  PGresult* r = PQexec(c, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
-  Table rows;
-  for (int i = 0; i < PQntuples(r); ++i) {
-    std::string row;
-    for (int j = 0; j < PQnfields(r); ++j) {
-      if (std::string(PQfname(r, j)) == "fila") continue;
-      const Oid type = PQftype(r, j);
-      if (PQgetisnull(r, i, j))
-        row += "NULL|";
-      else if (type == 701 || type == 20)  // float8, int8
-        row += number(std::strtod(PQgetvalue(r, i, j), nullptr)) + "|";
-      else
-        row += "'" + std::string(PQgetvalue(r, i, j)) + "'|";
-    }
-    rows.push_back(row);
-  }
-  PQclear(r);
-  PQfinish(c);
-  return rows;
-}
-
-// Rows in no order of their own are compared as sets.
-Table sortedUnlessOrdered(Table rows, const std::string& table) {
-  if (!writtenOrder(table)) std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-const char* const kTemplateFiles[] = {"TNM", "CPT", "AGRUPACIONES", "PARAMETROS", "PRF",
-                                      "VSY", "EMP", "VARIABLES",    "MOVIMIENTOS"};
-
-std::string templateFile(const std::string& table) {
-  return std::string(RETEFUENTE_SOURCE_DIR) + "/data/plantilla/" + table + ".csv";
-}
+using namespace backendrows;
 
 TEST(Server, SchemaHasTheContractsColumnsTypesAndKeys) {
   SKIP_WITHOUT_SERVER();
@@ -589,7 +501,7 @@ TEST_F(ServerRecord, AnApprovalWaitsForTheRunLockThenNamesWhoHoldsIt) {
   EXPECT_EQ(server_->value("SELECT estado FROM corridas WHERE numero = 2"), "aprobada");
 }
 
-TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
+TEST(Server, ARunOfACompanyWithNothingToComputeRefusesWritingNothing) {
   SKIP_WITHOUT_SERVER();
   const fixture::ScratchServerDatabase server;
   Folder f;
@@ -601,7 +513,8 @@ TEST(Server, CommandsNotYetBuiltForAServerRefuseWritingNothing) {
   for (const auto& c : commands) {
     const auto r = f.run(c);
     EXPECT_EQ(r.status, 2) << c[0];
-    EXPECT_NE(r.err.find("retefuente " + c[0] + ": esta orden todavía no trabaja con una base de datos en un servidor"),
+    EXPECT_NE(r.err.find("retefuente run: " + platform::databaseDisplayName(server.uri()) +
+                         ": la tabla CPT no tiene ningún concepto"),
               std::string::npos)
         << r.err;
   }

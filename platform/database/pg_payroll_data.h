@@ -1,0 +1,155 @@
+// The payroll data front (payroll_front.h) over a company on a PostgreSQL
+// server: what PayrollData does on a file, with the server's means.
+//
+// - The run's connection (application_name "retefuente run: USER@HOST pid
+//   N") holds the run lock as a session advisory lock (pg_run_lock.h)
+//   from beginRun to finishRun: a second run waits up to runLockWait(),
+//   then is refused naming the session that holds it.
+// - The employees are selected on a connection of their own
+//   (pg_selection.h); their whole EMP rows come with the selection.
+// - Their movements are read ahead on connections of their own
+//   (pg_movement_stream.h) and summed in memory as on a file.
+// - Every write of an employee (EMP, EMV, trace lines) is held while the
+//   employee is worked and sent with others in batches, each batch whole or
+//   absent (pg_batch_writer.h); a read of an employee variable written by
+//   the run is answered from what is held. A draft writes neither EMP nor
+//   EMV.
+// - The concept's parameters, the groupings, the tax tables and the yearly
+//   values are read once; the work variables, employee variables and
+//   payroll types with a statement prepared once, per employee.
+//
+// Not yet: the run record (CORRIDAS, RESULTADOS) is not written on a
+// server: runNumber() stays 0 and employeeOutcome() records nothing.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/database/movement_reader.h"
+#include "platform/database/payroll_front.h"
+#include "platform/database/pg_selection_rows.h"
+#include "platform/database/problem_log.h"
+
+namespace platform {
+
+class PgSession;
+class PgBatchWriter;
+class PgMovementStream;
+class SqlQuery;
+
+class ServerPayrollData final : public PayrollFront {
+ public:
+  // Connects to the server `uri` names and checks the company's layout.
+  // Throws Error naming the server by host and database.
+  explicit ServerPayrollData(const std::string& uri);
+  ~ServerPayrollData() override;
+  ServerPayrollData(const ServerPayrollData&) = delete;
+  ServerPayrollData& operator=(const ServerPayrollData&) = delete;
+
+  const std::string& name() const override;
+
+  bool selectConcept(std::string_view code, host::CptRecord& cpt) override;
+  void loadSystemValues(host::VsyRecord& vsy) override;
+
+  void beginRun() override;
+  void finishRun() override;
+  void keepCompleteWork() override;
+  void commitComplete() override {}
+  std::chrono::milliseconds runLockWait() const override { return lockWait_; }
+  void setRunLockWait(std::chrono::milliseconds wait) override { lockWait_ = wait; }
+  std::chrono::milliseconds selectionTimeLimit() const override { return selectionLimit_; }
+  void setSelectionTimeLimit(std::chrono::milliseconds limit) override { selectionLimit_ = limit; }
+
+  void describeRun(RunDescription description) override { description_ = std::move(description); }
+  bool draft() const override { return description_ && description_->draft; }
+  int64_t runNumber() const override { return 0; }
+  void employeeOutcome(const host::EmployeeOutcome&, std::string_view, std::string_view, std::string_view,
+                       const host::PrfRecord&, const host::VsyRecord&) override {}
+  void finishRecording(bool) override {}
+
+  host::Status selectEmployees(std::string_view sql) override;
+  bool nextEmployee(host::EmpRecord& emp) override;
+  size_t employeesBefore() const override { return position_; }
+  size_t employeesSelected() const override { return rows_.size(); }
+  host::Status updateEmployee(const host::EmpRecord& emp) override;
+  host::Status selectPolicy(std::string_view sql) override;
+  bool nextPolicy(host::PrfRecord& prf) override;
+  host::Status getEmployeeVariable(host::EmvRecord& emv) override;
+  host::Status addEmployeeVariable(const host::EmvRecord& emv) override;
+  host::Status putEmployeeVariable(const host::EmvRecord& emv) override;
+  host::Status getPayrollType(host::TnmRecord& tnm) override;
+  host::Status addTraceLine(std::string_view text) override;
+  host::Status writePendingTraceLines() override { return {}; }
+
+  std::string VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code) override;
+  double O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) override;
+  double O_REVAPE(const host::EmpRecord& current, std::string_view grouping, int32_t start, int32_t end) override;
+  double LEERESSO_P(std::string_view name, std::string_view year) override;
+  double LEERVRBTRB(const host::EmpRecord& current, uint8_t number) override;
+  uint8_t O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) override;
+
+  int64_t failedEmployeeUpdates() const override { return failedUpdates_; }
+  int64_t failedWrites() const override { return failedWrites_; }
+  int64_t failedReads() const override { return failedReads_; }
+  std::vector<std::string> problems() const override;
+
+ private:
+  struct TaxRow {
+    std::string clase;
+    bool desdeNull = false;
+    double desde = 0;
+    bool hastaNull = false;
+    double hasta = 0;
+    double var1 = 0, var2 = 0, var3 = 0;
+  };
+  using Parameters = std::unordered_map<std::string, std::optional<std::string>>;
+
+  // The employee fetched last is done: its held writes are kept, or
+  // dropped when a read it depended on failed.
+  void closeEmployee();
+  void readFailed(const std::string& what, const std::string& why);
+  void takeBatchProblems(std::vector<struct PgBatchProblem> problems);
+  const Parameters& parametersOf(std::string_view code);
+  const std::unordered_set<std::string>* conceptsOf(const std::string& grouping);
+  const std::vector<TaxRow>& taxTable(std::string_view clase);
+  double sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end, bool cantidad);
+  void loadMovements(std::string_view empleado);
+  host::Status notAvailable(const host::EmpRecord& emp, const std::string& why);
+
+  std::string uri_;
+  std::unique_ptr<PgSession> db_;
+  std::unique_ptr<SqlQuery> emvGet_, tnmGet_, variableGet_, essoGet_, paramsGet_, timGet_;
+  ProblemLog problems_;
+  std::vector<std::string> failures_;  // failed reads and writes, in order
+  int64_t failedUpdates_ = 0, failedWrites_ = 0, failedReads_ = 0;
+  std::chrono::milliseconds lockWait_{30'000};
+  std::chrono::milliseconds selectionLimit_{300'000};
+  std::optional<RunDescription> description_;
+  bool locked_ = false;
+  std::unique_ptr<PgBatchWriter> writer_;
+
+  ServerRows rows_;
+  size_t next_ = 0, position_ = 0;
+  bool inEmployee_ = false;
+  bool employeeReadFailed_ = false;
+  std::string code_;  // the current employee's, without trailing blanks
+
+  std::unique_ptr<PgMovementStream> stream_;
+  bool movementsLoaded_ = false;
+  EmployeeMovements movements_;
+  std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping_;
+
+  std::unordered_map<std::string, Parameters> parameters_;
+  bool groupingsLoaded_ = false;
+  std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
+  std::unordered_map<std::string, std::vector<TaxRow>> taxTables_;
+  std::unordered_map<std::string, double> yearlyValues_;
+  std::vector<host::PrfRecord> policyRows_;
+  size_t nextPolicyRow_ = 0;
+};
+
+}  // namespace platform
