@@ -169,7 +169,7 @@ void ServerPayrollData::closeEmployee() {
   takeBatchProblems(writer_->takeProblems());
 }
 
-void ServerPayrollData::takeBatchProblems(std::vector<PgBatchProblem> batchProblems) {
+void ServerPayrollData::takeBatchProblems(const std::vector<PgBatchProblem>& batchProblems) {
   for (const PgBatchProblem& p : batchProblems) {
     if (p.fate != PgBatchProblem::Fate::Posted) {
       const int64_t employees = std::max<int64_t>(1, static_cast<int64_t>(p.employees.size()));

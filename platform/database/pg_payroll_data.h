@@ -112,7 +112,7 @@ class ServerPayrollData final : public PayrollFront {
   // dropped when a read it depended on failed.
   void closeEmployee();
   void readFailed(const std::string& what, const std::string& why);
-  void takeBatchProblems(std::vector<struct PgBatchProblem> problems);
+  void takeBatchProblems(const std::vector<struct PgBatchProblem>& problems);
   const Parameters& parametersOf(std::string_view code);
   const std::unordered_set<std::string>* conceptsOf(const std::string& grouping);
   const std::vector<TaxRow>& taxTable(std::string_view clase);
