@@ -7,6 +7,7 @@
 
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
+#include "platform/database/pg_array_text.h"
 #include "platform/texts/pg_flujos.h"
 
 namespace platform {
@@ -42,33 +43,6 @@ constexpr const char* kTransactionId = "SELECT pg_current_xact_id()::text";
 // How long a batch whose backend outlived the connection is waited for.
 constexpr std::chrono::seconds kInDoubtWait{15};
 constexpr std::chrono::milliseconds kPoll{50};
-
-// A PostgreSQL array literal of texts: each element quoted, its quotes and
-// backslashes escaped (the only characters special inside quotes).
-class ArrayText {
- public:
-  ArrayText() : text_("{") {}
-  void add(std::string_view element) {
-    if (text_.size() > 1) text_ += ',';
-    text_ += '"';
-    for (const char c : element) {
-      if (c == '"' || c == '\\') text_ += '\\';
-      text_ += c;
-    }
-    text_ += '"';
-  }
-  void add(double v) {
-    if (std::isnan(v)) return add(std::string_view("NaN"));
-    if (std::isinf(v)) return add(std::string_view(v > 0 ? "Infinity" : "-Infinity"));
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back the same
-    add(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
-  }
-  std::string done() && { return std::move(text_) + "}"; }
-
- private:
-  std::string text_;
-};
 
 std::string key(std::string_view empleado, std::string_view variable) {
   std::string k(host::rtrim(empleado));

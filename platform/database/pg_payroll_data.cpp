@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/database/error.h"
 #include "platform/database/movement_sums.h"
 #include "platform/database/named_values.h"
+#include "platform/database/pg_array_text.h"
 #include "platform/database/pg_batch_writer.h"
 #include "platform/database/pg_movement_stream.h"
 #include "platform/database/pg_run_lock.h"
@@ -30,6 +32,8 @@ constexpr int32_t kRecordNotFound = 35;
 constexpr int32_t kRecordNotAvailable = 33;
 // A read or write the server refused.
 constexpr int32_t kServerFailed = 1;
+// The employees whose variables are read in one statement.
+constexpr size_t kPieceEmployees = 256;
 // PostgreSQL keeps at most this many bytes of an application_name.
 constexpr size_t kApplicationNameBytes = 63;
 
@@ -50,6 +54,13 @@ host::Status failed(const char* file, const std::string& why) {
 }
 
 // How other sessions see the run: who runs it, where, and its process.
+std::string variableKey(std::string_view code, std::string_view variable) {
+  std::string k(host::rtrim(code));
+  k += '\0';
+  k += host::rtrim(variable);
+  return k;
+}
+
 std::string runApplicationName() {
   const char* user = std::getenv("USER");
   char host[256] = {};
@@ -85,6 +96,10 @@ ServerPayrollData::ServerPayrollData(const std::string& uri)
   tnmGet_ = db_->prepare("SELECT TIPO_NOM, NOMBRE FROM TNM WHERE TIPO_NOM = ?1");
   variableGet_ = db_->prepare("SELECT VALOR FROM VARIABLES WHERE EMPLEADO = ?1 AND NUMERO = ?2");
   essoGet_ = db_->prepare("SELECT VALOR FROM ESSO WHERE NOMBRE = ?1 AND ANO = ?2");
+  pieceVariables_ =
+      db_->prepare("SELECT EMPLEADO, NUMERO, VALOR FROM VARIABLES WHERE EMPLEADO = ANY (CAST(?1 AS bpchar[]))");
+  pieceEmv_ = db_->prepare(
+      "SELECT EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO FROM EMV WHERE EMPLEADO = ANY (CAST(?1 AS bpchar[]))");
   paramsGet_ = db_->prepare("SELECT CLAVE, VALOR FROM PARAMETROS WHERE CONCEPTO = ?1");
   // SQLite sorts NULL first.
   timGet_ = db_->prepare(
@@ -194,6 +209,7 @@ host::Status ServerPayrollData::selectEmployees(std::string_view sql) {
   movementsLoaded_ = false;
   rows_ = ServerRows();
   next_ = position_ = 0;
+  piece_ = Piece();
   ServerSelection selection = selectWithQueryOnServer(uri_, sql, selectionLimit_, problems_);
   if (selection.end != ServerSelectionEnd::Selected) return selection.status;
   rows_ = std::move(selection.employees);
@@ -218,6 +234,7 @@ bool ServerPayrollData::nextEmployee(host::EmpRecord& emp) {
     if (rows_.skip(position_)) continue;
     rows_.read(position_, emp);
     code_.assign(rows_.code(position_));
+    if (position_ < piece_.first || position_ >= piece_.end) readPiece();
     inEmployee_ = true;
     employeeReadFailed_ = false;
     movementsLoaded_ = false;
@@ -225,6 +242,33 @@ bool ServerPayrollData::nextEmployee(host::EmpRecord& emp) {
     return true;
   }
   return false;
+}
+
+void ServerPayrollData::readPiece() {
+  piece_ = Piece();
+  piece_.first = position_;
+  piece_.end = std::min(rows_.size(), position_ + kPieceEmployees);
+  ArrayText codes;
+  std::unordered_set<std::string> read;
+  for (size_t i = piece_.first; i < piece_.end; ++i)
+    if (!rows_.skip(i) && read.emplace(rows_.code(i)).second) codes.add(rows_.code(i));
+  const std::string bound = std::move(codes).done();
+  try {
+    pieceVariables_->reset().bind(1, std::string_view(bound));
+    while (pieceVariables_->next())
+      piece_.workVariables.emplace(variableKey(pieceVariables_->text(0), std::to_string(pieceVariables_->integer(1))),
+                                   realColumn(*pieceVariables_, 2));
+    pieceEmv_->reset().bind(1, std::string_view(bound));
+    while (pieceEmv_->next())
+      piece_.employeeVariables.emplace(variableKey(pieceEmv_->text(0), pieceEmv_->text(1)),
+                                       EmvRow{std::string(pieceEmv_->text(0)), std::string(pieceEmv_->text(1)),
+                                              std::string(pieceEmv_->text(2)), std::string(pieceEmv_->text(3))});
+    piece_.codes = std::move(read);
+  } catch (const Error&) {
+    // Each variable is then read by itself, and a failure met there.
+    piece_.workVariables.clear();
+    piece_.employeeVariables.clear();
+  }
 }
 
 host::Status ServerPayrollData::notAvailable(const host::EmpRecord& emp, const std::string& why) {
@@ -300,6 +344,15 @@ host::Status ServerPayrollData::getEmployeeVariable(host::EmvRecord& emv) {
       return {};
     }
   }
+  if (piece_.codes.count(std::string(host::rtrim(emv.EMPLEADO.full())))) {
+    const auto it = piece_.employeeVariables.find(variableKey(emv.EMPLEADO.full(), emv.VARIABLE.full()));
+    if (it == piece_.employeeVariables.end()) return notFound("EMV");
+    emv.EMPLEADO = it->second.EMPLEADO;
+    emv.VARIABLE = it->second.VARIABLE;
+    emv.VALOR = it->second.VALOR;
+    emv.CENTRO_COSTO = it->second.CENTRO_COSTO;
+    return {};
+  }
   try {
     emvGet_->reset().bindTrimmed(1, emv.EMPLEADO.full()).bindTrimmed(2, emv.VARIABLE.full());
     if (!emvGet_->next()) return notFound("EMV");
@@ -323,13 +376,29 @@ host::Status ServerPayrollData::putEmployeeVariable(const host::EmvRecord& emv) 
   if (!writer_) return failed("EMV", texts::recordNotAvailable());
   writer_->putVariable(host::rtrim(emv.EMPLEADO.full()), host::rtrim(emv.VARIABLE.full()),
                        host::rtrim(emv.VALOR.full()), host::rtrim(emv.CENTRO_COSTO.full()));
+  // What was read ahead of this variable is the row as written now.
+  if (piece_.codes.count(std::string(host::rtrim(emv.EMPLEADO.full()))))
+    piece_.employeeVariables[variableKey(emv.EMPLEADO.full(), emv.VARIABLE.full())] =
+        EmvRow{std::string(host::rtrim(emv.EMPLEADO.full())), std::string(host::rtrim(emv.VARIABLE.full())),
+               std::string(host::rtrim(emv.VALOR.full())), std::string(host::rtrim(emv.CENTRO_COSTO.full()))};
   return {};
 }
 
 host::Status ServerPayrollData::getPayrollType(host::TnmRecord& tnm) {
+  const std::string key(host::rtrim(tnm.TIPO_NOM.full()));
+  if (auto known = payrollTypes_.find(key); known != payrollTypes_.end()) {
+    if (!known->second) return notFound("TNM");
+    tnm.TIPO_NOM = known->second->first;
+    tnm.NOMBRE = known->second->second;
+    return {};
+  }
   try {
-    tnmGet_->reset().bindTrimmed(1, tnm.TIPO_NOM.full());
-    if (!tnmGet_->next()) return notFound("TNM");
+    tnmGet_->reset().bindTrimmed(1, key);
+    if (!tnmGet_->next()) {
+      payrollTypes_.emplace(key, std::nullopt);
+      return notFound("TNM");
+    }
+    payrollTypes_.emplace(key, std::make_pair(std::string(tnmGet_->text(0)), std::string(tnmGet_->text(1))));
     tnm.TIPO_NOM = tnmGet_->text(0);
     tnm.NOMBRE = tnmGet_->text(1);
     return {};
@@ -435,6 +504,10 @@ double ServerPayrollData::LEERESSO_P(std::string_view name, std::string_view yea
 
 double ServerPayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
   const auto key = [&] { return texts::workVariable(current.EMPLEADO.str(), number); };
+  if (piece_.codes.count(std::string(host::rtrim(current.EMPLEADO.full())))) {
+    const auto it = piece_.workVariables.find(variableKey(current.EMPLEADO.full(), std::to_string(number)));
+    return it == piece_.workVariables.end() ? 0 : realOf(problems_, it->second, "VARIABLES", "VALOR", key());
+  }
   try {
     variableGet_->reset().bindTrimmed(1, current.EMPLEADO.full()).bind(2, static_cast<int64_t>(number));
     if (variableGet_->next()) return realOf(problems_, realColumn(*variableGet_, 0), "VARIABLES", "VALOR", key());

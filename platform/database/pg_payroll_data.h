@@ -14,9 +14,12 @@
 //   absent (pg_batch_writer.h); a read of an employee variable written by
 //   the run is answered from what is held. A draft writes neither EMP nor
 //   EMV.
-// - The concept's parameters, the groupings, the tax tables and the yearly
-//   values are read once; the work variables, employee variables and
-//   payroll types with a statement prepared once, per employee.
+// - The concept's parameters, the groupings, the tax tables, the yearly
+//   values and the payroll types are read once; the work variables and
+//   employee variables of the selection's employees are read ahead, a
+//   piece of the selection at a time in one statement each (a round trip
+//   per employee would cost more than its whole work); a variable of an
+//   employee outside the piece is read by itself.
 //
 // Not yet: the run record (CORRIDAS, RESULTADOS) is not written on a
 // server: runNumber() stays 0 and employeeOutcome() records nothing.
@@ -119,10 +122,26 @@ class ServerPayrollData final : public PayrollFront {
   double sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end, bool cantidad);
   void loadMovements(std::string_view empleado);
   host::Status notAvailable(const host::EmpRecord& emp, const std::string& why);
+  // Reads the variables of the piece of the selection from position_ on.
+  void readPiece();
+
+  struct EmvRow {
+    std::string EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO;
+  };
+  // The variables of some employees of the selection, by code (without
+  // trailing blanks) then '\0' then the variable's number or name.
+  struct Piece {
+    size_t first = 0, end = 0;  // positions in the selection
+    std::unordered_set<std::string> codes;
+    std::unordered_map<std::string, std::optional<double>> workVariables;
+    std::unordered_map<std::string, EmvRow> employeeVariables;
+  };
 
   std::string uri_;
   std::unique_ptr<PgSession> db_;
-  std::unique_ptr<SqlQuery> emvGet_, tnmGet_, variableGet_, essoGet_, paramsGet_, timGet_;
+  std::unique_ptr<SqlQuery> emvGet_, tnmGet_, variableGet_, essoGet_, paramsGet_, timGet_, pieceVariables_, pieceEmv_;
+  Piece piece_;
+  std::unordered_map<std::string, std::optional<std::pair<std::string, std::string>>> payrollTypes_;
   ProblemLog problems_;
   std::vector<std::string> failures_;  // failed reads and writes, in order
   int64_t failedUpdates_ = 0, failedWrites_ = 0, failedReads_ = 0;
