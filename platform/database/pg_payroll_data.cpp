@@ -1,5 +1,6 @@
 #include "platform/database/pg_payroll_data.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,10 @@ std::string variableKey(std::string_view code, std::string_view variable) {
 
 std::string runApplicationName() {
   const char* user = std::getenv("USER");
+  if (user == nullptr || *user == '\0') {
+    const struct passwd* account = ::getpwuid(::geteuid());
+    user = account != nullptr ? account->pw_name : nullptr;
+  }
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
   std::string name = std::string("retefuente run: ") + (user && *user ? user : "?") + "@" + host + " pid " +
