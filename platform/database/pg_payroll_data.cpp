@@ -1,5 +1,6 @@
 #include "platform/database/pg_payroll_data.h"
 
+#include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "platform/database/named_values.h"
 #include "platform/database/pg_array_text.h"
 #include "platform/database/pg_batch_writer.h"
+#include "platform/database/pg_connection.h"
 #include "platform/database/pg_movement_stream.h"
 #include "platform/database/pg_run_lock.h"
 #include "platform/database/pg_schema.h"
@@ -172,7 +174,11 @@ void ServerPayrollData::finishRun() {
   stream_.reset();
   if (locked_) {
     locked_ = false;
-    unlockRunForSession(*db_);
+    try {
+      unlockRunForSession(*db_);
+    } catch (const ServerError&) {
+      // A session that is gone took its lock with it.
+    }
   }
 }
 
@@ -196,14 +202,15 @@ void ServerPayrollData::takeBatchProblems(const std::vector<PgBatchProblem>& bat
       failedWrites_ += employees;
       if (p.kind == PgBatchProblem::Kind::NotAvailable) failedUpdates_ += employees;
     }
-    failures_.push_back(p.employees.empty() ? p.why : texts::serverEmployeesNotStored(p.employees, p.why));
+    failures_.add(p.employees.empty() ? p.why : texts::serverEmployeesNotStored(p.employees, p.why));
   }
 }
 
 void ServerPayrollData::readFailed(const std::string& what, const std::string& why) {
   ++failedReads_;
-  failures_.push_back(texts::serverReadFailed(what, why));
+  failures_.add(texts::serverReadFailed(what, why));
   if (inEmployee_) employeeReadFailed_ = true;
+  if (PQstatus(db_->connection().raw()) != CONNECTION_OK) lost_ = true;
 }
 
 // ---- Host data library.
@@ -234,7 +241,8 @@ host::Status ServerPayrollData::selectEmployees(std::string_view sql) {
 
 bool ServerPayrollData::nextEmployee(host::EmpRecord& emp) {
   closeEmployee();
-  while (next_ < rows_.size()) {
+  if (writer_ && writer_->lost()) lost_ = true;
+  while (!lost_ && next_ < rows_.size()) {
     position_ = next_++;
     if (rows_.skip(position_)) continue;
     rows_.read(position_, emp);
@@ -279,7 +287,7 @@ void ServerPayrollData::readPiece() {
 host::Status ServerPayrollData::notAvailable(const host::EmpRecord& emp, const std::string& why) {
   ++failedUpdates_;
   ++failedWrites_;
-  failures_.push_back(texts::writeRefused(emp.EMPLEADO.trimmed(), why));
+  failures_.add(texts::writeRefused(emp.EMPLEADO.trimmed(), why));
   host::Status s;
   s.code = kRecordNotAvailable;
   s.text = why;
@@ -558,6 +566,7 @@ void ServerPayrollData::loadMovements(std::string_view empleado) {
         movements_ = EmployeeMovements();
         movements_.code = code;
         readFailed(texts::rowsOf("MOVIMIENTOS", code), why);
+        lost_ = true;  // the movements of the rest cannot be read either
         return;
       }
     }
@@ -615,7 +624,7 @@ double ServerPayrollData::O_REVAPE(const host::EmpRecord& current, std::string_v
 std::vector<std::string> ServerPayrollData::problems() const {
   std::vector<std::string> all;
   problems_.appendTo(all);
-  for (const std::string& f : failures_) all.push_back(f);
+  failures_.appendTo(all);
   return all;
 }
 

@@ -14,6 +14,9 @@
 //   absent (pg_batch_writer.h); a read of an employee variable written by
 //   the run is answered from what is held. A draft writes neither EMP nor
 //   EMV.
+// - A connection lost ends the run's work: the employees not yet fetched
+//   are not calculated, and the run reports that not everything was
+//   stored.
 // - The concept's parameters, the groupings, the tax tables, the yearly
 //   values and the payroll types are read once; the work variables and
 //   employee variables of the selection's employees are read ahead, a
@@ -143,7 +146,9 @@ class ServerPayrollData final : public PayrollFront {
   Piece piece_;
   std::unordered_map<std::string, std::optional<std::pair<std::string, std::string>>> payrollTypes_;
   ProblemLog problems_;
-  std::vector<std::string> failures_;  // failed reads and writes, in order
+  ProblemLog failures_;  // failed reads and writes, in order
+  // The server cannot be reached any more: no further employee is worked.
+  bool lost_ = false;
   int64_t failedUpdates_ = 0, failedWrites_ = 0, failedReads_ = 0;
   std::chrono::milliseconds lockWait_{30'000};
   std::chrono::milliseconds selectionLimit_{300'000};

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/database/database_uri.h"
@@ -161,6 +164,61 @@ TEST(ServerRunLock, ARunWaitsForTheRunLockThenIsRefusedNamingWhoHoldsIt) {
   ::unsetenv("RETEFUENTE_ESPERA");
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(serverRows(server.uri(), "EMP"), before);
+}
+
+// The trace lines of each employee, counted.
+std::map<std::string, int> linesByEmployee(const Table& rows) {
+  std::map<std::string, int> count;
+  for (const std::string& row : rows) {
+    // ID|TEXTO|CORRIDA|EMPLEADO|
+    const size_t end = row.rfind("'|");
+    const size_t start = row.rfind("|'", end - 1);
+    if (start != std::string::npos && end > start + 2) ++count[row.substr(start + 2, end - start - 2)];
+  }
+  return count;
+}
+
+TEST(ServerRunLost, AConnectionLostDuringARunLeavesEachEmployeeWholeOrUntouchedAndSaysSo) {
+  SKIP_WITHOUT_SERVER();
+  const fixture::ScratchServerDatabase server;
+  Folder f;
+  const std::vector<std::string> demo = {"--empleados", "2000", "--semilla", "3"};
+  std::vector<std::string> make = {"demo", server.uri()};
+  make.insert(make.end(), demo.begin(), demo.end());
+  ASSERT_EQ(f.run(make).status, 0);
+  auto run = [&](const std::string& db) {
+    return f.run({"run", db, "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2014", "--salida", "r"});
+  };
+  std::map<std::string, int> whole;
+  {
+    // The lines of each employee in a run that was not cut.
+    const fixture::ScratchServerDatabase complete;
+    std::vector<std::string> args = {"demo", complete.uri()};
+    args.insert(args.end(), demo.begin(), demo.end());
+    ASSERT_EQ(f.run(args).status, 0);
+    ASSERT_EQ(run(complete.uri()).status, 0);
+    whole = linesByEmployee(serverRows(complete.uri(), "RRU"));
+  }
+  ASSERT_GT(whole.size(), 1000u);
+  // Once some batches are in, every connection of the run is cut.
+  std::thread cutter([&] {
+    for (int i = 0; i < 2000 && std::stoll(server.value("SELECT count(*) FROM rru")) < 20000; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.value(
+        "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
+        "AND application_name LIKE 'retefuente%'");
+  });
+  const auto cut = run(server.uri());
+  cutter.join();
+  EXPECT_EQ(cut.status, 3) << cut.err;
+  EXPECT_NE(cut.err.find("se perdió la conexión con el servidor PostgreSQL"), std::string::npos) << cut.err;
+  EXPECT_NE(cut.err.find("no guardó en " + platform::databaseDisplayName(server.uri()) + " todo lo que debía"),
+            std::string::npos)
+      << cut.err;
+  const std::map<std::string, int> written = linesByEmployee(serverRows(server.uri(), "RRU"));
+  EXPECT_LT(written.size(), whole.size());
+  EXPECT_GT(written.size(), 0u);
+  for (const auto& [employee, lines] : written) EXPECT_EQ(lines, whole[employee]) << employee;
 }
 
 }  // namespace
