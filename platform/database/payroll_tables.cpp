@@ -66,17 +66,17 @@ const std::unordered_set<std::string>* PayrollTables::conceptsOf(const std::stri
   return g == groupings_.end() ? nullptr : &g->second;
 }
 
-const std::vector<PayrollTables::TimRow>& PayrollTables::taxTable(std::string_view clase) {
+const std::vector<TaxTableRow>& PayrollTables::taxTable(std::string_view clase) {
   std::string key(host::rtrim(clase));
   auto it = taxTables_.find(key);
   if (it != taxTables_.end()) return it->second;
-  std::vector<TimRow>& rows = taxTables_[key];
+  std::vector<TaxTableRow>& rows = taxTables_[key];
   timOfClass_.reset().bindTrimmed(1, key);
   ResetOnExit done{timOfClass_};
   int rc;
   while ((rc = timOfClass_.step()) == SQLITE_ROW) {
     const Statement& s = timOfClass_;
-    TimRow r;
+    TaxTableRow r;
     r.clase = std::string(s.text(0));
     r.desdeNull = s.isNull(1);
     const std::string row = texts::taxTableRow(key, rows.size() + 1);
@@ -92,7 +92,7 @@ const std::vector<PayrollTables::TimRow>& PayrollTables::taxTable(std::string_vi
     frame_.readFailed(texts::taxTableClass(key));
     rows.clear();
     taxTables_.erase(key);  // read again next time
-    static const std::vector<TimRow> none;
+    static const std::vector<TaxTableRow> none;
     return none;
   }
   return rows;
@@ -108,7 +108,7 @@ void PayrollTables::fingerprint(Fingerprint& f, std::string_view code, std::stri
   t.year = host::rtrim(year);
   t.uvt = LEERESSO_P("UVT", year);
   t.clase = host::rtrim(clase);
-  for (const TimRow& r : taxTable(clase))
+  for (const TaxTableRow& r : taxTable(clase))
     t.taxTable.push_back({r.desdeNull, r.desde, r.hastaNull, r.hasta, r.var1, r.var2, r.var3});
   f.runTables(std::move(t));
 }
@@ -163,26 +163,7 @@ double PayrollTables::LEERVRBTRB(const host::EmpRecord& current, uint8_t number)
 }
 
 uint8_t PayrollTables::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
-  const std::vector<TimRow>& rows = taxTable(clase);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TimRow& r = rows[i];
-    // A NULL DESDE is no number: as in SQL, DESDE < base is then not true.
-    if (r.desdeNull || !(r.desde < base)) continue;
-    if (!r.hastaNull && !(base <= r.hasta)) continue;
-    tim.CLASE = r.clase;
-    tim.DESDE = r.desde;
-    tim.HASTA = r.hasta;
-    tim.VAR1 = r.var1;
-    tim.VAR2 = r.var2;
-    tim.VAR3 = r.var3;
-    if (i + 1 > 255) {
-      problems_.add(texts::taxTableTooLong(host::rtrim(clase)));
-      return 255;
-    }
-    return static_cast<uint8_t>(i + 1);
-  }
-  tim = host::TimRecord{};
-  return 0;
+  return findTaxRow(taxTable(clase), clase, base, tim, problems_);
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/database/fingerprint.h"
 #include "platform/database/problem_log.h"
 #include "platform/database/sqlite_toolkit.h"
+#include "platform/database/tax_table.h"
 #include "platform/database/write_frame.h"
 
 namespace platform {
@@ -52,19 +53,11 @@ class PayrollTables {
   void forget();
 
  private:
-  struct TimRow {
-    std::string clase;
-    bool desdeNull = false;
-    double desde = 0;
-    bool hastaNull = false;
-    double hasta = 0;
-    double var1 = 0, var2 = 0, var3 = 0;
-  };
   using Parameters = std::unordered_map<std::string, std::optional<std::string>>;
 
   const Parameters& parametersOf(std::string_view code);
   void loadGroupings();
-  const std::vector<TimRow>& taxTable(std::string_view clase);
+  const std::vector<TaxTableRow>& taxTable(std::string_view clase);
 
   ProblemLog& problems_;
   WriteFrame& frame_;
@@ -72,7 +65,7 @@ class PayrollTables {
   std::unordered_map<std::string, Parameters> parameters_;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
-  std::unordered_map<std::string, std::vector<TimRow>> taxTables_;
+  std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;
   // Yearly values (ESSO) already read: the UVT value is asked for once per
   // employee and does not change during a run.
   std::unordered_map<std::string, double> yearlyValues_;

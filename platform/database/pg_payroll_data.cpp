@@ -464,15 +464,15 @@ const std::unordered_set<std::string>* ServerPayrollData::conceptsOf(const std::
   return g == groupings_.end() ? nullptr : &g->second;
 }
 
-const std::vector<ServerPayrollData::TaxRow>& ServerPayrollData::taxTable(std::string_view clase) {
+const std::vector<TaxTableRow>& ServerPayrollData::taxTable(std::string_view clase) {
   std::string key(host::rtrim(clase));
   if (auto it = taxTables_.find(key); it != taxTables_.end()) return it->second;
-  std::vector<TaxRow> rows;
+  std::vector<TaxTableRow> rows;
   try {
     SqlQuery& q = timGet_->reset().bindTrimmed(1, key);
     while (q.next()) {
       const std::string row = texts::taxTableRow(key, rows.size() + 1);
-      TaxRow r;
+      TaxTableRow r;
       r.clase = std::string(q.text(0));
       r.desdeNull = q.isNull(1);
       r.desde = realOf(problems_, realColumn(q, 1), "TIM", "DESDE", row, true);
@@ -485,7 +485,7 @@ const std::vector<ServerPayrollData::TaxRow>& ServerPayrollData::taxTable(std::s
     }
   } catch (const Error& e) {
     readFailed(texts::taxTableClass(key), e.what());
-    static const std::vector<TaxRow> none;
+    static const std::vector<TaxTableRow> none;
     return none;  // read again next time
   }
   return taxTables_[key] = std::move(rows);
@@ -531,26 +531,7 @@ double ServerPayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t num
 }
 
 uint8_t ServerPayrollData::O_TABIMP(std::string_view clase, double base, host::TimRecord& tim) {
-  const std::vector<TaxRow>& rows = taxTable(clase);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TaxRow& r = rows[i];
-    // A NULL DESDE is no number: as in SQL, DESDE < base is then not true.
-    if (r.desdeNull || !(r.desde < base)) continue;
-    if (!r.hastaNull && !(base <= r.hasta)) continue;
-    tim.CLASE = r.clase;
-    tim.DESDE = r.desde;
-    tim.HASTA = r.hasta;
-    tim.VAR1 = r.var1;
-    tim.VAR2 = r.var2;
-    tim.VAR3 = r.var3;
-    if (i + 1 > 255) {
-      problems_.add(texts::taxTableTooLong(host::rtrim(clase)));
-      return 255;
-    }
-    return static_cast<uint8_t>(i + 1);
-  }
-  tim = host::TimRecord{};
-  return 0;
+  return findTaxRow(taxTable(clase), clase, base, tim, problems_);
 }
 
 void ServerPayrollData::loadMovements(std::string_view empleado) {

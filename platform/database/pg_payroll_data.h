@@ -39,6 +39,7 @@
 #include "platform/database/payroll_front.h"
 #include "platform/database/pg_selection_rows.h"
 #include "platform/database/problem_log.h"
+#include "platform/database/tax_table.h"
 
 namespace platform {
 
@@ -104,14 +105,6 @@ class ServerPayrollData final : public PayrollFront {
   std::vector<std::string> problems() const override;
 
  private:
-  struct TaxRow {
-    std::string clase;
-    bool desdeNull = false;
-    double desde = 0;
-    bool hastaNull = false;
-    double hasta = 0;
-    double var1 = 0, var2 = 0, var3 = 0;
-  };
   using Parameters = std::unordered_map<std::string, std::optional<std::string>>;
 
   // The employee fetched last is done: its held writes are kept, or
@@ -121,7 +114,7 @@ class ServerPayrollData final : public PayrollFront {
   void takeBatchProblems(const std::vector<struct PgBatchProblem>& problems);
   const Parameters& parametersOf(std::string_view code);
   const std::unordered_set<std::string>* conceptsOf(const std::string& grouping);
-  const std::vector<TaxRow>& taxTable(std::string_view clase);
+  const std::vector<TaxTableRow>& taxTable(std::string_view clase);
   double sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end, bool cantidad);
   void loadMovements(std::string_view empleado);
   host::Status notAvailable(const host::EmpRecord& emp, const std::string& why);
@@ -170,7 +163,7 @@ class ServerPayrollData final : public PayrollFront {
   std::unordered_map<std::string, Parameters> parameters_;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
-  std::unordered_map<std::string, std::vector<TaxRow>> taxTables_;
+  std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;
   std::unordered_map<std::string, double> yearlyValues_;
   std::vector<host::PrfRecord> policyRows_;
   size_t nextPolicyRow_ = 0;
