@@ -266,10 +266,14 @@ void RunRecorder::told(const host::EmployeeOutcome& o, const EmployeeMovements* 
   r.fingerprint = f.hex();
 }
 
+// A kept employee's row waits for the commit (beforeCommit): inserted
+// inside the employee's savepoint, every page of RESULTADOS it touched would
+// first be copied into the savepoint's journal. The rows of employees the
+// selection skipped, held between employees, go 32 at a time.
 void RunRecorder::hold(Row&& row) {
   setState(static_cast<size_t>(row.position - 1), State::Held);
   batch_.push_back(std::move(row));
-  if (batch_.size() >= kRowBatch) flush();
+  if (batch_.size() >= kRowBatch && !frame_.insideEmployee()) flush();
 }
 
 void RunRecorder::keep() {
