@@ -63,6 +63,8 @@ void createRunTables(Connection& db) {
   if (!hasColumn(db, "RRU", "CORRIDA")) execOrThrow(db, "ALTER TABLE RRU ADD COLUMN CORRIDA INTEGER");
   if (!hasColumn(db, "RRU", "EMPLEADO"))
     execOrThrow(db, "ALTER TABLE RRU ADD COLUMN EMPLEADO TEXT COLLATE RTRIM DEFAULT ''");
+  if (!hasColumn(db, "CORRIDAS", "CLASE_TIM"))
+    execOrThrow(db, "ALTER TABLE CORRIDAS ADD COLUMN CLASE_TIM TEXT COLLATE RTRIM DEFAULT ''");
 }
 
 bool hasRunTables(Connection& db) { return hasColumn(db, "RRU", "CORRIDA") && hasColumn(db, "RRU", "EMPLEADO"); }
