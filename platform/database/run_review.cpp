@@ -135,39 +135,39 @@ std::optional<RunInfo> runInfo(Connection& db, int64_t number) {
 RunSummary runSummary(Connection& db, const RunInfo& run, size_t largest) {
   RunSummary s;
   s.run = run;
-  const Rows by = db.query("SELECT RESULTADO, MOTIVO, count(*) FROM RESULTADOS WHERE " + ofRun("") +
-                               " AND NOT (RESULTADO = ?2 AND MOTIVO = '') "
-                               "GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO",
-                           {run.number, std::string_view(result::kPosted)});
-  for (const std::vector<std::string>& r : by) {
-    auto& to = r[0] == result::kPosted ? s.notUpdatedBy : r[0] == result::kLeftOut ? s.leftOutBy : s.notCalculatedBy;
-    to.emplace_back(r[1], std::stoll(r[2]));
-  }
-  const Rows counts = db.query(
-      "SELECT count(*), coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
-      "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE " +
-          ofRun(""),
-      {run.number, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
-       std::string_view(result::kNotCalculated)});
-  const std::vector<std::string>& c = counts.at(0);
-  s.run.posted = std::stoll(c[1]);
-  s.run.updated = std::stoll(c[2]);
-  s.run.leftOut = std::stoll(c[3]);
-  s.run.notCalculated = std::stoll(c[4]);
-  s.withoutResult = run.selected > std::stoll(c[0]) ? run.selected - std::stoll(c[0]) : 0;
-  const Rows changes = db.query(
-      "SELECT coalesce(sum(CASE WHEN PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) FROM RESULTADOS "
-      "WHERE " +
-          ofRun("") + " AND ACTUALIZA = 1",
+  // Every count in one pass over the run's rows: per outcome and reason,
+  // how many, how many updated, and of those whose percentage went up, down
+  // or stayed, and whose procedure changed.
+  const Rows by = db.query(
+      "SELECT RESULTADO, MOTIVO, count(*), coalesce(sum(ACTUALIZA), 0), "
+      "sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), "
+      "sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), "
+      "sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), "
+      "sum(CASE WHEN ACTUALIZA = 1 AND PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END) FROM RESULTADOS WHERE " +
+          ofRun("") + " GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO",
       {run.number});
-  s.up = std::stoll(changes.at(0).at(0));
-  s.down = std::stoll(changes.at(0).at(1));
-  s.same = std::stoll(changes.at(0).at(2));
-  s.procedureChanges = std::stoll(changes.at(0).at(3));
+  int64_t rows = 0;
+  s.run.posted = s.run.updated = s.run.leftOut = s.run.notCalculated = 0;
+  for (const std::vector<std::string>& r : by) {
+    const int64_t count = std::stoll(r[2]);
+    rows += count;
+    s.run.updated += std::stoll(r[3]);
+    s.up += std::stoll(r[4]);
+    s.down += std::stoll(r[5]);
+    s.same += std::stoll(r[6]);
+    s.procedureChanges += std::stoll(r[7]);
+    if (r[0] == result::kPosted) {
+      s.run.posted += count;
+      if (!r[1].empty()) s.notUpdatedBy.emplace_back(r[1], count);
+    } else if (r[0] == result::kLeftOut) {
+      s.run.leftOut += count;
+      s.leftOutBy.emplace_back(r[1], count);
+    } else {
+      if (r[0] == result::kNotCalculated) s.run.notCalculated += count;
+      s.notCalculatedBy.emplace_back(r[1], count);
+    }
+  }
+  s.withoutResult = run.selected > rows ? run.selected - rows : 0;
   std::vector<ResultInfo> all = results(db, ofRun("r.") + " AND r.ACTUALIZA = 1", run.number, {},
                                         "abs(r.PORC_NUEVO - r.PORC_ANTERIOR) DESC, r.POSICION LIMIT 50");
   for (ResultInfo& r : all) {
