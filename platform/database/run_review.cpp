@@ -88,9 +88,12 @@ int64_t single(Connection& db, const std::string& sql, const std::vector<Value>&
 }  // namespace
 
 const std::vector<std::string>& resultFigureColumns() {
-  static const std::vector<std::string> names = {"INGRESO",  "SALARIO",   "DED_OBL_PERIODO", "DED_OBLIGATORIAS",
-                                                 "EXENTO",   "DEDUCIBLE", "SALUD_PERIODO",   "DED_SALUD",
-                                                 "BASE_UVT", "DIVISOR",   "DIVISOR_SALUD"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    out.reserve(kResultFigures.size());
+    for (const ResultFigure& f : kResultFigures) out.emplace_back(f.column);
+    return out;
+  }();
   return names;
 }
 
