@@ -173,15 +173,29 @@ int main(int argc, char** argv) {
                                               "--no-imprimir",
                                               "--sigue-mostrando",
                                               "si"};
-    for (int r = 0; r < repetitions; ++r) {
+    // The recorded and the unrecorded run take turns at going first: on a
+    // shared machine the first of two runs in a row is often the slower, and
+    // one order kept for every repetition would charge that to one of them.
+    auto recorded = [&] {
       prepare("No");
       const Timing t = runCommand(runArgs);
       runs.push_back(t.seconds);
       peak = std::max(peak, t.maxRssKb);
+    };
+    auto unrecordedRun = [&] {
       prepare("No");
       setenv("RETEFUENTE_SIN_REGISTRO", "1", 1);
       unrecorded.push_back(runCommand(runArgs).seconds);
       unsetenv("RETEFUENTE_SIN_REGISTRO");
+    };
+    for (int r = 0; r < repetitions; ++r) {
+      if (r % 2 == 0) {
+        recorded();
+        unrecordedRun();
+      } else {
+        unrecordedRun();
+        recorded();
+      }
     }
     for (int r = 0; r < repetitions; ++r) {
       prepare("1");

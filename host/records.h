@@ -111,6 +111,9 @@ struct LeyRecord {
 
   // A version after 2014: its caps, table class and rules are read.
   bool later() const { return !LEY.blank() && !LEY.isExactly("2014"); }
+  // The class of the tax table the base is looked up in: the year of
+  // application's under a later version, the policy's under version 2014.
+  const FixedText<10>& taxTableClass(const PrfRecord& prf) const { return later() ? CLASE_TIM : prf.Clase_TImp; }
 };
 
 }  // namespace host

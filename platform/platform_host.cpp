@@ -132,8 +132,7 @@ host::Status PlatformHost::endTraceLines() { return data_.writePendingTraceLines
 void PlatformHost::employeeOutcome(const host::EmployeeOutcome& outcome) {
   // The tax table the run looks the base up in: the law's class under a
   // later law, the policy's under version 2014.
-  data_.employeeOutcome(outcome, CPT.CONCEPTO, host::SYF.ANO.full(),
-                        LEY.later() ? LEY.CLASE_TIM.full() : PRF.Clase_TImp.full(), PRF, VSY);
+  data_.employeeOutcome(outcome, CPT.CONCEPTO, host::SYF.ANO.full(), LEY.taxTableClass(PRF).full(), PRF, VSY);
 }
 
 std::string PlatformHost::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view,

@@ -80,7 +80,7 @@ void TABLA_RFT(Run& run) {
   // Under a version after 2014 the class is the table of the year of
   // application, which the application chose with the law.
   const bool law = laterLaw(run);
-  const host::FixedText<10>& clase = law ? run.LEY.CLASE_TIM : run.PRF.Clase_TImp;
+  const host::FixedText<10>& clase = run.LEY.taxTableClass(run.PRF);
   run.w_TImp = run.host.O_TABIMP(clase.full(), run.BaseTabla);
   if (run.tracing())
     TraceLine(run)

@@ -106,7 +106,7 @@ const std::vector<LayoutTable>& payrollLayout() {
         {"APLICADOS", K::Integer},
         {"RESULTADOS_DESDE", K::Integer},
         {"RESULTADOS_HASTA", K::Integer},
-        {"CLASE_TIM", K::Text}},
+        {"CLASE_TIM", K::Text, true}},
        nullptr,
        false,
        true},

@@ -30,7 +30,7 @@ enum class ColumnKind {
 struct LayoutColumn {
   const char* name;  // as the contract spells it
   ColumnKind kind;
-  bool runRecord = false;  // added with the run record
+  bool runRecord = false;  // added later: with the run record, or to a run table after it was first made
 };
 
 struct LayoutTable {

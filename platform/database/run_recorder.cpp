@@ -19,11 +19,14 @@ namespace {
 // Result rows inserted by one statement.
 constexpr size_t kRowBatch = 32;
 
-const char* const kColumns =
-    "CORRIDA, POSICION, EMPLEADO, NOMBRE, RESULTADO, MOTIVO, DETALLE, ACTUALIZA, PORC_ANTERIOR, PORC_NUEVO, "
-    "PORC_REPORTE, PROC_ANTERIOR, PROC_NUEVO, DIAS, INGRESO, SALARIO, DED_OBL_PERIODO, DED_OBLIGATORIAS, EXENTO, "
-    "DEDUCIBLE, SALUD_PERIODO, DED_SALUD, BASE_UVT, DIVISOR, DIVISOR_SALUD, VARIABLE, VARIABLE_ANTERIOR, "
-    "VARIABLE_NUEVA, VARIABLE_CC, VARIABLES_LEIDAS, HUELLA, F_ANTIGUEDAD";
+// The columns of a result row, as the insert names them.
+std::string resultColumns() {
+  std::string figures;
+  for (const ResultFigure& f : kResultFigures) figures += std::string(", ") + f.column;
+  return "CORRIDA, POSICION, EMPLEADO, NOMBRE, RESULTADO, MOTIVO, DETALLE, ACTUALIZA, PORC_ANTERIOR, PORC_NUEVO, "
+         "PORC_REPORTE, PROC_ANTERIOR, PROC_NUEVO, DIAS" +
+         figures + ", VARIABLE, VARIABLE_ANTERIOR, VARIABLE_NUEVA, VARIABLE_CC, VARIABLES_LEIDAS, HUELLA, F_ANTIGUEDAD";
+}
 constexpr int kParametersPerRow = 31;  // the run's number is shared by the rows of a statement
 
 }  // namespace
@@ -102,7 +105,7 @@ int64_t RunRecorder::start() {
   } catch (const Error& e) {
     throw Error(texts::runNotRecorded(path_, e.what()));
   }
-  std::string batch = std::string("INSERT INTO RESULTADOS (") + kColumns + ") VALUES ";
+  std::string batch = "INSERT INTO RESULTADOS (" + resultColumns() + ") VALUES ";
   auto row = [](size_t r) {
     std::string out = "(?1";
     for (int c = 0; c < kParametersPerRow; ++c)
@@ -266,10 +269,14 @@ void RunRecorder::told(const host::EmployeeOutcome& o, const EmployeeMovements* 
   r.fingerprint = f.hex();
 }
 
+// A kept employee's row waits for the commit (beforeCommit): inserted
+// inside the employee's savepoint, every page of RESULTADOS it touched would
+// first be copied into the savepoint's journal. The rows of employees the
+// selection skipped, held between employees, go 32 at a time.
 void RunRecorder::hold(Row&& row) {
   setState(static_cast<size_t>(row.position - 1), State::Held);
   batch_.push_back(std::move(row));
-  if (batch_.size() >= kRowBatch) flush();
+  if (batch_.size() >= kRowBatch && !frame_.insideEmployee()) flush();
 }
 
 void RunRecorder::keep() {
@@ -301,17 +308,18 @@ void RunRecorder::insertRows(size_t first, size_t count, Statement& st) {
   st.rewind().bind(1, number_);
   // The rows stay in batch_ until the statement has run: bound without a copy.
   auto text = [&](int i, const std::string& s) { st.bindBorrowed(i, s); };
-  auto real = [&](int i, const std::optional<double>& v) {
+  // An absent value is bound as NULL.
+  auto optional = [&](int i, const auto& v, auto bind) {
     if (v)
-      st.bind(i, *v);
+      bind(i, *v);
     else
       st.bindNull(i);
   };
+  auto real = [&](int i, const std::optional<double>& v) { optional(i, v, [&](int j, double x) { st.bind(j, x); }); };
+  auto optionalText = [&](int i, const std::optional<std::string>& v) { optional(i, v, text); };
   for (size_t k = 0; k < count; ++k) {
     const Row& r = batch_[first + k];
     int i = 2 + static_cast<int>(k) * kParametersPerRow;
-    const host::ReportFigures* f = r.figures ? &*r.figures : nullptr;
-    auto figure = [&](double host::ReportFigures::*m) { real(i++, f ? std::optional<double>(f->*m) : std::nullopt); };
     st.bind(i++, r.position);
     text(i++, r.code);
     text(i++, r.name);
@@ -324,24 +332,12 @@ void RunRecorder::insertRows(size_t first, size_t count, Statement& st) {
     real(i++, r.pctReport);
     text(i++, r.procBefore);
     text(i++, r.procAfter);
-    if (r.days)
-      st.bind(i++, *r.days);
-    else
-      st.bindNull(i++);
-    for (auto m : {&host::ReportFigures::income, &host::ReportFigures::salary, &host::ReportFigures::mandatoryWindow,
-                   &host::ReportFigures::mandatory, &host::ReportFigures::exempt, &host::ReportFigures::deductible,
-                   &host::ReportFigures::healthWindow, &host::ReportFigures::healthDeductible,
-                   &host::ReportFigures::baseUvt, &host::ReportFigures::divisor, &host::ReportFigures::healthDivisor})
-      figure(m);
+    optional(i++, r.days, [&](int j, int64_t d) { st.bind(j, d); });
+    for (const ResultFigure& f : kResultFigures)
+      real(i++, r.figures ? std::optional<double>((*r.figures).*f.figure) : std::nullopt);
     text(i++, r.variable);
-    if (r.varBefore)
-      text(i++, *r.varBefore);
-    else
-      st.bindNull(i++);
-    if (r.varAfter)
-      text(i++, *r.varAfter);
-    else
-      st.bindNull(i++);
+    optionalText(i++, r.varBefore);
+    optionalText(i++, r.varAfter);
     text(i++, r.varCc);
     text(i++, r.varsRead);
     text(i++, r.fingerprint);

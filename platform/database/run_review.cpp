@@ -100,9 +100,12 @@ int64_t single(SqlSession& db, const std::string& sql, const std::vector<Value>&
 }  // namespace
 
 const std::vector<std::string>& resultFigureColumns() {
-  static const std::vector<std::string> names = {"INGRESO",  "SALARIO",   "DED_OBL_PERIODO", "DED_OBLIGATORIAS",
-                                                 "EXENTO",   "DEDUCIBLE", "SALUD_PERIODO",   "DED_SALUD",
-                                                 "BASE_UVT", "DIVISOR",   "DIVISOR_SALUD"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    out.reserve(kResultFigures.size());
+    for (const ResultFigure& f : kResultFigures) out.emplace_back(f.column);
+    return out;
+  }();
   return names;
 }
 
@@ -149,42 +152,42 @@ std::optional<RunInfo> runInfo(SqlSession& db, int64_t number) {
 RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest) {
   RunSummary s;
   s.run = run;
-  const std::unique_ptr<SqlQuery> by =
-      db.prepare("SELECT RESULTADO, MOTIVO, count(*) FROM RESULTADOS WHERE " + ofRun("") +
-                 " AND NOT (RESULTADO = ?2 AND MOTIVO = '') "
-                 "GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO");
-  by->reset().bind(1, run.number).bind(2, result::kPosted);
+  // Every count in one pass over the run's rows: per outcome and reason,
+  // how many, how many updated, and of those whose percentage went up, down
+  // or stayed, and whose procedure changed.
+  const std::unique_ptr<SqlQuery> by = db.prepare(
+      "SELECT RESULTADO, MOTIVO, count(*), coalesce(sum(ACTUALIZA), 0), "
+      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
+      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
+      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
+      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) "
+      "FROM RESULTADOS WHERE " +
+      ofRun("") + " GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO");
+  by->reset().bind(1, run.number);
+  int64_t rows = 0;
+  s.run.posted = s.run.updated = s.run.leftOut = s.run.notCalculated = 0;
   while (by->next()) {
     const std::string_view kind = by->text(0);
-    auto& to = kind == result::kPosted ? s.notUpdatedBy : kind == result::kLeftOut ? s.leftOutBy : s.notCalculatedBy;
-    to.emplace_back(std::string(by->text(1)), by->integer(2));
+    std::string reason(by->text(1));
+    const int64_t count = by->integer(2);
+    rows += count;
+    s.run.updated += by->integer(3);
+    s.up += by->integer(4);
+    s.down += by->integer(5);
+    s.same += by->integer(6);
+    s.procedureChanges += by->integer(7);
+    if (kind == result::kPosted) {
+      s.run.posted += count;
+      if (!reason.empty()) s.notUpdatedBy.emplace_back(std::move(reason), count);
+    } else if (kind == result::kLeftOut) {
+      s.run.leftOut += count;
+      s.leftOutBy.emplace_back(std::move(reason), count);
+    } else {
+      if (kind == result::kNotCalculated) s.run.notCalculated += count;
+      s.notCalculatedBy.emplace_back(std::move(reason), count);
+    }
   }
-  const std::vector<int64_t> c = wholes(
-      db,
-      "SELECT count(*), coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
-      "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE " +
-          ofRun(""),
-      {run.number, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
-       std::string_view(result::kNotCalculated)});
-  s.run.posted = c.at(1);
-  s.run.updated = c.at(2);
-  s.run.leftOut = c.at(3);
-  s.run.notCalculated = c.at(4);
-  s.withoutResult = run.selected > c.at(0) ? run.selected - c.at(0) : 0;
-  const std::vector<int64_t> changes =
-      wholes(db,
-             "SELECT coalesce(sum(CASE WHEN PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-             "coalesce(sum(CASE WHEN PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-             "coalesce(sum(CASE WHEN PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-             "coalesce(sum(CASE WHEN PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) FROM RESULTADOS "
-             "WHERE " +
-                 ofRun("") + " AND ACTUALIZA = 1",
-             {run.number});
-  s.up = changes.at(0);
-  s.down = changes.at(1);
-  s.same = changes.at(2);
-  s.procedureChanges = changes.at(3);
+  s.withoutResult = run.selected > rows ? run.selected - rows : 0;
   // NULLS LAST: SQLite's order of a descending sort, which a server would
   // reverse.
   std::vector<ResultInfo> all = results(db, ofRun("r.") + " AND r.ACTUALIZA = 1", run.number, {},

@@ -31,11 +31,11 @@ void execOrThrow(Connection& db, const std::string& sql) {
 
 void createRunTables(Connection& db) {
   const Dialect& dialect = sqliteDialect();
+  // A run table is made whole when missing; a column marked as added later
+  // is added to a table made before it, as is every run-record column of
+  // the payroll's own tables.
   for (const LayoutTable& t : payrollLayout()) {
-    if (t.runRecord) {
-      execOrThrow(db, dialect.createTable(t));
-      continue;
-    }
+    if (t.runRecord) execOrThrow(db, dialect.createTable(t));
     for (const LayoutColumn& c : t.columns)
       if (c.runRecord && !hasColumn(db, t.name, c.name))
         execOrThrow(db,

@@ -15,8 +15,10 @@
 // when a run first records into it, inside that run's transaction.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "host/employee_outcome.h"
 #include "platform/database/sql_session.h"
 #include "platform/database/sqlite_toolkit.h"
 
@@ -30,6 +32,26 @@ void createRunTables(Connection& db);
 // run tables).
 bool hasRunTables(Connection& db);
 bool hasRunTables(SqlSession& db);
+
+// The figures of the report line in RESULTADOS, in the order of their
+// columns: each column's name and the figure it holds.
+struct ResultFigure {
+  const char* column;
+  double host::ReportFigures::*figure;
+};
+inline constexpr std::array<ResultFigure, 11> kResultFigures = {{
+    {"INGRESO", &host::ReportFigures::income},
+    {"SALARIO", &host::ReportFigures::salary},
+    {"DED_OBL_PERIODO", &host::ReportFigures::mandatoryWindow},
+    {"DED_OBLIGATORIAS", &host::ReportFigures::mandatory},
+    {"EXENTO", &host::ReportFigures::exempt},
+    {"DEDUCIBLE", &host::ReportFigures::deductible},
+    {"SALUD_PERIODO", &host::ReportFigures::healthWindow},
+    {"DED_SALUD", &host::ReportFigures::healthDeductible},
+    {"BASE_UVT", &host::ReportFigures::baseUvt},
+    {"DIVISOR", &host::ReportFigures::divisor},
+    {"DIVISOR_SALUD", &host::ReportFigures::healthDivisor},
+}};
 
 // The local time as CORRIDAS keeps it, "YYYY-MM-DD HH:MM:SS".
 std::string localTimestamp();

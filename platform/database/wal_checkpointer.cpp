@@ -54,13 +54,18 @@ WalCheckpointer::~WalCheckpointer() {
 // After each commit of the run: the log holds `frames` pages.
 int WalCheckpointer::walGrew(void* self, sqlite3* db, const char*, int frames) {
   auto* c = static_cast<WalCheckpointer*>(self);
-  if (frames >= kRewindPages) {
+  // A log that started again from its beginning is shorter than it was.
+  if (frames < c->askedAt_) c->askedAt_ = 0;
+  if (frames < c->rewoundAt_) c->rewoundAt_ = 0;
+  if (frames >= kRewindPages && frames - c->rewoundAt_ >= kRewindPages) {
     // As SQLite's own checkpoint at commit; busy (the background one is at
     // work) it is left for the next commit.
-    (void)sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+      c->rewoundAt_ = frames;
     return SQLITE_OK;
   }
-  if (frames < kCheckpointPages) return SQLITE_OK;
+  if (frames - c->askedAt_ < kCheckpointPages) return SQLITE_OK;
+  c->askedAt_ = frames;
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(c->mutex_);

@@ -47,6 +47,13 @@ class WalCheckpointer {
   std::condition_variable due_;
   bool checkpointDue_ = false;
   bool stop_ = false;
+  // The log's length when a checkpoint was last asked for, in the
+  // background and at the run's commit (read and written by walGrew alone,
+  // on the run's thread). While the movement readers hold their snapshots
+  // the log cannot start again from its beginning, and never gets shorter:
+  // a checkpoint is asked for each time it has grown by so much again, not
+  // after every commit once it is that long.
+  int askedAt_ = 0, rewoundAt_ = 0;
   std::thread thread_;
 };
 

@@ -185,7 +185,7 @@ TEST_F(CalculationRun, EmployeeQueryWithAndWithoutFilter) {
   const Case cases[] = {
       {"blank filter", "   ", kBaseQuery, 2},
       {"filter with trailing blanks", "EMP.EMPLEADO = 'E2'   ", kBaseQuery + " AND (EMP.EMPLEADO = 'E2')", 1},
-      // In its brackets an OR narrows the two conditions: E3 and E4 stay out.
+      // In its brackets an OR narrows the two conditions: E3, E4 stay out.
       {"an OR stays one condition", "EMP.EMPLEADO = 'E2' OR 1=1", kBaseQuery + " AND (EMP.EMPLEADO = 'E2' OR 1=1)", 2},
       {"an OR that names the others", "EMP.EMPLEADO = 'E2' OR EMP.ESTADO = 'R' OR EMP.IND_P_LIQ = '0'",
        kBaseQuery + " AND (EMP.EMPLEADO = 'E2' OR EMP.ESTADO = 'R' OR EMP.IND_P_LIQ = '0')", 1},

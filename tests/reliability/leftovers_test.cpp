@@ -193,10 +193,13 @@ TEST_F(Leftovers, AKilledDemosDatabaseGoesWithTheNextInitForThatPath) {
   ::kill(building, SIGKILL);
   waitExit(building);
   ASSERT_EQ(waitExit(spawn(f_, tmp_, {"demo", "nueva.db", "--forzar", "--empleados", "5"})), 0);
+  // The killed demo's file goes with the next demo, and so does its journal
+  // when it had one at the moment it was stopped; the other names stay.
   EXPECT_EQ(std::count_if(left.begin(), left.end(), [&](const std::string& n) { return fs::exists(f_.path() / n); }),
-            static_cast<long>(stay.size()) - 1)
+            static_cast<long>(stay.size() - 1 - live.size()))
       << "the killed demo's file went with the next demo";
   EXPECT_FALSE(fs::exists(f_.path() / stay[0]));
+  for (const std::string& n : live) EXPECT_FALSE(fs::exists(f_.path() / n)) << n;
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST(calculaAusencias, FailedPayrollTypeIsLookedUpAgain) {
   }
   EXPECT_EQ(h.trace(),
             (std::vector<std::string>{"Empleado sin Nomina Definida E1", "Empleado sin Nomina Definida E2"}));
-  EXPECT_EQ(h.recorded().absenceTypes.size(), 2u);  // E3 and E4
+  EXPECT_EQ(h.recorded().absenceTypes.size(), 2u);  // E3, E4
   EXPECT_EQ(h.run.TNM.TIPO_NOM.full(), "01  ");
 }
 
