@@ -6,6 +6,7 @@
 // names the table, and nothing of the run is written.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <regex>
@@ -30,12 +31,16 @@ std::string as(const std::string& uri, const std::string& user) {
   return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "user=" + user;
 }
 
-// The script's three group roles under names of this database's (roles
+// The script's three group roles under names of this test's own (roles
 // belong to the whole server, and tests run side by side), and one login
-// in each; dropped at the end, after the database that holds their grants.
+// in each; dropped at the end. Made before the databases that hold their
+// grants, so that it is dropped after them.
 class Roles {
  public:
-  explicit Roles(const std::string& prefix) : prefix_(prefix) {}
+  Roles() {
+    static int made = 0;
+    prefix_ = "rol_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
+  }
   ~Roles() {
     PGconn* c = PQconnectdb(fixture::serverUri().c_str());
     for (const char* r : {"ana", "luis", "eva", "consulta", "liquidador", "aprobador"})
@@ -81,9 +86,8 @@ void makeDemo(const Folder& f, const std::string& db) {
 
 TEST(ServerRoles, TheLiquidatorRunsAsTheOwnerDoesAndTheReadOnlyRoleReadsAsTheOwnerReads) {
   SKIP_WITHOUT_SERVER();
-  const fixture::ScratchServerDatabase owner;
-  const Roles roles("r_" + owner.name());
-  const fixture::ScratchServerDatabase clerk;
+  const Roles roles;
+  const fixture::ScratchServerDatabase owner, clerk;
   Folder f;
   makeDemo(f, owner.uri());
   makeDemo(f, clerk.uri());
@@ -149,8 +153,8 @@ class ServerRoleWithout : public ::testing::TestWithParam<Withheld> {};
 TEST_P(ServerRoleWithout, AWritePrivilegeTheRunNeedsFailsTheRunNamingTheTableAndWritesNothing) {
   SKIP_WITHOUT_SERVER();
   const Withheld& w = GetParam();
+  const Roles roles;
   const fixture::ScratchServerDatabase db;
-  const Roles roles("r_" + db.name());
   Folder f;
   makeDemo(f, db.uri());
   roles.grant(db);
