@@ -1,7 +1,10 @@
 #include "app/prerun_checks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <unordered_set>
 
 #include "app/cli.h"
 #include "app/database.h"
@@ -14,10 +17,10 @@
 #include "host/utf8_text.h"
 #include "platform/database/database_uri.h"
 #include "platform/database/error.h"
+#include "platform/database/pg_selection.h"
 #include "platform/database/read_only_query.h"
 #include "platform/database/sqlite_session.h"
 #include "platform/texts/ley.h"
-#include "platform/texts/servidor_ordenes.h"
 #include "platform/texts/verificar.h"
 
 namespace app {
@@ -263,30 +266,65 @@ std::vector<std::string> codes(const platform::Rows& rs) {
   return out;
 }
 
-// The rows of a query that holds the user's condition: on a file prepared
-// as a query that may only read, and stopped once the run's time limit has
-// passed. On a server a condition is refused for now (no check keeps it to
-// reading there yet); without one the query is the program's own. Not ok:
-// why it cannot run.
-host::Status userRows(platform::SqlSession& db, const RunData& data, const std::string& sql,
-                      const std::vector<std::string>& params, platform::Rows& out) {
-  auto* file = dynamic_cast<platform::SqliteSession*>(&db);
-  if (!file) {
-    host::Status refused;
-    if (!host::rtrim(data.filtro).empty()) {
-      refused.code = 1;
-      refused.text = texts::filterNotYetOnServer(data.filtro);
-      return refused;
-    }
-    std::vector<platform::Value> values(params.begin(), params.end());
-    out = db.query(sql, values, "");
-    return refused;
+// The run's employees, selected as the run selects them: their codes and
+// hire dates (ISO, empty when there is none), or the finding that the
+// selection cannot be made. On a file the query with the user's condition
+// is prepared as one that may only read and stopped once the time limit has
+// passed; on a server the selection is the run's own (pg_selection.h: its
+// own connection, a read-only transaction, the time limit, the check of
+// the server's tree of the query before it runs), and the rows keep their
+// place in EMP (FILA), by which the other checks of these employees find
+// them.
+struct Selected {
+  bool ok = false;
+  platform::Rows rows;                // EMPLEADO, F_ANTIGUEDAD
+  std::unordered_set<int64_t> filas;  // on a server: the FILA of each
+};
+
+Selected onServer(const RunData& data, Findings& found) {
+  Selected s;
+  platform::ProblemLog problems;  // the run names these; verificar has checks of its own
+  const std::string_view filter = host::rtrim(data.filtro);
+  platform::ServerSelection selection = platform::selectEmployeesOnServer(
+      data.database, data.filtro, std::chrono::duration_cast<std::chrono::milliseconds>(data.filterLimit), problems);
+  switch (selection.end) {
+    case platform::ServerSelectionEnd::Selected:
+      break;
+    case platform::ServerSelectionEnd::TimedOut:
+      found.push_back({Severity::Blocks,
+                       texts::checkFilterRefused(data.filtro, texts::checkFilterTooSlow(data.filterLimit.count()))});
+      return s;
+    case platform::ServerSelectionEnd::Refused:
+    case platform::ServerSelectionEnd::Failed:
+      // Without a condition the query is the program's own: a failure is
+      // the database's.
+      if (filter.empty()) throw platform::Error(selection.status.text);
+      found.push_back({Severity::Blocks, texts::checkFilterRefused(data.filtro, selection.status.text)});
+      return s;
   }
+  const platform::ServerRows& employees = selection.employees;
+  host::EmpRecord emp;
+  for (size_t i = 0; i < employees.size(); ++i) {
+    employees.read(i, emp);
+    s.rows.push_back({std::string(employees.code(i)), emp.F_ANTIGUEDAD > 0 ? isoOf(emp.F_ANTIGUEDAD) : ""});
+    s.filas.insert(employees.fila(i));
+  }
+  s.ok = true;
+  return s;
+}
+
+platform::SqliteSession* fileOf(platform::SqlSession& db) { return dynamic_cast<platform::SqliteSession*>(&db); }
+
+// The rows of a query on a file that holds the user's condition: prepared
+// as a query that may only read, and stopped once the run's time limit has
+// passed. Not ok: why it cannot run.
+host::Status userRows(platform::SqliteSession& file, const RunData& data, const std::string& sql,
+                      const std::vector<std::string>& params, platform::Rows& out) {
   platform::Statement query;
-  host::Status st = platform::prepareReadOnly(file->connection(), sql, query);
+  host::Status st = platform::prepareReadOnly(file.connection(), sql, query);
   if (!st.ok()) return st;
   for (size_t i = 0; i < params.size(); ++i) query.bind(static_cast<int>(i) + 1, std::string_view(params[i]));
-  const platform::TimeLimit limit(file->connection(), data.filterLimit);
+  const platform::TimeLimit limit(file.connection(), data.filterLimit);
   while (query.next()) {
     std::vector<std::string>& row = out.emplace_back();
     for (int c = 0; c < query.columnCount(); ++c) row.emplace_back(query.text(c));
@@ -296,26 +334,51 @@ host::Status userRows(platform::SqlSession& db, const RunData& data, const std::
   return st;
 }
 
-// The run's employees (with the user's condition): their codes and hire
-// dates, or the finding that the condition cannot run.
-struct Selected {
-  bool ok = false;
-  platform::Rows rows;  // EMPLEADO, F_ANTIGUEDAD
-};
 Selected selectedEmployees(platform::SqlSession& db, const RunData& data, Findings& found) {
+  platform::SqliteSession* file = fileOf(db);
+  if (!file) return onServer(data, found);
   Selected s;
   const host::Status st = userRows(
-      db, data,
+      *file, data,
       "SELECT EMPLEADO, F_ANTIGUEDAD FROM EMP WHERE " + selection(data) + " ORDER BY " + db.dialect().writtenOrder(),
       {}, s.rows);
   if (!st.ok()) {
-    // On a server the status is the whole finding (userRows).
-    const bool onServer = dynamic_cast<platform::SqliteSession*>(&db) == nullptr;
-    found.push_back({Severity::Blocks, onServer ? st.text : texts::checkFilterRefused(data.filtro, st.text)});
+    found.push_back({Severity::Blocks, texts::checkFilterRefused(data.filtro, st.text)});
     return s;
   }
   s.ok = true;
   return s;
+}
+
+// The codes of the selected employees that also meet `conditions` (SQL on
+// EMP, with the parameters `params`), in the order of EMP; nullopt when
+// the query cannot run (the employees' check names why). On a file the
+// user's condition is in the query again, as in the selection; on a server
+// the query is the program's own, with the fixed conditions only, and the
+// employees are those of `selected`, by their FILA: there the user's
+// condition runs only in the selection.
+std::optional<std::vector<std::string>> selectedWhere(platform::SqlSession& db, const RunData& data,
+                                                      const Selected& selected, const std::string& conditions,
+                                                      const std::vector<std::string>& params) {
+  const std::string order = std::string(" ORDER BY EMP.") + db.dialect().writtenOrder();
+  std::vector<std::string> out;
+  if (platform::SqliteSession* file = fileOf(db)) {
+    platform::Rows found;
+    if (!userRows(*file, data, "SELECT EMP.EMPLEADO FROM EMP WHERE " + conditions + " AND " + selection(data) + order,
+                  params, found)
+             .ok())
+      return std::nullopt;
+    return codes(found);
+  }
+  if (!selected.ok) return std::nullopt;
+  RunData fixed = data;
+  fixed.filtro.clear();
+  const std::vector<platform::Value> values(params.begin(), params.end());
+  for (const auto& r :
+       rows(db, "SELECT EMP.FILA, EMP.EMPLEADO FROM EMP WHERE " + conditions + " AND " + selection(fixed) + order,
+            values))
+    if (selected.filas.count(std::stoll(r[0]))) out.push_back(std::string(host::rtrim(r[1])));
+  return out;
 }
 
 Findings checkEmployees(platform::SqlSession& db, const RunData& data) {
@@ -328,14 +391,10 @@ Findings checkEmployees(platform::SqlSession& db, const RunData& data) {
     found.push_back({Severity::Blocks, texts::checkNoEmployees(!host::rtrim(data.filtro).empty())});
     return found;
   }
-  platform::Rows noPercentage;
-  if (!userRows(db, data,
-                "SELECT EMPLEADO FROM EMP WHERE EMP.Procedimto = '2' AND EMP.PORC_RETENCION IS NULL AND " +
-                    selection(data) + " ORDER BY " + db.dialect().writtenOrder(),
-                {}, noPercentage)
-           .ok())
-    return found;
-  const std::vector<std::string> withoutPercentage = codes(noPercentage);
+  const std::optional<std::vector<std::string>> noPercentage =
+      selectedWhere(db, data, selected, "EMP.Procedimto = '2' AND EMP.PORC_RETENCION IS NULL", {});
+  if (!noPercentage) return found;
+  const std::vector<std::string>& withoutPercentage = *noPercentage;
   if (!withoutPercentage.empty())
     found.push_back({Severity::Notice,
                      texts::checkProcedure2WithoutPercentage(listed(withoutPercentage), withoutPercentage.size())});
@@ -387,16 +446,22 @@ Findings checkMovements(platform::SqlSession& db, const RunData& data) {
   if (grouping.empty()) return found;
   // The employees the run calculates whose income over the window is not
   // positive: the run names each "Empleado sin acumulado".
-  const std::string sql =
-      "SELECT EMP.EMPLEADO FROM EMP WHERE " + selection(data) + " AND " +
+  const std::string conditions =
       db.dialect().noDateOrBefore("EMP.F_ANTIGUEDAD", "?3") +
       " AND NOT coalesce((SELECT sum(m.VALOR) FROM MOVIMIENTOS m WHERE "
       "m.EMPLEADO = EMP.EMPLEADO AND m.FECHA BETWEEN ?2 AND ?3 AND m.CONCEPTO IN (SELECT a.CONCEPTO FROM "
-      "AGRUPACIONES a WHERE a.AGRUPACION = ?1)), 0) > 0 ORDER BY EMP." +
-      db.dialect().writtenOrder();
-  platform::Rows noIncome;
-  if (!userRows(db, data, sql, {grouping, desde, hasta}, noIncome).ok()) return found;  // named by the employees' check
-  const std::vector<std::string> without = codes(noIncome);
+      "AGRUPACIONES a WHERE a.AGRUPACION = ?1)), 0) > 0";
+  // On a server, the selection made again (the employees' check names
+  // what stops it).
+  Selected selected;
+  if (!fileOf(db)) {
+    Findings named;
+    selected = onServer(data, named);
+  }
+  const std::optional<std::vector<std::string>> noIncome =
+      selectedWhere(db, data, selected, conditions, {grouping, desde, hasta});
+  if (!noIncome) return found;
+  const std::vector<std::string>& without = *noIncome;
   if (!without.empty())
     found.push_back({Severity::Notice, texts::checkWithoutIncome(listed(without), without.size(), grouping)});
   return found;

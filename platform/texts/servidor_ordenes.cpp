@@ -52,11 +52,4 @@ std::string verifyServerDamaged() {
          "servidor (restaurar la última copia de seguridad, o REINDEX de los índices dañados).";
 }
 
-std::string filterNotYetOnServer(std::string_view filter) {
-  return "la selección de empleados con --filtro '" + s(filter) +
-         "' no se revisa en una base de datos en un servidor: retefuente todavía no puede asegurar allí que la "
-         "condición solo lea, así que no la ejecuta; verifique sin --filtro, o en una copia en archivo hecha con "
-         "retefuente copiar";
-}
-
 }  // namespace texts

@@ -1,7 +1,6 @@
 // The texts of the commands that read and write the run record, check a
 // company or make the demo company on a PostgreSQL server: the run lock,
-// what verificar says of the server's files (amcheck) and of a --filtro it
-// cannot check there yet.
+// what verificar says of the server's files (amcheck).
 #pragma once
 
 #include <chrono>
@@ -34,7 +33,5 @@ std::string amcheckPageDamage(std::string_view table, std::string_view what, std
                               std::string_view offset);
 // amcheck found damage: what to do.
 std::string verifyServerDamaged();
-// The employee selection with the user's condition, not yet on a server.
-std::string filterNotYetOnServer(std::string_view filter);
 
 }  // namespace texts

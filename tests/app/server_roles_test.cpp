@@ -116,8 +116,10 @@ TEST(ServerRoles, TheLiquidatorRunsAsTheOwnerDoesAndTheReadOnlyRoleReadsAsTheOwn
   // same status, the same output but for the database's name).
   std::vector<std::string> verify = {"verificar", ""};
   verify.insert(verify.end(), kPeriod.begin(), kPeriod.end());
+  std::vector<std::string> verifyFiltered = verify;
+  for (const char* w : {"--filtro", "EMP.EMPLEADO <> 'E000003'"}) verifyFiltered.emplace_back(w);
   for (std::vector<std::string> command :
-       {std::vector<std::string>{"traza", ""}, {"historial", ""}, {"revisar", ""}, verify}) {
+       {std::vector<std::string>{"traza", ""}, {"historial", ""}, {"revisar", ""}, verify, verifyFiltered}) {
     command[1] = clerk.uri();
     const auto byOwner = f.run(command);
     command[1] = luis;

@@ -357,11 +357,18 @@ TEST_F(ServerRecord, VerificarFindsTheSameInTheDataOfAServer) {
       "DELETE FROM MOVIMIENTOS WHERE EMPLEADO = 'E004'";
   apptest::Db(f_ / "nomina.db").exec(changes);
   server_->exec(changes);
+  // With a condition on the employees too: on a server it goes through the
+  // run's own selection, and finds what the file's query finds.
   const std::vector<std::vector<std::string>> commands = {
       {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31"},
       {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--ley", "2014", "--ano", "1999"},
       {"verificar", "DB", "--concepto", "NADA"},
       {"verificar", "DB", "--desde", "2010-01-01", "--hasta", "2010-12-31", "--ley", "2014"},
+      {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--filtro",
+       "EMP.EMPLEADO IN ('E002', 'E004', 'E006') -- tres"},
+      {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--filtro", "EMP.EMPLEADO = 'E001'"},
+      {"verificar", "DB", "--desde", "2025-06-01", "--hasta", "2026-05-31", "--filtro", "EMP.EMPLEADO = 'NADIE'"},
+      {"verificar", "DB", "--filtro", "EMP.F_ANTIGUEDAD > '2025-06-01'"},
   };
   // Every line but the second, the check of the files: SQLite's on a file,
   // amcheck's on a server.
@@ -375,20 +382,15 @@ TEST_F(ServerRecord, VerificarFindsTheSameInTheDataOfAServer) {
   };
   for (const auto& c : commands) {
     const auto [file, server] = onBoth(c);
-    EXPECT_EQ(withoutFileCheck(server), withoutFileCheck(file)) << c[2];
+    EXPECT_EQ(withoutFileCheck(server), withoutFileCheck(file)) << c.back();
   }
   const std::string first = onBoth(commands[0]).second;
   EXPECT_NE(first.find("retsembas"), std::string::npos) << first;
   EXPECT_NE(first.find("E002"), std::string::npos) << first;
   EXPECT_LT(first.find("'Zeta'"), first.find("'Alfa'")) << first;
-  // A condition on the employees is not run on a server yet: the check says
-  // so and the run is blocked.
-  const auto filtered = f_.run({"verificar", uri(), "--filtro", "EMP.EMPLEADO = 'E001'"});
-  EXPECT_EQ(filtered.status, 1);
-  EXPECT_NE(filtered.out.find("todavía no puede asegurar allí que la condición solo lea"), std::string::npos)
-      << filtered.out;
-  const auto onFile = f_.run({"verificar", "nomina.db", "--filtro", "EMP.EMPLEADO = 'E001'"});
-  EXPECT_EQ(onFile.out.find("todavía no"), std::string::npos) << onFile.out;
+  const std::string three = onBoth(commands[4]).second;
+  EXPECT_NE(three.find("E002"), std::string::npos) << three;
+  EXPECT_NE(three.find("E004"), std::string::npos) << three;
 }
 
 TEST(Server, VerificarChecksTheServersFilesWithAmcheckWhenItMay) {
