@@ -39,7 +39,7 @@ std::string overviewHelp(std::string_view version) {
          "\n"
          "BD es el archivo de la base de datos de nómina, o una base en un servidor PostgreSQL\n"
          "(postgresql://...): todas las órdenes; allí run todavía no guarda el registro de la corrida\n"
-         "(historial, revisar y aprobar no la ven) y verificar no prueba --filtro.\n"
+         "(historial, revisar y aprobar no la ven).\n"
          "\n"
          "Órdenes:\n"
          "  init       crea una base de datos de nómina vacía, con sus tablas y los datos de\n"
