@@ -55,7 +55,11 @@ TEST(ServerVerifyFilter, AHostileFilterIsRefusedOrStoppedNamedAndLeavesTheDataba
     EXPECT_NE(r.out.find(finding), std::string::npos) << h.name << ": " << r.out;
     EXPECT_NE(r.out.find(h.said), std::string::npos) << h.name << ": " << r.out;
     for (size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(serverRows(db.uri(), tables[i]), before[i]) << h.name;
-    EXPECT_EQ(db.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"), "0") << h.name;
+    // Advisory locks are per database; other tests run beside this one.
+    EXPECT_EQ(db.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND database = "
+                       "(SELECT oid FROM pg_database WHERE datname = current_database())"),
+              "0")
+        << h.name;
     EXPECT_EQ(db.value("SELECT count(*) FROM pg_largeobject_metadata"), "0") << h.name;
   }
 }
