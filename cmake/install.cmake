@@ -24,6 +24,8 @@ install(TARGETS SRFSM retefuente_host retefuente_host_api LIBRARY DESTINATION ${
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${RETEFUENTE_INSTALL_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${RETEFUENTE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${RETEFUENTE_INSTALL_DOCDIR})
+# The server roles' script, which the tables' owner runs with psql after init.
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/roles_servidor.sql DESTINATION ${RETEFUENTE_INSTALL_DOCDIR})
 
 # ---- The Debian package: its dependencies come from the libraries the binaries link
 # (dpkg-shlibdeps), plus the font the report is drawn with; the tools of the outputs are
