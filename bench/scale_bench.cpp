@@ -30,7 +30,7 @@
 // a quarter more than at the smallest company).
 //
 //   scale_bench [--retefuente PATH] [--empleados 10000,30000,100000]
-//               [--repeticiones 3] [--carpeta DIR] [--servidor URI]
+//               [--repeticiones 3] [--carpeta DIR] [--servidor URI [--solo-servidor si]]
 #include <endian.h>
 #include <libpq-fe.h>
 #include <sys/resource.h>
@@ -249,7 +249,9 @@ void serverRows(const std::string& server, const std::string& binary, const std:
   if (sizes.empty()) return;
   const double ratio = last.run / last.groupBy, peakMb = static_cast<double>(last.peakKb) / 1024;
   std::printf("server targets at %ld employees:\n", sizes.back());
+  const double serialRatio = last.run / last.groupBySerial;
   std::printf("  run / group by     %8.2f   at most 0.50        %s\n", ratio, verdict(ratio <= 0.5));
+  std::printf("  (without parallel workers %.2f: %s)\n", serialRatio, verdict(serialRatio <= 0.5));
   std::printf("  peak memory        %8.1f   under 100 MB        %s\n", peakMb, verdict(peakMb < 100));
   if (perEmployee.size() > 1 && perEmployee.front() > 0) {
     const double change = (perEmployee.back() / perEmployee.front() - 1) * 100;
@@ -258,32 +260,8 @@ void serverRows(const std::string& server, const std::string& binary, const std:
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string binary = std::filesystem::path(argv[0]).parent_path().parent_path() / "retefuente";
-  std::vector<long> sizes = {10000, 30000, 100000};
-  int repetitions = 3;
-  std::string folder = std::filesystem::temp_directory_path() / "retefuente-bench";
-  std::string server;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string opt = argv[i];
-    if (opt == "--retefuente")
-      binary = argv[i + 1];
-    else if (opt == "--empleados")
-      sizes = parseList(argv[i + 1]);
-    else if (opt == "--repeticiones")
-      repetitions = std::max(1, std::atoi(argv[i + 1]));
-    else if (opt == "--carpeta")
-      folder = argv[i + 1];
-    else if (opt == "--servidor")
-      server = argv[i + 1];
-    else {
-      std::fprintf(stderr, "unknown option %s\n", opt.c_str());
-      return 2;
-    }
-  }
-  std::filesystem::create_directories(folder);
+// The SQLite table: each company made in a file of `folder` and timed.
+void fileRows(const std::string& binary, const std::vector<long>& sizes, int repetitions, const std::string& folder) {
   std::vector<double> perEmployee;  // µs, one per size
 
   std::printf("%9s %9s %9s %9s %9s %9s %10s %8s %8s %8s %8s %8s %8s\n", "empleados", "floor s", "groupby s", "run s",
@@ -362,6 +340,38 @@ int main(int argc, char** argv) {
   if (perEmployee.size() > 1 && perEmployee.front() > 0)
     std::printf("time per employee at %ld against %ld employees: %+.0f %%\n", sizes.back(), sizes.front(),
                 (perEmployee.back() / perEmployee.front() - 1) * 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string binary = std::filesystem::path(argv[0]).parent_path().parent_path() / "retefuente";
+  std::vector<long> sizes = {10000, 30000, 100000};
+  int repetitions = 3;
+  std::string folder = std::filesystem::temp_directory_path() / "retefuente-bench";
+  std::string server;
+  bool serverOnly = false;  // the server's rows alone
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--retefuente")
+      binary = argv[i + 1];
+    else if (opt == "--empleados")
+      sizes = parseList(argv[i + 1]);
+    else if (opt == "--repeticiones")
+      repetitions = std::max(1, std::atoi(argv[i + 1]));
+    else if (opt == "--carpeta")
+      folder = argv[i + 1];
+    else if (opt == "--servidor")
+      server = argv[i + 1];
+    else if (opt == "--solo-servidor")
+      serverOnly = std::string(argv[i + 1]) == "si";
+    else {
+      std::fprintf(stderr, "unknown option %s\n", opt.c_str());
+      return 2;
+    }
+  }
+  std::filesystem::create_directories(folder);
+  if (!serverOnly) fileRows(binary, sizes, repetitions, folder);
   if (!server.empty()) serverRows(server, binary, sizes, repetitions, folder);
   return 0;
 }
