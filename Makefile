@@ -40,8 +40,12 @@ sanitize: setup
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 bash $(CURDIR)/scripts/pg_server.sh run ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	@bash bench/run.sh $(BUILD)
+# A release build of its own (optimised as the package is), and a throwaway
+# PostgreSQL server that bench/run.sh starts and stops for the server's rows.
+bench: setup
+	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BUILD)-release -j $(JOBS)
+	@bash bench/run.sh $(BUILD)-release
 
 # A fixed number of inputs from a fixed seed: the same run on every machine.
 FUZZ_RUNS ?= 20000
@@ -62,4 +66,4 @@ deb: setup
 	@cd $(BUILD)-deb && cpack -G DEB >/dev/null && ls -1 $$(pwd)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-deb $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-deb $(BUILD)-release $(FUZZ_BUILD)

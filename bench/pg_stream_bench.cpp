@@ -17,7 +17,6 @@
 //                                                        [--repeticiones 3]
 // (the companies, 200 movements an employee, are generated on the server
 // with generate_series in a database of their own, dropped at the end).
-#include <libpq-fe.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,40 +31,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pg_bench.h"
 #include "platform/database/pg_batch_writer.h"
 #include "platform/database/pg_movement_stream.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
-
-Connection connect(const std::string& uri) {
-  Connection c(PQconnectdb(uri.c_str()), &PQfinish);
-  if (PQstatus(c.get()) != CONNECTION_OK) {
-    std::fprintf(stderr, "pg_stream_bench: %s", PQerrorMessage(c.get()));
-    std::exit(1);
-  }
-  return c;
-}
-
-std::string run(PGconn* c, const std::string& sql) {
-  std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c, sql.c_str()), &PQclear);
-  const ExecStatusType st = PQresultStatus(r.get());
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-    std::fprintf(stderr, "pg_stream_bench: %s  in: %s\n", PQerrorMessage(c), sql.c_str());
-    std::exit(1);
-  }
-  return st == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 ? PQgetvalue(r.get(), 0, 0) : "";
-}
-
-// The server's URI with its database replaced (the server script's URIs
-// name it in their path: postgresql:///postgres?host=...).
-std::string withDatabase(const std::string& uri, const std::string& database) {
-  const size_t slash = uri.find('/', std::string("postgresql://").size());
-  const size_t query = uri.find('?', slash);
-  return uri.substr(0, slash + 1) + database + (query == std::string::npos ? "" : uri.substr(query));
-}
+using pgbench::connect;
+using pgbench::Connection;
+using pgbench::run;
+using pgbench::withDatabase;
 
 double seconds(const std::function<void()>& f) {
   const auto start = Clock::now();
