@@ -53,6 +53,10 @@ inline constexpr std::array<ResultFigure, 11> kResultFigures = {{
     {"DIVISOR_SALUD", &host::ReportFigures::healthDivisor},
 }};
 
+// The columns of a row of RESULTADOS as the recorders insert them, after
+// CORRIDA: "POSICION, EMPLEADO, ..." (the figures in kResultFigures' order).
+std::string resultColumns();
+
 // The local time as CORRIDAS keeps it, "YYYY-MM-DD HH:MM:SS".
 std::string localTimestamp();
 
