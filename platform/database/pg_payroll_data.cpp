@@ -222,7 +222,7 @@ void ServerPayrollData::finishRecording(bool ended) {
     takeBatchProblems(writer_->takeProblems());
     // A server no longer reached keeps the run "en curso": the next run
     // marks it stopped.
-    if (writer_->lost() || lost_) return;
+    if (writer_->lost() || PQstatus(db_->connection().raw()) != CONNECTION_OK) return;
     recorder_->addMissingRows(*writer_, ended);
     takeBatchProblems(writer_->finish());
     if (writer_->lost()) return;
