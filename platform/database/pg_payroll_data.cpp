@@ -180,20 +180,13 @@ void ServerPayrollData::recordFailed(const std::string& why) {
 std::string ServerPayrollData::runInputs(std::string_view code, std::string_view year, std::string_view clase,
                                          const host::PrfRecord& prf, const host::VsyRecord& vsy) {
   // What PayrollTables::fingerprint gives on a file, from this run's reads.
-  RunTables t;
-  t.code = host::rtrim(code);
-  for (const auto& kv : parametersOf(code)) t.parameters.push_back(kv);
+  const Parameters& parameters = parametersOf(code);
   conceptsOf(std::string());  // reads the groupings when not read yet
-  for (const auto& [grouping, concepts] : groupings_)
-    for (const std::string& c : concepts) t.groupings.emplace_back(grouping, c);
-  t.year = host::rtrim(year);
-  t.uvt = LEERESSO_P("UVT", year);
-  t.clase = host::rtrim(clase);
-  for (const TaxTableRow& r : taxTable(clase))
-    t.taxTable.push_back({r.desdeNull, r.desde, r.hastaNull, r.hasta, r.var1, r.var2, r.var3});
+  const double uvt = LEERESSO_P("UVT", year);
+  const RunTables t = runTablesOf(code, parameters, groupings_, year, uvt, clase, taxTable(clase));
   Fingerprint f;
   f.policy(prf, vsy);
-  f.runTables(std::move(t));
+  f.runTables(t);
   return f.hex();
 }
 

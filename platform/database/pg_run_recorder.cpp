@@ -7,29 +7,30 @@
 #include "platform/database/pg_batch_writer.h"
 #include "platform/database/pg_session.h"
 #include "platform/database/result_codes.h"
+#include "platform/database/run_statements.h"
 #include "platform/database/run_tables.h"
 #include "platform/texts/corridas.h"
 
 namespace platform {
 namespace {
 
-// The first column of the one row `sql` gives, as a whole number.
-int64_t wholeOf(PgSession& db, const char* sql, std::initializer_list<Value> params = {}) {
-  const auto q = db.prepare(sql);
+// `sql` prepared on the run's session with `params` bound.
+std::unique_ptr<SqlQuery> bound(PgSession& db, const char* sql, const std::vector<Value>& params) {
+  auto q = db.prepare(sql);
   q->reset();
   int i = 1;
   for (const Value& v : params) q->bind(i++, v);
+  return q;
+}
+
+// The first column of the one row `sql` gives, as a whole number.
+int64_t wholeOf(PgSession& db, const char* sql, const std::vector<Value>& params = {}) {
+  const auto q = bound(db, sql, params);
   if (!q->next() || q->isNull(0)) return 0;
   return std::stoll(std::string(q->text(0)));
 }
 
-void run(PgSession& db, const char* sql, std::initializer_list<Value> params) {
-  const auto q = db.prepare(sql);
-  q->reset();
-  int i = 1;
-  for (const Value& v : params) q->bind(i++, v);
-  q->run();
-}
+void run(PgSession& db, const char* sql, const std::vector<Value>& params) { bound(db, sql, params)->run(); }
 
 // Runs `step` in a transaction of the run's session; a failure rolls it
 // back and throws Error naming the database.
@@ -59,28 +60,14 @@ void PgRunRecorder::markTraceStart() {
 
 int64_t PgRunRecorder::start(PgBatchWriter& writer) {
   if (!description_ || number_) return number_;
-  const RunDescription& d = *description_;
-  auto orNull = [](const std::string& s) -> Value {
-    if (s.empty()) return nullptr;
-    return std::string_view(s);
-  };
   int64_t number = 0;
   inTransaction(db_, [&] {
-    run(db_, "UPDATE CORRIDAS SET ESTADO = ?1 WHERE ESTADO = ?2",
-        {std::string_view(result::kStopped), std::string_view(result::kRunning)});
-    number = wholeOf(db_, "SELECT coalesce(max(NUMERO), 0) + 1 FROM CORRIDAS");
-    const int64_t firstResult = wholeOf(db_, "SELECT coalesce(max(ID), 0) + 1 FROM RESULTADOS");
+    run(db_, kMarkStoppedRuns, {std::string_view(result::kStopped), std::string_view(result::kRunning)});
+    number = wholeOf(db_, kNextRunNumber);
+    const int64_t firstResult = wholeOf(db_, kFirstResultId);
     const std::string now = localTimestamp();
-    run(db_,
-        "INSERT INTO CORRIDAS (NUMERO, CLASE, ESTADO, INICIO, USUARIO, VERSION, DESDE, HASTA, ANO, MES, PERIODO, "
-        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE, RESULTADOS_DESDE, CLASE_TIM) VALUES (?1, ?2, ?3, ?4, "
-        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-        {number, std::string_view(d.draft ? result::kDraft : result::kDirect), std::string_view(result::kRunning),
-         std::string_view(now), std::string_view(d.usuario), std::string_view(d.version), orNull(d.desde),
-         orNull(d.hasta), std::string_view(d.ano), std::string_view(d.mes), std::string_view(d.periodo),
-         std::string_view(d.concepto), std::string_view(d.filtro), host::SYF.DESTINO.trimmed(),
-         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_, firstResult, std::string_view(d.claseTim)});
-    run(db_, "UPDATE RRU SET CORRIDA = ?1 WHERE ID >= ?2", {number, traceStart_});
+    run(db_, kInsertRun, insertRunValues(*description_, number, now, traceStart_, firstResult));
+    run(db_, kTieTraceLines, {number, traceStart_});
   });
   number_ = number;
   writer.setRun(number_);
@@ -140,20 +127,11 @@ void PgRunRecorder::finish(bool ended) {
   const std::string state(ended ? result::kStopped : draft() ? result::kDraft : result::kFinished);
   const std::string now = localTimestamp();
   inTransaction(db_, [&] {
-    // The counts in one pass over the run's rows.
-    const auto q = db_.prepare(
-        "SELECT coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
-        "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
-        "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE CORRIDA = ?1 AND "
-        "ID >= (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1)");
-    q->reset().bind(1, number_).bind(2, result::kPosted).bind(3, result::kLeftOut).bind(4, result::kNotCalculated);
+    const auto q = bound(db_, kRunCounts, runCountsValues(number_));
     int64_t c[4] = {};
     if (q->next())
-      for (int i = 0; i < 4; ++i) c[i] = std::stoll(std::string(q->text(i)));
-    run(db_,
-        "UPDATE CORRIDAS SET ESTADO = ?2, FIN = ?3, LIQUIDADOS = ?4, ACTUALIZADOS = ?5, EXCLUIDOS = ?6, "
-        "NO_CALCULADOS = ?7, TRAZA_HASTA = (SELECT max(ID) FROM RRU WHERE ID >= ?8), "
-        "RESULTADOS_HASTA = (SELECT max(ID) FROM RESULTADOS) WHERE NUMERO = ?1",
+      for (int k = 0; k < 4; ++k) c[k] = std::stoll(std::string(q->text(k)));
+    run(db_, kFinishRun,
         {number_, std::string_view(state), std::string_view(now), c[0], c[1], c[2], c[3], traceStart_});
   });
 }

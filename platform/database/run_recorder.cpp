@@ -8,6 +8,7 @@
 #include "platform/database/error.h"
 #include "platform/database/kept_statements.h"
 #include "platform/database/result_codes.h"
+#include "platform/database/run_statements.h"
 #include "platform/database/run_tables.h"
 #include "platform/texts/corridas.h"
 
@@ -41,26 +42,13 @@ int64_t RunRecorder::start() {
   if (!description_ || number_) return number_;
   const RunDescription& d = *description_;
   createRunTables(db_);
-  auto orNull = [](const std::string& s) -> Value {
-    if (s.empty()) return nullptr;
-    return std::string_view(s);
-  };
   try {
-    db_.query("UPDATE CORRIDAS SET ESTADO = ?1 WHERE ESTADO = ?2",
-              {std::string_view(result::kStopped), std::string_view(result::kRunning)});
-    const int64_t number = std::stoll(db_.query("SELECT coalesce(max(NUMERO), 0) + 1 FROM CORRIDAS").at(0).at(0));
-    const int64_t firstResult = std::stoll(db_.query("SELECT coalesce(max(ID), 0) + 1 FROM RESULTADOS").at(0).at(0));
+    db_.query(kMarkStoppedRuns, {std::string_view(result::kStopped), std::string_view(result::kRunning)});
+    const int64_t number = std::stoll(db_.query(kNextRunNumber).at(0).at(0));
+    const int64_t firstResult = std::stoll(db_.query(kFirstResultId).at(0).at(0));
     const std::string now = localTimestamp();
-    db_.query(
-        "INSERT INTO CORRIDAS (NUMERO, CLASE, ESTADO, INICIO, USUARIO, VERSION, DESDE, HASTA, ANO, MES, PERIODO, "
-        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE, RESULTADOS_DESDE, CLASE_TIM) VALUES (?1, ?2, ?3, ?4, "
-        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-        {number, std::string_view(d.draft ? result::kDraft : result::kDirect), std::string_view(result::kRunning),
-         std::string_view(now), std::string_view(d.usuario), std::string_view(d.version), orNull(d.desde),
-         orNull(d.hasta), std::string_view(d.ano), std::string_view(d.mes), std::string_view(d.periodo),
-         std::string_view(d.concepto), std::string_view(d.filtro), host::SYF.DESTINO.trimmed(),
-         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_, firstResult, std::string_view(d.claseTim)});
-    db_.query("UPDATE RRU SET CORRIDA = ?1 WHERE ID >= ?2", {number, traceStart_});
+    db_.query(kInsertRun, insertRunValues(d, number, now, traceStart_, firstResult));
+    db_.query(kTieTraceLines, {number, traceStart_});
     number_ = number;
   } catch (const Error& e) {
     throw Error(texts::runNotRecorded(path_, e.what()));
@@ -237,20 +225,10 @@ void RunRecorder::finish(bool ended) {
     const std::string state(ended ? result::kStopped : draft() ? result::kDraft : result::kFinished);
     const std::string now = localTimestamp();
     // The counts in one pass over the run's rows.
-    const Rows counts = db_.query(
-        "SELECT coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
-        "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
-        "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE CORRIDA = ?1 AND "
-        "ID >= (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1)",
-        {number_, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
-         std::string_view(result::kNotCalculated)});
+    const Rows counts = db_.query(kRunCounts, runCountsValues(number_));
     const std::vector<std::string>& c = counts.at(0);
-    db_.query(
-        "UPDATE CORRIDAS SET ESTADO = ?2, FIN = ?3, LIQUIDADOS = ?4, ACTUALIZADOS = ?5, EXCLUIDOS = ?6, "
-        "NO_CALCULADOS = ?7, TRAZA_HASTA = (SELECT max(ID) FROM RRU WHERE ID >= ?8), "
-        "RESULTADOS_HASTA = (SELECT max(ID) FROM RESULTADOS) WHERE NUMERO = ?1",
-        {number_, std::string_view(state), std::string_view(now), std::stoll(c[0]), std::stoll(c[1]), std::stoll(c[2]),
-         std::stoll(c[3]), traceStart_});
+    db_.query(kFinishRun, {number_, std::string_view(state), std::string_view(now), std::stoll(c[0]), std::stoll(c[1]),
+                           std::stoll(c[2]), std::stoll(c[3]), traceStart_});
   } catch (const Error& e) {
     if (own) (void)db_.exec("ROLLBACK");
     throw Error(texts::runNotRecorded(path_, e.what()));

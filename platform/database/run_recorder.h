@@ -36,22 +36,13 @@
 #include "platform/database/employee_selection.h"
 #include "platform/database/problem_log.h"
 #include "platform/database/result_row.h"
+#include "platform/database/run_tables.h"
 #include "platform/database/sqlite_toolkit.h"
 #include "platform/database/write_frame.h"
 
 namespace platform {
 
 struct EmployeeMovements;
-
-// What CORRIDAS says of a run when it starts.
-struct RunDescription {
-  bool draft = false;
-  std::string usuario, version;
-  std::string desde, hasta;                         // ISO dates, or empty
-  std::string ano, mes, periodo, concepto, filtro;  // the destination and output are read from SYF
-  std::string ley;                                  // the law version; blank = the policy of 2014
-  std::string claseTim;                             // the tax-table class of a later law; blank = PRF's
-};
 
 class RunRecorder final : public HeldWork {
  public:

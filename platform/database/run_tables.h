@@ -60,4 +60,14 @@ std::string resultColumns();
 // The local time as CORRIDAS keeps it, "YYYY-MM-DD HH:MM:SS".
 std::string localTimestamp();
 
+// What CORRIDAS says of a run when it starts.
+struct RunDescription {
+  bool draft = false;
+  std::string usuario, version;
+  std::string desde, hasta;                         // ISO dates, or empty
+  std::string ano, mes, periodo, concepto, filtro;  // the destination and output are read from SYF
+  std::string ley;                                  // the law version; blank = the policy of 2014
+  std::string claseTim;                             // the tax-table class of a later law; blank = PRF's
+};
+
 }  // namespace platform
