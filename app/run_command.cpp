@@ -31,9 +31,9 @@
 #include "app/session.h"
 #include "host/day_number.h"
 #include "host/globals.h"
+#include "platform/database/database_uri.h"
 #include "platform/database/error.h"
 #include "platform/database/run_review.h"
-#include "platform/database/sqlite_session.h"
 #include "platform/platform_host.h"
 #include "platform/texts/corridas.h"
 #include "platform/texts/revisar.h"
@@ -81,17 +81,24 @@ void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
   const int64_t number = host.front().runNumber();
   if (number == 0) return;
   try {
-    platform::SqliteSession db(host.data().connection());
-    const std::optional<platform::RunInfo> run = platform::runInfo(db, number);
+    std::optional<platform::RunInfo> run;
+    std::vector<std::string> lines;
+    host.front().readRecord([&](platform::SqlSession& db) {
+      run = platform::runInfo(db, number);
+      if (run) lines = summaryLines(db, *run, 5);
+    });
     if (!run) return;
-    for (const std::string& line : summaryLines(db, *run, 5)) std::cout << line << "\n";
+    for (const std::string& line : lines) std::cout << line << "\n";
     const std::string base(host::SYF.TMPFILE.trimmed());
     std::vector<std::string> files = {base + ".pdf"};
     if (host::isDestination(host::SYF.DESTINO.full(), host::Destination::Archivo))
       files.push_back(base + std::string(host::kExportFileExtension));
     if (host::isDestination(host::SYF.DESTINO.full(), host::Destination::MetaFile))
       files.push_back(base + std::string(host::kPageIndexExtension));
-    std::cout << texts::runEndOutputs(files) << "\n" << texts::runEndNextStep(o.database, number, o.borrador) << "\n";
+    // A server's URI may hold a password: the next step names the server
+    // by host and database only.
+    std::cout << texts::runEndOutputs(files) << "\n"
+              << texts::runEndNextStep(platform::databaseDisplayName(o.database), number, o.borrador) << "\n";
     std::cout.flush();
   } catch (const platform::Error& e) {
     std::cerr << texts::runProblem(e.what()) << "\n";

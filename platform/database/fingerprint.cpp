@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/fixed_text.h"
 #include "platform/database/movement_reader.h"
 
 namespace platform {
@@ -102,6 +103,24 @@ Fingerprint& Fingerprint::runTables(RunTables t) {
     real(r.var1).real(r.var2).real(r.var3);
   }
   return *this;
+}
+
+RunTables runTablesOf(std::string_view code,
+                      const std::unordered_map<std::string, std::optional<std::string>>& parameters,
+                      const std::unordered_map<std::string, std::unordered_set<std::string>>& groupings,
+                      std::string_view year, double uvt, std::string_view clase,
+                      const std::vector<TaxTableRow>& taxTable) {
+  RunTables t;
+  t.code = host::rtrim(code);
+  for (const auto& kv : parameters) t.parameters.push_back(kv);
+  for (const auto& [grouping, concepts] : groupings)
+    for (const std::string& c : concepts) t.groupings.emplace_back(grouping, c);
+  t.year = host::rtrim(year);
+  t.uvt = uvt;
+  t.clase = host::rtrim(clase);
+  for (const TaxTableRow& r : taxTable)
+    t.taxTable.push_back({r.desdeNull, r.desde, r.hastaNull, r.hasta, r.var1, r.var2, r.var3});
+  return t;
 }
 
 std::string Fingerprint::hex() const {

@@ -23,10 +23,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "host/records.h"
+#include "platform/database/tax_table.h"
 
 namespace platform {
 
@@ -52,6 +55,15 @@ struct RunTables {
   std::string clase;
   std::vector<TaxRow> taxTable;  // in the order the run reads it
 };
+
+// The run's tables as a run's reader keeps them (the file's and the
+// server's alike): the parameters of concept `code` by key, the concepts of
+// every grouping, the UVT value of `year` and the rows of `clase`.
+RunTables runTablesOf(std::string_view code,
+                      const std::unordered_map<std::string, std::optional<std::string>>& parameters,
+                      const std::unordered_map<std::string, std::unordered_set<std::string>>& groupings,
+                      std::string_view year, double uvt, std::string_view clase,
+                      const std::vector<TaxTableRow>& taxTable);
 
 class Fingerprint {
  public:

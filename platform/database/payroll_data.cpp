@@ -38,6 +38,7 @@
 #include "platform/database/problem_log.h"
 #include "platform/database/run_recorder.h"
 #include "platform/database/schema.h"
+#include "platform/database/sqlite_session.h"
 #include "platform/database/trace_batch.h"
 #include "platform/database/write_frame.h"
 #include "platform/texts/database.h"
@@ -183,10 +184,8 @@ void PayrollData::employeeOutcome(const host::EmployeeOutcome& outcome, std::str
   if (!p.recorder.number()) return;
   // An employee who was calculated depends on all of its movements, read
   // for its sums (read now only when no sum asked for them).
-  const bool calculated = outcome.outcome == host::Outcome::Posted || outcome.outcome == host::Outcome::NoIncome ||
-                          outcome.outcome == host::Outcome::InvalidDivisor ||
-                          outcome.outcome == host::Outcome::OtherError;
-  const EmployeeMovements* movements = calculated ? &p.movements.movementsOf(p.selection.code()) : nullptr;
+  const EmployeeMovements* movements =
+      dependsOnMovements(outcome) ? &p.movements.movementsOf(p.selection.code()) : nullptr;
   p.recorder.outcome(
       outcome,
       [&] {
@@ -241,6 +240,11 @@ void PayrollData::finishRecording(bool ended) {
   } catch (const Error& e) {
     p.frame.writeRefused(WriteKind::Frame, e.what());
   }
+}
+
+void PayrollData::readRecord(const std::function<void(SqlSession&)>& read) {
+  SqliteSession session(parts_->db);
+  read(session);
 }
 
 void PayrollData::finishRun() {

@@ -109,6 +109,7 @@ class PayrollData final : public PayrollFront {
   // application was ended at a stop message. A failure is among problems()
   // and makes failedWrites() not 0.
   void finishRecording(bool ended) override;
+  void readRecord(const std::function<void(SqlSession&)>& read) override;
 
   // Approves a draft, or discards one (run_approval.h), in one transaction
   // that holds the run lock (as a run does: beginRun's waits and refusals).

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "host/host.h"
 #include "host/records.h"
 #include "platform/database/run_recorder.h"
+#include "platform/database/sql_session.h"
 
 namespace platform {
 
@@ -49,6 +51,9 @@ class PayrollFront {
   virtual void employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
                                std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy) = 0;
   virtual void finishRecording(bool ended) = 0;
+  // Reads the record through the command's toolkit on the run's own
+  // connection (after finishRun: the end-of-run summary).
+  virtual void readRecord(const std::function<void(SqlSession&)>& read) = 0;
 
   // Host data library.
   virtual host::Status selectEmployees(std::string_view sql) = 0;

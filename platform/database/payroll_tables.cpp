@@ -99,18 +99,10 @@ const std::vector<TaxTableRow>& PayrollTables::taxTable(std::string_view clase) 
 }
 
 void PayrollTables::fingerprint(Fingerprint& f, std::string_view code, std::string_view year, std::string_view clase) {
-  RunTables t;
-  t.code = host::rtrim(code);
-  for (const auto& kv : parametersOf(code)) t.parameters.push_back(kv);
+  const Parameters& parameters = parametersOf(code);
   loadGroupings();
-  for (const auto& [grouping, concepts] : groupings_)
-    for (const std::string& c : concepts) t.groupings.emplace_back(grouping, c);
-  t.year = host::rtrim(year);
-  t.uvt = LEERESSO_P("UVT", year);
-  t.clase = host::rtrim(clase);
-  for (const TaxTableRow& r : taxTable(clase))
-    t.taxTable.push_back({r.desdeNull, r.desde, r.hastaNull, r.hasta, r.var1, r.var2, r.var3});
-  f.runTables(std::move(t));
+  const double uvt = LEERESSO_P("UVT", year);
+  f.runTables(runTablesOf(code, parameters, groupings_, year, uvt, clase, taxTable(clase)));
 }
 
 void PayrollTables::forget() {

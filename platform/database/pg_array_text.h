@@ -31,6 +31,11 @@ class ArrayText {
     const auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back the same
     add(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
   }
+  // An absent value.
+  void addNull() {
+    if (text_.size() > 1) text_ += ',';
+    text_ += "NULL";
+  }
   std::string done() && { return std::move(text_) + "}"; }
 
  private:

@@ -5,38 +5,126 @@
 #include <cmath>
 #include <thread>
 
+#include "host/day_number.h"
 #include "host/fixed_text.h"
 #include "platform/database/error.h"
+#include "platform/database/payroll_layout.h"
 #include "platform/database/pg_array_text.h"
+#include "platform/database/run_tables.h"
 #include "platform/texts/pg_flujos.h"
 
 namespace platform {
 namespace {
 
 constexpr const char* kWriteBatch = "escribir_lote";
+// The arrays of the result rows: the owner of each, then one per column of
+// RESULTADOS after ID and CORRIDA, in the layout's order.
+constexpr int kResultArrays = 32;
+constexpr int kWriteBatchParams = 11 + kResultArrays;
+
+// A column's array type, by the column's kind.
+const char* arrayType(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::Text:
+    case ColumnKind::TextOrNull:
+      return "text[]";
+    case ColumnKind::Real:
+      return "float8[]";
+    case ColumnKind::Date:
+      return "date[]";
+    default:
+      return "bigint[]";
+  }
+}
+
 // One statement for the whole batch, so that an employee whose EMP row is
 // not there gets none of its writes: the later parts see what the EMP
-// update returned. Owners ($4) are the employees whose work wrote each
-// variable; lines of no employee have a blank owner.
-constexpr const char* kWriteBatchSql =
-    "WITH emp_u AS ("
-    " UPDATE EMP SET PORC_RETENCION = u.p, Procedimto = u.m"
-    " FROM unnest($1::text[], $2::float8[], $3::text[]) AS u(e, p, m)"
-    " WHERE EMP.EMPLEADO = u.e::bpchar RETURNING EMP.EMPLEADO),"
-    " missing AS ("
-    " SELECT u.e FROM unnest($1::text[]) AS u(e)"
-    " WHERE NOT EXISTS (SELECT 1 FROM emp_u WHERE emp_u.EMPLEADO = u.e::bpchar)),"
-    " emv_u AS ("
-    " INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO)"
-    " SELECT v.e, v.v, v.x, v.c FROM unnest($4::text[], $5::text[], $6::text[], $7::text[], $8::text[])"
-    " AS v(o, e, v, x, c) WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = v.o)"
-    " ON CONFLICT (EMPLEADO, VARIABLE) DO UPDATE SET VALOR = excluded.VALOR, CENTRO_COSTO = excluded.CENTRO_COSTO),"
-    " rru_i AS ("
-    " INSERT INTO RRU (TEXTO, CORRIDA, EMPLEADO)"
-    " SELECT l.t, $11::bigint, l.e FROM unnest($9::text[], $10::text[]) WITH ORDINALITY AS l(t, e, n)"
-    " WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = l.e) ORDER BY l.n)"
-    " SELECT e FROM missing";
-constexpr int kWriteBatchParams = 11;
+// update returned. Owners ($4, $12) are the employees whose work wrote each
+// variable or result row; lines and rows of no employee have a blank owner.
+std::string writeBatchSql() {
+  std::string columns, arrays = "$12::text[]", names = "o", picked;
+  int param = 13;
+  for (const LayoutColumn& c : layoutTable("RESULTADOS")->columns) {
+    const std::string name = c.name;
+    if (name == "ID" || name == "CORRIDA") continue;
+    columns += ", " + name;
+    arrays += ", $" + std::to_string(param++) + "::" + arrayType(c.kind);
+    names += ", " + name;
+    picked += ", r." + name;
+  }
+  return "WITH emp_u AS ("
+         " UPDATE EMP SET PORC_RETENCION = u.p, Procedimto = u.m"
+         " FROM unnest($1::text[], $2::float8[], $3::text[]) AS u(e, p, m)"
+         " WHERE EMP.EMPLEADO = u.e::bpchar RETURNING EMP.EMPLEADO),"
+         " missing AS ("
+         " SELECT u.e FROM unnest($1::text[]) AS u(e)"
+         " WHERE NOT EXISTS (SELECT 1 FROM emp_u WHERE emp_u.EMPLEADO = u.e::bpchar)),"
+         " emv_u AS ("
+         " INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO)"
+         " SELECT v.e, v.v, v.x, v.c FROM unnest($4::text[], $5::text[], $6::text[], $7::text[], $8::text[])"
+         " AS v(o, e, v, x, c) WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = v.o)"
+         " ON CONFLICT (EMPLEADO, VARIABLE) DO UPDATE SET VALOR = excluded.VALOR, CENTRO_COSTO = "
+         "excluded.CENTRO_COSTO),"
+         " rru_i AS ("
+         " INSERT INTO RRU (TEXTO, CORRIDA, EMPLEADO)"
+         " SELECT l.t, $11::bigint, l.e FROM unnest($9::text[], $10::text[]) WITH ORDINALITY AS l(t, e, n)"
+         " WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = l.e) ORDER BY l.n),"
+         " res_i AS ("
+         " INSERT INTO RESULTADOS (CORRIDA" +
+         columns + ") SELECT $11::bigint" + picked + " FROM unnest(" + arrays + ") WITH ORDINALITY AS r(" + names +
+         ", n) WHERE NOT EXISTS (SELECT 1 FROM missing WHERE missing.e = r.o) ORDER BY r.n)"
+         " SELECT e FROM missing";
+}
+
+// Adds result row `r` of employee `owner` to the arrays, in their order.
+void addResultRow(std::vector<ArrayText>& a, std::string_view owner, const ResultRow& r) {
+  size_t i = 0;
+  auto text = [&](std::string_view t) { a[i++].add(t); };
+  auto whole = [&](int64_t v) { a[i++].add(std::string_view(std::to_string(v))); };
+  // SQLite stores a NaN as NULL: so does the server's row.
+  auto real = [&](const std::optional<double>& v) {
+    if (v && !std::isnan(*v))
+      a[i++].add(*v);
+    else
+      a[i++].addNull();
+  };
+  auto optionalText = [&](const std::optional<std::string>& t) {
+    if (t)
+      a[i++].add(*t);
+    else
+      a[i++].addNull();
+  };
+  text(owner);
+  whole(r.position);
+  text(r.code);
+  text(r.name);
+  text(r.result);
+  text(r.reason);
+  text(r.detail);
+  whole(r.update ? 1 : 0);
+  real(r.pctBefore);
+  real(r.pctAfter);
+  real(r.pctReport);
+  text(r.procBefore);
+  text(r.procAfter);
+  if (r.days)
+    whole(*r.days);
+  else
+    a[i++].addNull();
+  for (const ResultFigure& f : kResultFigures)
+    real(r.figures ? std::optional<double>((*r.figures).*f.figure) : std::nullopt);
+  text(r.variable);
+  optionalText(r.varBefore);
+  optionalText(r.varAfter);
+  text(r.varCc);
+  text(r.varsRead);
+  text(r.fingerprint);
+  if (r.hired > 0)
+    text(host::isoDate(r.hired));
+  else
+    a[i++].addNull();
+}
+
 constexpr const char* kSynchronous = "SELECT set_config('synchronous_commit', 'on', true)";
 constexpr const char* kTransactionId = "SELECT pg_current_xact_id()::text";
 
@@ -64,7 +152,7 @@ PgBatchWriter::PgBatchWriter(const std::string& uri, int64_t run, PgBatchOptions
   if (!db_) throw std::bad_alloc();
   server_ = serverName(db_.get());
   if (PQstatus(db_.get()) != CONNECTION_OK) throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get())));
-  PgStreamResult r(PQprepare(db_.get(), kWriteBatch, kWriteBatchSql, kWriteBatchParams, nullptr));
+  PgStreamResult r(PQprepare(db_.get(), kWriteBatch, writeBatchSql().c_str(), kWriteBatchParams, nullptr));
   if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
     throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get(), r.get())));
   if (PQenterPipelineMode(db_.get()) != 1) throw Error(texts::pgWriterNotOpened(server_, errorOf(db_.get())));
@@ -77,6 +165,7 @@ void PgBatchWriter::beginEmployee(std::string_view code) {
   current_ = Employee{};
   current_.code.assign(host::rtrim(code));
   currentLines_.clear();
+  currentResult_.reset();
   inEmployee_ = true;
 }
 
@@ -103,6 +192,13 @@ void PgBatchWriter::addTraceLine(std::string_view text) {
     open_.lines.push_back({std::string(host::rtrim(text)), std::string()});
 }
 
+void PgBatchWriter::addResult(ResultRow row) {
+  if (inEmployee_)
+    currentResult_ = std::move(row);
+  else
+    open_.results.push_back({std::string(), std::move(row)});
+}
+
 void PgBatchWriter::keep() {
   if (!inEmployee_) return;
   inEmployee_ = false;
@@ -119,6 +215,8 @@ void PgBatchWriter::keep() {
   }
   for (Line& line : currentLines_) open_.lines.push_back(std::move(line));
   currentLines_.clear();
+  if (currentResult_) open_.results.push_back({current_.code, std::move(*currentResult_)});
+  currentResult_.reset();
   openCodes_.insert(current_.code);
   open_.employees.push_back(std::move(current_));
   current_ = Employee{};
@@ -128,6 +226,7 @@ void PgBatchWriter::drop() {
   inEmployee_ = false;
   current_ = Employee{};
   currentLines_.clear();
+  currentResult_.reset();
 }
 
 const PgBatchWriter::Batch* PgBatchWriter::batchOf(uint64_t serial) const {
@@ -164,7 +263,7 @@ void PgBatchWriter::send(bool synchronous) {
   open_ = Batch{};
   open_.serial = nextSerial_++;
   openCodes_.clear();
-  if (b.employees.empty() && b.lines.empty()) return;
+  if (b.employees.empty() && b.lines.empty() && b.results.empty()) return;
   b.synchronous = synchronous;
   while (!lost_ && inFlight_.size() >= options_.batchesInFlight) readOldest();
   if (lost_) {
@@ -199,14 +298,18 @@ void PgBatchWriter::send(bool synchronous) {
     lines.add(l.text);
     lineEmp.add(l.employee);
   }
-  const std::string params[kWriteBatchParams] = {
-      std::move(empCodes).done(), std::move(empPorc).done(), std::move(empProc).done(),  std::move(owners).done(),
-      std::move(emvEmp).done(),   std::move(emvVar).done(),  std::move(emvValor).done(), std::move(emvCentro).done(),
-      std::move(lines).done(),    std::move(lineEmp).done(), std::to_string(run_)};
+  std::vector<ArrayText> results(kResultArrays);
+  for (const Result& r : b.results) addResultRow(results, r.owner, r.row);
+  std::vector<std::string> params = {std::move(empCodes).done(), std::move(empPorc).done(),   std::move(empProc).done(),
+                                     std::move(owners).done(),   std::move(emvEmp).done(),    std::move(emvVar).done(),
+                                     std::move(emvValor).done(), std::move(emvCentro).done(), std::move(lines).done(),
+                                     std::move(lineEmp).done(),  std::to_string(run_)};
+  for (ArrayText& a : results) params.push_back(std::move(a).done());
   const char* values[kWriteBatchParams];
-  for (int i = 0; i < kWriteBatchParams; ++i) values[i] = params[i].c_str();
+  for (int i = 0; i < kWriteBatchParams; ++i) values[i] = params[static_cast<size_t>(i)].c_str();
   // An unrecorded run's lines belong to no run, as on a file.
-  if (run_ == 0) values[kWriteBatchParams - 1] = nullptr;
+  constexpr int kRun = 10;
+  if (run_ == 0) values[kRun] = nullptr;
 
   PGconn* c = db_.get();
   // The transaction id first, flushed at once: should the connection be
@@ -364,6 +467,12 @@ void PgBatchWriter::waitForFlush() {
   }
   problems_.push_back(
       {PgBatchProblem::Kind::Lost, PgBatchProblem::Fate::InDoubt, {}, texts::pgFinalCommitFailed(errorOf(c))});
+}
+
+void PgBatchWriter::flush() {
+  if (finished_) return;
+  send(false);
+  while (!inFlight_.empty()) readOldest();
 }
 
 std::vector<PgBatchProblem> PgBatchWriter::finish() {

@@ -1,11 +1,13 @@
 // The writes of a run on a PostgreSQL server, in batches: each employee's
 // writes (its EMP row's PORC_RETENCION and Procedimto, its variables in EMV,
-// its trace lines in RRU) are held in memory while the employee is worked,
+// its trace lines in RRU, its row of RESULTADOS when the run is recorded)
+// are held in memory while the employee is worked,
 // joined to the batch when its work is kept, and every `employeesPerBatch`
 // employees the batch goes to the server as one transaction of one
 // statement over arrays (the EMP update from unnest ... RETURNING EMPLEADO,
 // the EMV upsert from unnest, the RRU lines from one array in line order,
-// with CORRIDA and EMPLEADO), on a connection of its own in pipeline mode:
+// with CORRIDA and EMPLEADO, the result rows from arrays in the order kept),
+// on a connection of its own in pipeline mode:
 // up to `batchesInFlight` batches are sent before the oldest one's result is
 // read. A statement per employee would cost a round trip each (some 100 µs,
 // more than the employee's whole work); see bench/pg_stream_bench.cpp.
@@ -20,7 +22,8 @@
 // - a batch the server refuses (a constraint, a lock timeout, ...) is rolled
 //   back whole: its employees are untouched and named (Refused);
 // - an employee whose EMP row is no longer there (another user deleted it)
-//   gets none of its writes, inside the same statement, and is named
+//   gets none of its writes (nor its result row), inside the same
+//   statement, and is named
 //   (NotAvailable); the rest of its batch is posted;
 // - a lost connection leaves the batches in flight in doubt: each carries
 //   its transaction id (read first, inside it), which a new connection asks
@@ -48,6 +51,7 @@
 #include <vector>
 
 #include "platform/database/pg_copy_connection.h"
+#include "platform/database/result_row.h"
 
 namespace platform {
 
@@ -79,8 +83,8 @@ struct PgBatchProblem {
 class PgBatchWriter {
  public:
   // Opens the writer's connection to `uri`; the trace lines go with run
-  // number `run` (RRU.CORRIDA). Throws Error naming the server when it
-  // cannot be opened or its statement prepared.
+  // number `run` (RRU.CORRIDA; 0: none) until setRun(). Throws Error naming
+  // the server when it cannot be opened or its statement prepared.
   PgBatchWriter(const std::string& uri, int64_t run, PgBatchOptions options = {});
   // Without finish(): the writes held are dropped; batches already sent may
   // still commit on the server, each whole.
@@ -97,6 +101,12 @@ class PgBatchWriter {
   // A trace line; outside an employee it is tied to none (EMPLEADO blank)
   // and goes with the next batch, in its place among the lines.
   void addTraceLine(std::string_view text);
+  // A row of RESULTADOS of run setRun(): in an employee, that employee's
+  // (the last one given), kept or dropped with its work; outside, it goes
+  // with the next batch, after the rows of the employees kept before it.
+  void addResult(ResultRow row);
+  // The run of the lines and result rows sent from now on.
+  void setRun(int64_t run) { run_ = run; }
   // The employee's work is kept: its writes join the batch. A full batch,
   // or one that holds the employee already, is sent first (after reading
   // the oldest batch's result if too many are in flight).
@@ -109,6 +119,10 @@ class PgBatchWriter {
 
   // The problems of the batches whose results came so far, each told once.
   std::vector<PgBatchProblem> takeProblems();
+  // Sends what is kept and waits for every batch's result (a batch's
+  // commit may still be lost by a crash of the server until finish()); the
+  // employee being worked stays held.
+  void flush();
   // Sends what is held with a synchronous commit and waits for every batch;
   // the problems not taken yet. Nothing is written after it.
   std::vector<PgBatchProblem> finish();
@@ -129,10 +143,15 @@ class PgBatchWriter {
     std::optional<PgEmployeeRow> row;
     std::vector<Variable> variables;
   };
+  struct Result {
+    std::string owner;  // the employee whose work it is; blank: none
+    ResultRow row;
+  };
   struct Batch {
     uint64_t serial = 0;
     std::vector<Employee> employees;
     std::vector<Line> lines;
+    std::vector<Result> results;
     bool synchronous = false;
     std::optional<std::string> xid;  // known once its first result came
   };
@@ -163,6 +182,7 @@ class PgBatchWriter {
   bool inEmployee_ = false;
   Employee current_;
   std::vector<Line> currentLines_;
+  std::optional<ResultRow> currentResult_;
   // The latest held write of each key, for the reads of held writes.
   std::unordered_map<std::string, Held> variables_, rows_;
   std::vector<PgBatchProblem> problems_;

@@ -20,10 +20,13 @@
 #include "platform/database/pg_connection.h"
 #include "platform/database/pg_movement_stream.h"
 #include "platform/database/pg_run_lock.h"
+#include "platform/database/pg_run_recorder.h"
 #include "platform/database/pg_schema.h"
 #include "platform/database/pg_selection.h"
 #include "platform/database/pg_session.h"
+#include "platform/database/result_row.h"
 #include "platform/database/session_records.h"
+#include "platform/texts/corridas.h"
 #include "platform/texts/database.h"
 #include "platform/texts/pg_corrida.h"
 
@@ -95,7 +98,9 @@ double policyNumber(std::string_view text) {
 }  // namespace
 
 ServerPayrollData::ServerPayrollData(const std::string& uri)
-    : uri_(uri), db_(std::make_unique<PgSession>(uri, runApplicationName())) {
+    : uri_(uri),
+      db_(std::make_unique<PgSession>(uri, runApplicationName())),
+      recorder_(std::make_unique<PgRunRecorder>(*db_, problems_)) {
   checkServerSchema(*db_);
   const std::string fila = db_->dialect().writtenOrder();
   emvGet_ =
@@ -152,12 +157,75 @@ void ServerPayrollData::beginRun() {
   locked_ = true;
   try {
     writer_ = std::make_unique<PgBatchWriter>(uri_, 0);
+    recorder_->markTraceStart();
   } catch (const Error&) {
+    writer_.reset();
     unlockRunForSession(*db_);
     locked_ = false;
     throw;
   }
 }
+
+// ---- The run's record.
+
+void ServerPayrollData::describeRun(RunDescription description) { recorder_->describe(std::move(description)); }
+bool ServerPayrollData::draft() const { return recorder_->draft(); }
+int64_t ServerPayrollData::runNumber() const { return recorder_->number(); }
+
+void ServerPayrollData::recordFailed(const std::string& why) {
+  ++failedWrites_;
+  failures_.add(why);
+}
+
+std::string ServerPayrollData::runInputs(std::string_view code, std::string_view year, std::string_view clase,
+                                         const host::PrfRecord& prf, const host::VsyRecord& vsy) {
+  // What PayrollTables::fingerprint gives on a file, from this run's reads.
+  const Parameters& parameters = parametersOf(code);
+  conceptsOf(std::string());  // reads the groupings when not read yet
+  const double uvt = LEERESSO_P("UVT", year);
+  const RunTables t = runTablesOf(code, parameters, groupings_, year, uvt, clase, taxTable(clase));
+  Fingerprint f;
+  f.policy(prf, vsy);
+  f.runTables(t);
+  return f.hex();
+}
+
+void ServerPayrollData::employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code,
+                                        std::string_view year, std::string_view clase, const host::PrfRecord& prf,
+                                        const host::VsyRecord& vsy) {
+  ResultRowBuilder& employee = recorder_->employee();
+  if (!recorder_->number() || !employee.active() || !inEmployee_ || !writer_) return;
+  if (runDigest_.empty()) runDigest_ = runInputs(code, year, clase, prf, vsy);
+  const EmployeeMovements* movements = nullptr;
+  if (dependsOnMovements(outcome)) {
+    loadMovements(code_);
+    movements = &movements_;
+  }
+  employee.told(outcome, runDigest_, movements);
+  writer_->addResult(std::move(*employee.row()));
+  employee.row().reset();
+}
+
+void ServerPayrollData::finishRecording(bool ended) {
+  if (!recorder_->described()) return;
+  closeEmployee();
+  if (!writer_) return;
+  try {
+    writer_->flush();
+    takeBatchProblems(writer_->takeProblems());
+    // A server no longer reached keeps the run "en curso": the next run
+    // marks it stopped.
+    if (writer_->lost() || PQstatus(db_->connection().raw()) != CONNECTION_OK) return;
+    recorder_->addMissingRows(*writer_, ended);
+    takeBatchProblems(writer_->finish());
+    if (writer_->lost()) return;
+    recorder_->finish(ended);
+  } catch (const Error& e) {
+    recordFailed(e.what());
+  }
+}
+
+void ServerPayrollData::readRecord(const std::function<void(SqlSession&)>& read) { read(*db_); }
 
 void ServerPayrollData::keepCompleteWork() {
   // The current employee's work is not complete: it goes.
@@ -225,6 +293,20 @@ host::Status ServerPayrollData::selectEmployees(std::string_view sql) {
   ServerSelection selection = selectWithQueryOnServer(uri_, sql, selectionLimit_, problems_);
   if (selection.end != ServerSelectionEnd::Selected) return selection.status;
   rows_ = std::move(selection.employees);
+  // Recording starts with a selection, as on a file.
+  if (selection.status.ok() && recorder_->described() && writer_) {
+    try {
+      recorder_->start(*writer_);
+    } catch (const Error& e) {
+      // The run goes on unrecorded; the end of the run says so.
+      recordFailed(e.what());
+      recorder_->stop();
+    }
+    std::vector<std::string> codes;
+    codes.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) codes.emplace_back(rows_.code(i));
+    recorder_->selected(std::move(codes));
+  }
   // One employee's movements are read when asked for, as on a file.
   if (rows_.size() > 1) {
     std::vector<std::string> codes;
@@ -244,8 +326,15 @@ bool ServerPayrollData::nextEmployee(host::EmpRecord& emp) {
   if (writer_ && writer_->lost()) lost_ = true;
   while (!lost_ && next_ < rows_.size()) {
     position_ = next_++;
-    if (rows_.skip(position_)) continue;
+    if (const std::optional<ServerSkip> skip = rows_.skip(position_)) {
+      if (recorder_->number() && writer_)
+        writer_->addResult(skippedRow(
+            position_, rows_.code(position_),
+            *skip == ServerSkip::RepeatedCode ? SelectionSkip::DuplicateCode : SelectionSkip::CodeTooLong, {}));
+      continue;
+    }
     rows_.read(position_, emp);
+    if (recorder_->number()) recorder_->employee().fetched(position_, emp);
     code_.assign(rows_.code(position_));
     if (position_ < piece_.first || position_ >= piece_.end) readPiece();
     inEmployee_ = true;
@@ -296,6 +385,12 @@ host::Status ServerPayrollData::notAvailable(const host::EmpRecord& emp, const s
 }
 
 host::Status ServerPayrollData::updateEmployee(const host::EmpRecord& emp) {
+  host::Status s = writeEmployee(emp);
+  recorder_->employee().employeeRowWritten(emp, s);
+  return s;
+}
+
+host::Status ServerPayrollData::writeEmployee(const host::EmpRecord& emp) {
   if (!inEmployee_ || host::rtrim(emp.EMPLEADO.full()) != code_) return notAvailable(emp, texts::recordNotAvailable());
   // A percentage that could not be read back is not written.
   if (!std::isfinite(emp.PORC_RETENCION)) return notAvailable(emp, texts::percentageNotFinite());
@@ -350,6 +445,12 @@ bool ServerPayrollData::nextPolicy(host::PrfRecord& prf) {
 }
 
 host::Status ServerPayrollData::getEmployeeVariable(host::EmvRecord& emv) {
+  host::Status s = readEmployeeVariable(emv);
+  recorder_->employee().employeeVariableFound(emv, s.ok());
+  return s;
+}
+
+host::Status ServerPayrollData::readEmployeeVariable(host::EmvRecord& emv) {
   if (writer_) {
     if (const std::optional<PgVariable> held = writer_->heldVariable(emv.EMPLEADO.full(), emv.VARIABLE.full())) {
       emv.VALOR = held->VALOR;
@@ -385,8 +486,12 @@ host::Status ServerPayrollData::getEmployeeVariable(host::EmvRecord& emv) {
 host::Status ServerPayrollData::addEmployeeVariable(const host::EmvRecord& emv) { return putEmployeeVariable(emv); }
 
 host::Status ServerPayrollData::putEmployeeVariable(const host::EmvRecord& emv) {
-  if (draft()) return {};
+  if (draft()) {
+    recorder_->employee().employeeVariableWritten(emv);
+    return {};
+  }
   if (!writer_) return failed("EMV", texts::recordNotAvailable());
+  recorder_->employee().employeeVariableWritten(emv);
   writer_->putVariable(host::rtrim(emv.EMPLEADO.full()), host::rtrim(emv.VARIABLE.full()),
                        host::rtrim(emv.VALOR.full()), host::rtrim(emv.CENTRO_COSTO.full()));
   // What was read ahead of this variable is the row as written now.
@@ -516,6 +621,12 @@ double ServerPayrollData::LEERESSO_P(std::string_view name, std::string_view yea
 }
 
 double ServerPayrollData::LEERVRBTRB(const host::EmpRecord& current, uint8_t number) {
+  const double value = workVariable(current, number);
+  recorder_->employee().workVariableRead(number, value);
+  return value;
+}
+
+double ServerPayrollData::workVariable(const host::EmpRecord& current, uint8_t number) {
   const auto key = [&] { return texts::workVariable(current.EMPLEADO.str(), number); };
   if (piece_.codes.count(std::string(host::rtrim(current.EMPLEADO.full())))) {
     const auto it = piece_.workVariables.find(variableKey(current.EMPLEADO.full(), std::to_string(number)));

@@ -24,8 +24,9 @@
 //   per employee would cost more than its whole work); a variable of an
 //   employee outside the piece is read by itself.
 //
-// Not yet: the run record (CORRIDAS, RESULTADOS) is not written on a
-// server: runNumber() stays 0 and employeeOutcome() records nothing.
+// - The run is recorded in CORRIDAS and RESULTADOS as on a file
+//   (pg_run_recorder.h): each employee's result row travels in the batch
+//   of its writes.
 #pragma once
 
 #include <memory>
@@ -46,6 +47,7 @@ namespace platform {
 class PgSession;
 class PgBatchWriter;
 class PgMovementStream;
+class PgRunRecorder;
 class SqlQuery;
 
 class ServerPayrollData final : public PayrollFront {
@@ -71,12 +73,13 @@ class ServerPayrollData final : public PayrollFront {
   std::chrono::milliseconds selectionTimeLimit() const override { return selectionLimit_; }
   void setSelectionTimeLimit(std::chrono::milliseconds limit) override { selectionLimit_ = limit; }
 
-  void describeRun(RunDescription description) override { description_ = std::move(description); }
-  bool draft() const override { return description_ && description_->draft; }
-  int64_t runNumber() const override { return 0; }
-  void employeeOutcome(const host::EmployeeOutcome&, std::string_view, std::string_view, std::string_view,
-                       const host::PrfRecord&, const host::VsyRecord&) override {}
-  void finishRecording(bool) override {}
+  void describeRun(RunDescription description) override;
+  bool draft() const override;
+  int64_t runNumber() const override;
+  void employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
+                       std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy) override;
+  void finishRecording(bool ended) override;
+  void readRecord(const std::function<void(SqlSession&)>& read) override;
 
   host::Status selectEmployees(std::string_view sql) override;
   bool nextEmployee(host::EmpRecord& emp) override;
@@ -118,8 +121,17 @@ class ServerPayrollData final : public PayrollFront {
   double sum(std::string_view empleado, std::string_view grouping, int32_t start, int32_t end, bool cantidad);
   void loadMovements(std::string_view empleado);
   host::Status notAvailable(const host::EmpRecord& emp, const std::string& why);
+  // The host data library's reads and writes, before the record is told.
+  host::Status writeEmployee(const host::EmpRecord& emp);
+  host::Status readEmployeeVariable(host::EmvRecord& emv);
+  double workVariable(const host::EmpRecord& current, uint8_t number);
   // Reads the variables of the piece of the selection from position_ on.
   void readPiece();
+  // The run's inputs of every employee's fingerprint, as read.
+  std::string runInputs(std::string_view code, std::string_view year, std::string_view clase,
+                        const host::PrfRecord& prf, const host::VsyRecord& vsy);
+  // A run that could not be recorded or whose record could not be completed.
+  void recordFailed(const std::string& why);
 
   struct EmvRow {
     std::string EMPLEADO, VARIABLE, VALOR, CENTRO_COSTO;
@@ -145,7 +157,8 @@ class ServerPayrollData final : public PayrollFront {
   int64_t failedUpdates_ = 0, failedWrites_ = 0, failedReads_ = 0;
   std::chrono::milliseconds lockWait_{30'000};
   std::chrono::milliseconds selectionLimit_{300'000};
-  std::optional<RunDescription> description_;
+  std::unique_ptr<PgRunRecorder> recorder_;
+  std::string runDigest_;
   bool locked_ = false;
   std::unique_ptr<PgBatchWriter> writer_;
 

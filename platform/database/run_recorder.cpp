@@ -6,10 +6,9 @@
 #include "host/fixed_text.h"
 #include "host/globals.h"
 #include "platform/database/error.h"
-#include "platform/database/fingerprint.h"
 #include "platform/database/kept_statements.h"
-#include "platform/database/movement_reader.h"
 #include "platform/database/result_codes.h"
+#include "platform/database/run_statements.h"
 #include "platform/database/run_tables.h"
 #include "platform/texts/corridas.h"
 
@@ -19,14 +18,6 @@ namespace {
 // Result rows inserted by one statement.
 constexpr size_t kRowBatch = 32;
 
-// The columns of a result row, as the insert names them.
-std::string resultColumns() {
-  std::string figures;
-  for (const ResultFigure& f : kResultFigures) figures += std::string(", ") + f.column;
-  return "CORRIDA, POSICION, EMPLEADO, NOMBRE, RESULTADO, MOTIVO, DETALLE, ACTUALIZA, PORC_ANTERIOR, PORC_NUEVO, "
-         "PORC_REPORTE, PROC_ANTERIOR, PROC_NUEVO, DIAS" +
-         figures + ", VARIABLE, VARIABLE_ANTERIOR, VARIABLE_NUEVA, VARIABLE_CC, VARIABLES_LEIDAS, HUELLA, F_ANTIGUEDAD";
-}
 constexpr int kParametersPerRow = 31;  // the run's number is shared by the rows of a statement
 
 }  // namespace
@@ -40,36 +31,6 @@ std::string localTimestamp() {
   return out;
 }
 
-struct RunRecorder::Row {
-  int64_t position = 0;  // from 1
-  std::string code, name;
-  std::string_view result, reason;
-  std::string detail;
-  bool update = false;
-  std::optional<double> pctBefore, pctAfter, pctReport;
-  std::string procBefore, procAfter;
-  std::optional<int64_t> days;
-  std::optional<host::ReportFigures> figures;
-  std::string variable;
-  std::optional<std::string> varBefore, varAfter;
-  std::string varCc, varsRead, fingerprint;
-  int32_t hired = 0;  // a day number; 0 = none
-};
-
-struct RunRecorder::Current {
-  size_t position = 0;
-  host::EmpRecord emp;
-  std::vector<std::pair<int, double>> variables;
-  std::string variable;
-  std::optional<std::string> varBefore, varAfter;
-  std::string varCc;
-  bool updateAsked = false;
-  host::Status updateResult;
-  double pctWritten = 0;
-  std::string procWritten;
-  std::optional<Row> row;  // told, not yet kept
-};
-
 RunRecorder::RunRecorder(Connection& db, std::string path, ProblemLog& problems, WriteFrame& frame)
     : db_(db), path_(std::move(path)), problems_(problems), frame_(frame) {
   frame_.setHeldWork(this);
@@ -81,31 +42,18 @@ int64_t RunRecorder::start() {
   if (!description_ || number_) return number_;
   const RunDescription& d = *description_;
   createRunTables(db_);
-  auto orNull = [](const std::string& s) -> Value {
-    if (s.empty()) return nullptr;
-    return std::string_view(s);
-  };
   try {
-    db_.query("UPDATE CORRIDAS SET ESTADO = ?1 WHERE ESTADO = ?2",
-              {std::string_view(result::kStopped), std::string_view(result::kRunning)});
-    const int64_t number = std::stoll(db_.query("SELECT coalesce(max(NUMERO), 0) + 1 FROM CORRIDAS").at(0).at(0));
-    const int64_t firstResult = std::stoll(db_.query("SELECT coalesce(max(ID), 0) + 1 FROM RESULTADOS").at(0).at(0));
+    db_.query(kMarkStoppedRuns, {std::string_view(result::kStopped), std::string_view(result::kRunning)});
+    const int64_t number = std::stoll(db_.query(kNextRunNumber).at(0).at(0));
+    const int64_t firstResult = std::stoll(db_.query(kFirstResultId).at(0).at(0));
     const std::string now = localTimestamp();
-    db_.query(
-        "INSERT INTO CORRIDAS (NUMERO, CLASE, ESTADO, INICIO, USUARIO, VERSION, DESDE, HASTA, ANO, MES, PERIODO, "
-        "CONCEPTO, FILTRO, DESTINO, SALIDA, LEY, TRAZA_DESDE, RESULTADOS_DESDE, CLASE_TIM) VALUES (?1, ?2, ?3, ?4, "
-        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
-        {number, std::string_view(d.draft ? result::kDraft : result::kDirect), std::string_view(result::kRunning),
-         std::string_view(now), std::string_view(d.usuario), std::string_view(d.version), orNull(d.desde),
-         orNull(d.hasta), std::string_view(d.ano), std::string_view(d.mes), std::string_view(d.periodo),
-         std::string_view(d.concepto), std::string_view(d.filtro), host::SYF.DESTINO.trimmed(),
-         host::SYF.TMPFILE.trimmed(), std::string_view(d.ley), traceStart_, firstResult, std::string_view(d.claseTim)});
-    db_.query("UPDATE RRU SET CORRIDA = ?1 WHERE ID >= ?2", {number, traceStart_});
+    db_.query(kInsertRun, insertRunValues(d, number, now, traceStart_, firstResult));
+    db_.query(kTieTraceLines, {number, traceStart_});
     number_ = number;
   } catch (const Error& e) {
     throw Error(texts::runNotRecorded(path_, e.what()));
   }
-  std::string batch = "INSERT INTO RESULTADOS (" + resultColumns() + ") VALUES ";
+  std::string batch = "INSERT INTO RESULTADOS (CORRIDA, " + resultColumns() + ") VALUES ";
   auto row = [](size_t r) {
     std::string out = "(?1";
     for (int c = 0; c < kParametersPerRow; ++c)
@@ -146,149 +94,27 @@ void RunRecorder::setState(size_t position, State s) {
 }
 
 void RunRecorder::skipped(size_t position, std::string_view code, SelectionSkip why, std::string_view detail) {
-  if (!number_) return;
-  Row r;
-  r.position = static_cast<int64_t>(position) + 1;
-  r.code = std::string(host::rtrim(code));
-  r.result = why == SelectionSkip::RowUnreadable ? result::kNotCalculated : result::kLeftOut;
-  r.reason = why == SelectionSkip::DuplicateCode ? result::kDuplicateCode
-             : why == SelectionSkip::CodeTooLong ? result::kCodeTooLong
-             : why == SelectionSkip::NoRow       ? result::kNoRow
-                                                 : result::kRowUnreadable;
-  r.detail = std::string(detail);
-  hold(std::move(r));
-}
-
-void RunRecorder::fetched(size_t position, const host::EmpRecord& emp) {
-  if (!number_) return;
-  // One record of the current employee, its buffers used again.
-  if (!current_) current_ = std::make_unique<Current>();
-  Current& c = *current_;
-  c.position = position;
-  c.emp = emp;
-  c.variables.clear();
-  c.variable.clear();
-  c.varBefore.reset();
-  c.varAfter.reset();
-  c.varCc.clear();
-  c.updateAsked = false;
-  c.updateResult = {};
-  c.row.reset();
-  lastFetched_ = position;
-}
-
-void RunRecorder::workVariableRead(uint8_t number, double value) {
-  if (current_) current_->variables.emplace_back(number, value);
-}
-
-void RunRecorder::employeeVariableFound(const host::EmvRecord& emv, bool found) {
-  if (!current_) return;
-  current_->variable = emv.VARIABLE.trimmed();
-  if (found) current_->varBefore = std::string(emv.VALOR.trimmed());
-}
-
-void RunRecorder::employeeVariableWritten(const host::EmvRecord& emv) {
-  if (!current_) return;
-  current_->variable = emv.VARIABLE.trimmed();
-  current_->varAfter = std::string(emv.VALOR.trimmed());
-  current_->varCc = emv.CENTRO_COSTO.trimmed();
-}
-
-void RunRecorder::employeeRowWritten(const host::EmpRecord& emp, const host::Status& result) {
-  if (!current_) return;
-  current_->updateAsked = true;
-  current_->updateResult = result;
-  current_->pctWritten = emp.PORC_RETENCION;
-  current_->procWritten = emp.Procedimto.trimmed();
-}
-
-void RunRecorder::told(const host::EmployeeOutcome& o, const EmployeeMovements* movements) {
-  Current& c = *current_;
-  Row& r = c.row.emplace();
-  r.position = static_cast<int64_t>(c.position) + 1;
-  r.code = c.emp.EMPLEADO.trimmed();
-  r.name = std::string(c.emp.APELLIDOS.trimmed()) + " " + std::string(c.emp.NOMBRES.trimmed());
-  r.pctBefore = c.emp.PORC_RETENCION;
-  r.procBefore = c.emp.Procedimto.trimmed();
-  r.hired = c.emp.F_ANTIGUEDAD;
-  r.pctAfter = c.emp.PORC_RETENCION;
-  r.procAfter = r.procBefore;
-  switch (o.outcome) {
-    case host::Outcome::Posted:
-      r.result = result::kPosted;
-      if (!o.updated) {
-        r.reason = result::kNotUpdated;
-      } else if (!c.updateAsked || !c.updateResult.ok()) {
-        r.reason = result::kUpdateFailed;
-        r.detail = c.updateAsked ? c.updateResult.text : std::string();
-      } else {
-        r.update = true;
-        r.pctAfter = c.pctWritten;
-        r.procAfter = c.procWritten;
-      }
-      r.pctReport = o.percentage;
-      r.figures = o.figures;
-      break;
-    case host::Outcome::HiredAfterPeriod:
-      r.result = result::kLeftOut, r.reason = result::kHiredAfterPeriod;
-      break;
-    case host::Outcome::KeptInProcedure1:
-      r.result = result::kLeftOut, r.reason = result::kKeptInProcedure1;
-      break;
-    case host::Outcome::TooFewDays:
-      r.result = result::kLeftOut, r.reason = result::kTooFewDays;
-      break;
-    case host::Outcome::NoIncome:
-      r.result = result::kNotCalculated, r.reason = result::kNoIncome;
-      break;
-    case host::Outcome::InvalidDivisor:
-      r.result = result::kNotCalculated, r.reason = result::kInvalidDivisor;
-      break;
-    case host::Outcome::OtherError:
-      r.result = result::kNotCalculated, r.reason = result::kOtherError;
-      break;
-    case host::Outcome::NoUvtValue:
-      r.result = result::kNotCalculated, r.reason = result::kNoUvtValue;
-      break;
-  }
-  if (o.outcome == host::Outcome::OtherError) r.detail = "ERR# " + std::to_string(o.err);
-  if (o.outcome != host::Outcome::HiredAfterPeriod && o.outcome != host::Outcome::KeptInProcedure1 &&
-      o.outcome != host::Outcome::NoUvtValue)
-    r.days = o.daysWorked;
-  r.variable = c.variable;
-  r.varBefore = c.varBefore;
-  r.varAfter = c.varAfter;
-  r.varCc = c.varCc;
-  for (const auto& [number, value] : c.variables) {
-    if (!r.varsRead.empty()) r.varsRead += ",";
-    r.varsRead += std::to_string(number);
-  }
-  Fingerprint f;
-  f.text(runDigest_).employee(c.emp).workVariables(c.variables).whole(movements ? 1 : 0);
-  if (movements) f.movements(*movements);
-  r.fingerprint = f.hex();
+  if (number_) hold(skippedRow(position, code, why, detail));
 }
 
 // A kept employee's row waits for the commit (beforeCommit): inserted
 // inside the employee's savepoint, every page of RESULTADOS it touched would
 // first be copied into the savepoint's journal. The rows of employees the
 // selection skipped, held between employees, go 32 at a time.
-void RunRecorder::hold(Row&& row) {
+void RunRecorder::hold(ResultRow&& row) {
   setState(static_cast<size_t>(row.position - 1), State::Held);
   batch_.push_back(std::move(row));
   if (batch_.size() >= kRowBatch && !frame_.insideEmployee()) flush();
 }
 
 void RunRecorder::keep() {
-  if (current_ && current_->row) {
-    hold(std::move(*current_->row));
-    current_->row.reset();
+  if (std::optional<ResultRow>& row = builder_.row()) {
+    hold(std::move(*row));
+    row.reset();
   }
 }
 
-void RunRecorder::drop() {
-  if (current_) current_->row.reset();
-}
+void RunRecorder::drop() { builder_.row().reset(); }
 
 void RunRecorder::committed() {
   for (size_t p : inserted_) setState(p, State::Stored);
@@ -298,9 +124,9 @@ void RunRecorder::committed() {
 void RunRecorder::lost() {
   for (size_t p : inserted_) setState(p, State::Lost);
   inserted_.clear();
-  for (const Row& r : batch_) setState(static_cast<size_t>(r.position - 1), State::Lost);
+  for (const ResultRow& r : batch_) setState(static_cast<size_t>(r.position - 1), State::Lost);
   batch_.clear();
-  if (current_) current_->row.reset();
+  builder_.row().reset();
 }
 
 void RunRecorder::insertRows(size_t first, size_t count, Statement& st) {
@@ -318,7 +144,7 @@ void RunRecorder::insertRows(size_t first, size_t count, Statement& st) {
   auto real = [&](int i, const std::optional<double>& v) { optional(i, v, [&](int j, double x) { st.bind(j, x); }); };
   auto optionalText = [&](int i, const std::optional<std::string>& v) { optional(i, v, text); };
   for (size_t k = 0; k < count; ++k) {
-    const Row& r = batch_[first + k];
+    const ResultRow& r = batch_[first + k];
     int i = 2 + static_cast<int>(k) * kParametersPerRow;
     st.bind(i++, r.position);
     text(i++, r.code);
@@ -361,7 +187,7 @@ void RunRecorder::flush() {
     } else {
       failedRows_ += static_cast<int64_t>(n);
       written.file = "RESULTADOS";
-      std::vector<Row> rest(batch_.begin() + static_cast<std::ptrdiff_t>(done + n), batch_.end());
+      std::vector<ResultRow> rest(batch_.begin() + static_cast<std::ptrdiff_t>(done + n), batch_.end());
       const std::string who = batch_[done].code;
       batch_ = std::move(rest);
       done = 0;
@@ -391,36 +217,18 @@ void RunRecorder::finish(bool ended) {
       }
       start();
     }
-    if (current_) keep();
-    for (size_t p = 0; p < states_.size(); ++p) {
-      if (states_[p] != State::None && states_[p] != State::Lost) continue;
-      Row r;
-      r.position = static_cast<int64_t>(p) + 1;
-      r.code = std::string(host::rtrim(codes_[p]));
-      r.result = result::kNotCalculated;
-      const bool reached = lastFetched_ && p <= *lastFetched_;
-      const bool beingCalculated = ended && lastFetched_ && p == *lastFetched_;
-      r.reason = reached && !beingCalculated ? result::kNotStored : result::kRunEnded;
-      hold(std::move(r));
-    }
+    keep();
+    for (size_t p = 0; p < states_.size(); ++p)
+      if (states_[p] == State::None || states_[p] == State::Lost)
+        hold(missingRow(p, codes_[p], builder_.lastFetched(), ended));
     flush();
     const std::string state(ended ? result::kStopped : draft() ? result::kDraft : result::kFinished);
     const std::string now = localTimestamp();
     // The counts in one pass over the run's rows.
-    const Rows counts = db_.query(
-        "SELECT coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
-        "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
-        "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE CORRIDA = ?1 AND "
-        "ID >= (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1)",
-        {number_, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
-         std::string_view(result::kNotCalculated)});
+    const Rows counts = db_.query(kRunCounts, runCountsValues(number_));
     const std::vector<std::string>& c = counts.at(0);
-    db_.query(
-        "UPDATE CORRIDAS SET ESTADO = ?2, FIN = ?3, LIQUIDADOS = ?4, ACTUALIZADOS = ?5, EXCLUIDOS = ?6, "
-        "NO_CALCULADOS = ?7, TRAZA_HASTA = (SELECT max(ID) FROM RRU WHERE ID >= ?8), "
-        "RESULTADOS_HASTA = (SELECT max(ID) FROM RESULTADOS) WHERE NUMERO = ?1",
-        {number_, std::string_view(state), std::string_view(now), std::stoll(c[0]), std::stoll(c[1]), std::stoll(c[2]),
-         std::stoll(c[3]), traceStart_});
+    db_.query(kFinishRun, {number_, std::string_view(state), std::string_view(now), std::stoll(c[0]), std::stoll(c[1]),
+                           std::stoll(c[2]), std::stoll(c[3]), traceStart_});
   } catch (const Error& e) {
     if (own) (void)db_.exec("ROLLBACK");
     throw Error(texts::runNotRecorded(path_, e.what()));

@@ -4,6 +4,8 @@
 // code, the figures of its report line, its employee variable before and
 // after, and its fingerprint (fingerprint.h).
 //
+// The rows are made by ResultRowBuilder (result_row.h), as on a server.
+//
 // A result row belongs to its employee's work: it is held with the
 // employee's other held work and kept or dropped with it (write_frame.h),
 // and the rows kept are inserted 32 at a time, always before the commit
@@ -23,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,22 +35,14 @@
 #include "host/records.h"
 #include "platform/database/employee_selection.h"
 #include "platform/database/problem_log.h"
+#include "platform/database/result_row.h"
+#include "platform/database/run_tables.h"
 #include "platform/database/sqlite_toolkit.h"
 #include "platform/database/write_frame.h"
 
 namespace platform {
 
 struct EmployeeMovements;
-
-// What CORRIDAS says of a run when it starts.
-struct RunDescription {
-  bool draft = false;
-  std::string usuario, version;
-  std::string desde, hasta;                         // ISO dates, or empty
-  std::string ano, mes, periodo, concepto, filtro;  // the destination and output are read from SYF
-  std::string ley;                                  // the law version; blank = the policy of 2014
-  std::string claseTim;                             // the tax-table class of a later law; blank = PRF's
-};
 
 class RunRecorder final : public HeldWork {
  public:
@@ -84,22 +77,24 @@ class RunRecorder final : public HeldWork {
   // An employee of the selection the host did not hand to the procedure.
   void skipped(size_t position, std::string_view code, SelectionSkip why, std::string_view detail = {});
   // The procedure fetched the employee at `position`, as read.
-  void fetched(size_t position, const host::EmpRecord& emp);
-  void workVariableRead(uint8_t number, double value);
-  // The employee variable found (or not) by key, and the one written (or,
-  // in a draft, that would have been).
-  void employeeVariableFound(const host::EmvRecord& emv, bool found);
-  void employeeVariableWritten(const host::EmvRecord& emv);
-  // The update of the employee row asked for, and its result.
-  void employeeRowWritten(const host::EmpRecord& emp, const host::Status& result);
+  void fetched(size_t position, const host::EmpRecord& emp) {
+    if (number_) builder_.fetched(position, emp);
+  }
+  // What the employee read and wrote (result_row.h).
+  void workVariableRead(uint8_t number, double value) { builder_.workVariableRead(number, value); }
+  void employeeVariableFound(const host::EmvRecord& emv, bool found) { builder_.employeeVariableFound(emv, found); }
+  void employeeVariableWritten(const host::EmvRecord& emv) { builder_.employeeVariableWritten(emv); }
+  void employeeRowWritten(const host::EmpRecord& emp, const host::Status& result) {
+    builder_.employeeRowWritten(emp, result);
+  }
   // What the procedure says became of the employee; `runInputs` adds the
   // run's inputs to a fingerprint (called once per run), `movements` are
   // the employee's as read (nullptr when not read).
   template <class RunInputs>
   void outcome(const host::EmployeeOutcome& o, RunInputs&& runInputs, const EmployeeMovements* movements) {
-    if (!number_ || !current_) return;
+    if (!number_ || !builder_.active()) return;
     if (runDigest_.empty()) runDigest_ = runInputs();
-    told(o, movements);
+    builder_.told(o, runDigest_, movements);
   }
 
   // The end of the run: a row for each selected employee without one, the
@@ -116,11 +111,9 @@ class RunRecorder final : public HeldWork {
   void lost() override;
 
  private:
-  struct Row;
   enum class State : uint8_t { None, Held, Inserted, Stored, Lost };
 
-  void told(const host::EmployeeOutcome& o, const EmployeeMovements* movements);
-  void hold(Row&& row);
+  void hold(ResultRow&& row);
   void flush();
   void insertRows(size_t first, size_t count, Statement& st);
   void setState(size_t position, State s);
@@ -135,13 +128,11 @@ class RunRecorder final : public HeldWork {
   std::string runDigest_;
   Statement insertOne_, insertBatch_;
 
-  struct Current;
-  std::unique_ptr<Current> current_;  // the employee fetched last
-  std::vector<Row> batch_;            // rows of kept employees, not yet inserted
-  std::vector<State> states_;         // by position in the selection
-  std::vector<std::string> codes_;    // the selection's codes
-  std::vector<size_t> inserted_;      // positions inserted since the last commit
-  std::optional<size_t> lastFetched_;
+  ResultRowBuilder builder_;        // the employee fetched last
+  std::vector<ResultRow> batch_;    // rows of kept employees, not yet inserted
+  std::vector<State> states_;       // by position in the selection
+  std::vector<std::string> codes_;  // the selection's codes
+  std::vector<size_t> inserted_;    // positions inserted since the last commit
   int64_t failedRows_ = 0;
 };
 

@@ -43,6 +43,14 @@ void createRunTables(Connection& db) {
   }
 }
 
+std::string resultColumns() {
+  std::string figures;
+  for (const ResultFigure& f : kResultFigures) figures += std::string(", ") + f.column;
+  return "POSICION, EMPLEADO, NOMBRE, RESULTADO, MOTIVO, DETALLE, ACTUALIZA, PORC_ANTERIOR, PORC_NUEVO, "
+         "PORC_REPORTE, PROC_ANTERIOR, PROC_NUEVO, DIAS" +
+         figures + ", VARIABLE, VARIABLE_ANTERIOR, VARIABLE_NUEVA, VARIABLE_CC, VARIABLES_LEIDAS, HUELLA, F_ANTIGUEDAD";
+}
+
 bool hasRunTables(Connection& db) { return hasColumn(db, "RRU", "CORRIDA") && hasColumn(db, "RRU", "EMPLEADO"); }
 
 bool hasRunTables(SqlSession& db) {

@@ -53,7 +53,21 @@ inline constexpr std::array<ResultFigure, 11> kResultFigures = {{
     {"DIVISOR_SALUD", &host::ReportFigures::healthDivisor},
 }};
 
+// The columns of a row of RESULTADOS as the recorders insert them, after
+// CORRIDA: "POSICION, EMPLEADO, ..." (the figures in kResultFigures' order).
+std::string resultColumns();
+
 // The local time as CORRIDAS keeps it, "YYYY-MM-DD HH:MM:SS".
 std::string localTimestamp();
+
+// What CORRIDAS says of a run when it starts.
+struct RunDescription {
+  bool draft = false;
+  std::string usuario, version;
+  std::string desde, hasta;                         // ISO dates, or empty
+  std::string ano, mes, periodo, concepto, filtro;  // the destination and output are read from SYF
+  std::string ley;                                  // the law version; blank = the policy of 2014
+  std::string claseTim;                             // the tax-table class of a later law; blank = PRF's
+};
 
 }  // namespace platform
