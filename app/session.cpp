@@ -54,8 +54,4 @@ void makeServerDatabase(const std::string& uri, std::string_view command, bool r
   }
 }
 
-void refuseServer(const std::string& word, std::string_view command) {
-  if (platform::isServerUri(word)) throw Refused(texts::commandNotOnServer(command));
-}
-
 }  // namespace app

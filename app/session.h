@@ -32,8 +32,5 @@ void makeServerDatabase(const std::string& uri, std::string_view command, bool r
                         const std::function<void(platform::SqlSession&)>& fill = {},
                         const std::vector<std::string>& loaded = {});
 
-// Refuses, writing nothing, a command not yet built for a server when
-// `word` names one.
-void refuseServer(const std::string& word, std::string_view command);
 
 }  // namespace app

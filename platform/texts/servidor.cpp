@@ -32,12 +32,6 @@ std::string serverNotPayroll(std::string_view name, std::string_view why) {
   return "la base de datos " + std::string(name) + " no es una base de nómina: " + std::string(why);
 }
 
-std::string commandNotOnServer(std::string_view command) {
-  return "retefuente " + std::string(command) +
-         ": esta orden todavía no trabaja con una base de datos en un servidor PostgreSQL; no se escribió nada. "
-         "Úsela con un archivo SQLite (retefuente copiar copia la empresa entre las dos)";
-}
-
 std::string verifyFilesAreTheServers() {
   return "el estado de los archivos de la base lo cuida el servidor PostgreSQL (pg_amcheck, sumas de "
          "verificación de los datos): retefuente verificar no lo revisa";

@@ -23,8 +23,6 @@ std::string serverHasPayrollTables(std::string_view name, std::string_view table
 std::string serverNotPayroll(std::string_view name, std::string_view why);
 
 // ---- Commands.
-// `command` works only on a SQLite file for now.
-std::string commandNotOnServer(std::string_view command);
 // What verificar cannot check on a server: its files are the server's.
 std::string verifyFilesAreTheServers();
 
