@@ -1,7 +1,11 @@
 #include "platform/database/run_review.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <tuple>
+
+#include "host/fixed_text.h"
 
 #include "platform/database/error.h"
 #include "platform/database/result_codes.h"
@@ -152,49 +156,74 @@ std::optional<RunInfo> runInfo(SqlSession& db, int64_t number) {
 RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest) {
   RunSummary s;
   s.run = run;
-  // Every count in one pass over the run's rows: per outcome and reason,
-  // how many, how many updated, and of those whose percentage went up, down
-  // or stayed, and whose procedure changed.
-  const std::unique_ptr<SqlQuery> by = db.prepare(
-      "SELECT RESULTADO, MOTIVO, count(*), coalesce(sum(ACTUALIZA), 0), "
-      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO > PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO < PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PORC_NUEVO = PORC_ANTERIOR THEN 1 ELSE 0 END), 0), "
-      "coalesce(sum(CASE WHEN ACTUALIZA = 1 AND PROC_NUEVO <> PROC_ANTERIOR THEN 1 ELSE 0 END), 0) "
-      "FROM RESULTADOS WHERE " +
-      ofRun("") + " GROUP BY RESULTADO, MOTIVO ORDER BY count(*) DESC, MOTIVO");
-  by->reset().bind(1, run.number);
-  int64_t rows = 0;
   s.run.posted = s.run.updated = s.run.leftOut = s.run.notCalculated = 0;
-  while (by->next()) {
-    const std::string_view kind = by->text(0);
-    std::string reason(by->text(1));
-    const int64_t count = by->integer(2);
-    rows += count;
-    s.run.updated += by->integer(3);
-    s.up += by->integer(4);
-    s.down += by->integer(5);
-    s.same += by->integer(6);
-    s.procedureChanges += by->integer(7);
-    if (kind == result::kPosted) {
-      s.run.posted += count;
-      if (!reason.empty()) s.notUpdatedBy.emplace_back(std::move(reason), count);
-    } else if (kind == result::kLeftOut) {
-      s.run.leftOut += count;
-      s.leftOutBy.emplace_back(std::move(reason), count);
+  // Every count in one pass over the run's rows, counted here: a GROUP BY of
+  // the outcome and the reason would first sort every row of the run (most
+  // of the summary's time at 100,000 employees). Texts compare without their
+  // trailing blanks, as the columns do.
+  struct Group {
+    std::string result, reason;
+    int64_t count = 0;
+  };
+  std::vector<Group> groups;  // few: one per outcome and reason
+  // The largest changes: (size, position, ID), largest first, then by
+  // position, of the employees whose record is (to be) written and whose
+  // percentage moved.
+  std::vector<std::tuple<double, int64_t, int64_t>> top;
+  const std::unique_ptr<SqlQuery> query = db.prepare(
+      "SELECT ID, POSICION, RESULTADO, MOTIVO, ACTUALIZA, PORC_ANTERIOR, PORC_NUEVO, PROC_ANTERIOR, "
+      "PROC_NUEVO FROM RESULTADOS WHERE " +
+      ofRun(""));
+  SqlQuery& st = *query;
+  st.reset().bind(1, run.number);
+  int64_t rows = 0;
+  while (st.next()) {
+    ++rows;
+    const std::string_view result = host::rtrim(st.text(2)), reason = host::rtrim(st.text(3));
+    const int64_t update = st.integer(4);
+    s.run.updated += update;
+    if (update == 1 && !st.isNull(5) && !st.isNull(6)) {
+      const double before = st.real(5), after = st.real(6);
+      s.up += after > before ? 1 : 0;
+      s.down += after < before ? 1 : 0;
+      s.same += after == before ? 1 : 0;
+      if (after != before) {
+        const std::tuple<double, int64_t, int64_t> change{std::abs(after - before), st.integer(1), st.integer(0)};
+        auto first = [](const auto& a, const auto& b) {
+          return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+        };
+        if (top.size() < largest || first(change, top.back())) {
+          top.insert(std::upper_bound(top.begin(), top.end(), change, first), change);
+          if (top.size() > largest) top.pop_back();
+        }
+      }
+    }
+    if (update == 1 && !st.isNull(7) && !st.isNull(8) && host::rtrim(st.text(7)) != host::rtrim(st.text(8)))
+      ++s.procedureChanges;
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const Group& x) { return x.result == result && x.reason == reason; });
+    if (g == groups.end()) g = groups.insert(groups.end(), Group{std::string(result), std::string(reason), 0});
+    ++g->count;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return a.count != b.count ? a.count > b.count : a.reason < b.reason;
+  });
+  for (Group& g : groups) {
+    if (g.result == result::kPosted) {
+      s.run.posted += g.count;
+      if (!g.reason.empty()) s.notUpdatedBy.emplace_back(std::move(g.reason), g.count);
+    } else if (g.result == result::kLeftOut) {
+      s.run.leftOut += g.count;
+      s.leftOutBy.emplace_back(std::move(g.reason), g.count);
     } else {
-      if (kind == result::kNotCalculated) s.run.notCalculated += count;
-      s.notCalculatedBy.emplace_back(std::move(reason), count);
+      if (g.result == result::kNotCalculated) s.run.notCalculated += g.count;
+      s.notCalculatedBy.emplace_back(std::move(g.reason), g.count);
     }
   }
   s.withoutResult = run.selected > rows ? run.selected - rows : 0;
-  // NULLS LAST: SQLite's order of a descending sort, which a server would
-  // reverse.
-  std::vector<ResultInfo> all = results(db, ofRun("r.") + " AND r.ACTUALIZA = 1", run.number, {},
-                                        "abs(r.PORC_NUEVO - r.PORC_ANTERIOR) DESC NULLS LAST, r.POSICION LIMIT 50");
-  for (ResultInfo& r : all) {
-    if (s.largest.size() >= largest) break;
-    if (r.pctAfter && r.pctBefore && *r.pctAfter != *r.pctBefore) s.largest.push_back(std::move(r));
+  for (const auto& change : top) {
+    std::vector<ResultInfo> one = results(db, "r.ID = ?1", std::get<2>(change), {}, "r.ID");
+    if (!one.empty()) s.largest.push_back(std::move(one.front()));
   }
   return s;
 }
