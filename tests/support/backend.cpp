@@ -31,7 +31,8 @@ PayrollDatabase::PayrollDatabase(Backend backend, const std::string& templateNam
 }
 
 std::unique_ptr<PayrollDatabase> PayrollDatabase::copyOf(const PayrollDatabase& other) {
-  if (other.onServer()) return std::unique_ptr<PayrollDatabase>(new PayrollDatabase(other.backend_, other.server_->name()));
+  if (other.onServer())
+    return std::unique_ptr<PayrollDatabase>(new PayrollDatabase(other.backend_, other.server_->name()));
   auto copy = std::make_unique<PayrollDatabase>(Backend::File);
   other.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   fs::copy_file(other.db_, copy->db_);
@@ -52,7 +53,8 @@ void PayrollDatabase::exec(const std::string& sql) const {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << " in " << sql;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "") << " in " << sql;
   sqlite3_free(error);
   sqlite3_close(db);
 }
@@ -98,22 +100,29 @@ std::string PayrollDatabase::everything() const {
     const auto r = backendrows::serverQuery(c, sql);
     return r.empty() || r[0].empty() ? std::string() : r[0][0];
   };
-  for (const auto& row : backendrows::serverQuery(c, "SELECT upper(tablename) FROM pg_tables WHERE schemaname = 'public' ORDER BY 1")) {
+  for (const auto& row :
+       backendrows::serverQuery(c, "SELECT upper(tablename) FROM pg_tables WHERE schemaname = 'public' ORDER BY 1")) {
     const std::string& t = row[0];
     out += "== " + t + "\n";
     const backendrows::Table r = backendrows::sortedUnlessOrdered(
-        inLayout(t) ? backendrows::serverRows(c, t) : backendrows::joined(backendrows::serverQuery(c, "SELECT * FROM " + t, true)), t);
+        inLayout(t) ? backendrows::serverRows(c, t)
+                    : backendrows::joined(backendrows::serverQuery(c, "SELECT * FROM " + t, true)),
+        t);
     for (const std::string& line : r) out += line + "\n";
   }
   // What a statement can change outside the tables.
   for (const auto& row : backendrows::serverQuery(
-           c, "SELECT schemaname || '.' || sequencename || ' ' || coalesce(last_value, 0) FROM pg_sequences ORDER BY 1"))
+           c,
+           "SELECT schemaname || '.' || sequencename || ' ' || coalesce(last_value, 0) FROM pg_sequences ORDER BY 1"))
     out += "sequence " + row[0] + "\n";
   out += "large objects " + first("SELECT count(*) FROM pg_largeobject_metadata") + "\n";
-  out += "schema " +
-         first("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public'") +
-         " " + first("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public'") +
-         "\n";
+  out +=
+      "schema " +
+      first(
+          "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public'") +
+      " " +
+      first("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public'") +
+      "\n";
   PQfinish(c);
   return out;
 }

@@ -30,8 +30,8 @@ std::string nameOf(Backend b);
 inline void PrintTo(Backend b, std::ostream* os) { *os << nameOf(b); }
 
 // In a test body: skips a server case when no server was started.
-#define SKIP_WITHOUT_BACKEND(backend)                          \
-  do {                                                         \
+#define SKIP_WITHOUT_BACKEND(backend)                                   \
+  do {                                                                  \
     if ((backend) == ::fixture::Backend::Server) SKIP_WITHOUT_SERVER(); \
   } while (0)
 

@@ -42,6 +42,9 @@ using Values = std::vector<std::string>;
 inline std::vector<Values> fileQuery(const std::string& path, const std::string& sql, bool quoted = false) {
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  // Another process may hold the file for a moment (the last connection of
+  // a command checkpoints as it closes).
+  sqlite3_busy_timeout(db, 10000);
   sqlite3_stmt* s = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << " in " << sql;
   std::vector<Values> rows;
