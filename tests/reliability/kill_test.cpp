@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@ using fixture::RunOutcome;
 using Database = std::unique_ptr<PayrollDatabase>;
 
 pid_t spawn(const std::vector<std::string>& args) {
+  std::fflush(nullptr);  // what this process printed is not printed again by the child
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
