@@ -109,41 +109,6 @@ Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
   return r;
 }
 
-struct Outcome {
-  std::vector<std::string> trace;
-  std::map<std::string, std::string> employees;  // code -> percentage|procedure
-  std::map<std::string, std::string> variables;  // code -> value
-};
-
-Outcome outcome(const std::string& path) {
-  Db db(path);
-  Outcome o;
-  o.trace = db.column("SELECT TEXTO FROM RRU ORDER BY ID");
-  for (const std::string& row : db.column("SELECT EMPLEADO || ' ' || PORC_RETENCION || '|' || Procedimto FROM EMP"))
-    o.employees[row.substr(0, row.find(' '))] = row.substr(row.find(' ') + 1);
-  for (const std::string& row : db.column("SELECT EMPLEADO || ' ' || VALOR FROM EMV"))
-    o.variables[row.substr(0, row.find(' '))] = row.substr(row.find(' ') + 1);
-  return o;
-}
-
-// The code of the employee whose block of trace lines runs over [from, to).
-std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i)
-    if (trace[i].rfind(" Empleado ", 0) == 0) return trace[i].substr(10, trace[i].find(' ', 10) - 10);
-  return {};
-}
-
-// The trace cut into its blocks: what comes before the first employee, then
-// one block per employee, each starting at its line " RetDebugEmp ".
-std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& trace) {
-  std::vector<std::vector<std::string>> b(1);
-  for (const std::string& line : trace) {
-    if (line.rfind(" RetDebugEmp ", 0) == 0) b.emplace_back();
-    b.back().push_back(line);
-  }
-  return b;
-}
-
 class StorageFaults : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -153,24 +118,18 @@ class StorageFaults : public ::testing::Test {
     ASSERT_EQ(made.status, 0) << made.err;
     Db(*folder_ / "initial.db")
         .exec("UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU; PRAGMA wal_checkpoint(TRUNCATE)");
-    before_ = new Outcome(outcome(*folder_ / "initial.db"));
+    const fixture::RunOutcome before = fixture::outcomeOf(*folder_ / "initial.db");
     const std::string ref = fresh("reference.db");
     fixture::FaultyStorage storage;
     const Ran r = runProcedure(ref, *folder_ / "reference", false);
     ASSERT_EQ(r.status, 0);
     ASSERT_TRUE(r.stops.empty());
     writes_ = storage.writes();
-    reference_ = new Outcome(outcome(ref));
-    const auto refBlocks = blocks(reference_->trace);
-    for (size_t b = 1; b < refBlocks.size(); ++b) {
-      const std::string code = employeeOfBlock(refBlocks[b], 0, refBlocks[b].size());
-      if (!code.empty()) referenceBlock_[code] = refBlocks[b];
-    }
-    ASSERT_GT(referenceBlock_.size(), 100u);
+    whole_ = new fixture::WholeEmployees(before, fixture::outcomeOf(ref));
+    ASSERT_GT(fixture::traceBlocks(whole_->reference().trace).size(), 100u);
   }
   static void TearDownTestSuite() {
-    delete before_;
-    delete reference_;
+    delete whole_;
     delete folder_;
   }
 
@@ -187,58 +146,27 @@ class StorageFaults : public ::testing::Test {
   // employees were posted.
   static size_t expectWholeEmployees(const std::string& path, const Ran& ran, const std::string& what) {
     EXPECT_EQ(Db(path).value("PRAGMA integrity_check"), "ok") << what;
-    const Outcome got = outcome(path);
-    // The trace is the faultless run's, less whole blocks.
-    const auto gotBlocks = blocks(got.trace);
-    std::set<std::string> traced;
-    for (size_t b = 1; b < gotBlocks.size(); ++b) {
-      const std::string code = employeeOfBlock(gotBlocks[b], 0, gotBlocks[b].size());
-      if (code.empty()) continue;  // left out before the calculation: a line " RetDebugEmp " alone
-      const auto ref = referenceBlock_.find(code);
-      if (ref == referenceBlock_.end()) {
-        ADD_FAILURE() << what << ": a block of " << code << " that the faultless run has not";
-        continue;
-      }
-      EXPECT_EQ(gotBlocks[b], ref->second) << what << ": the trace block of " << code << " is not whole";
-      traced.insert(code);
-    }
-    size_t posted = 0;
-    for (const auto& [code, row] : reference_->employees) {
-      const bool written = got.employees.at(code) != before_->employees.at(code);
-      const auto refVar = reference_->variables.find(code);
-      const auto gotVar = got.variables.find(code);
-      if (written) {
-        ++posted;
-        EXPECT_EQ(got.employees.at(code), row) << what << " employee " << code;
-        if (refVar != reference_->variables.end()) {
-          EXPECT_NE(gotVar, got.variables.end()) << what << ": posted without its variable: " << code;
-        }
-        EXPECT_TRUE(traced.count(code) || !referenceBlock_.count(code))
-            << what << ": posted without its trace: " << code;
-      } else {
-        EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
-        const bool postedByReference = row != before_->employees.at(code);
-        if (postedByReference && ran.status == 3 &&
-            !Value(ran.problems, Contains(HasSubstr("el cálculo termina como cuando el año no lo tiene")))) {
-          EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
-                                                   HasSubstr(code + " no se calcula"))))
-              << what << ": " << code << " was not stored and is not named";
-        }
+    const std::set<std::string> posted = whole_->check(fixture::outcomeOf(path), what);
+    const fixture::RunOutcome &before = whole_->before(), &reference = whole_->reference();
+    for (const auto& [code, row] : reference.employees) {
+      const bool postedByReference = row != before.employees.at(code);
+      if (!posted.count(code) && postedByReference && ran.status == 3 &&
+          !Value(ran.problems, Contains(HasSubstr("el cálculo termina como cuando el año no lo tiene")))) {
+        EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
+                                                 HasSubstr(code + " no se calcula"))))
+            << what << ": " << code << " was not stored and is not named";
       }
     }
-    return posted;
+    return posted.size();
   }
 
   static Folder* folder_;
-  static Outcome *before_, *reference_;
-  static std::map<std::string, std::vector<std::string>> referenceBlock_;
+  static fixture::WholeEmployees* whole_;
   static long writes_;
 };
 
 Folder* StorageFaults::folder_ = nullptr;
-Outcome* StorageFaults::before_ = nullptr;
-Outcome* StorageFaults::reference_ = nullptr;
-std::map<std::string, std::vector<std::string>> StorageFaults::referenceBlock_;
+fixture::WholeEmployees* StorageFaults::whole_ = nullptr;
 long StorageFaults::writes_ = 0;
 
 TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNoSuccess) {
@@ -303,7 +231,7 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
       // by 3 pages only: every transaction fills it again soon.
       ran = runProcedure(db, *folder_ / "faulty", c.goOn, [&](RecordingHost& h) {
         h.onNextEmployee = [&, fetched = 0](RecordingHost& host) mutable {
-          if (++fetched != static_cast<int>(c.at * static_cast<double>(reference_->employees.size()))) return;
+          if (++fetched != static_cast<int>(c.at * static_cast<double>(whole_->reference().employees.size()))) return;
           const std::string pages = Db(db).value("PRAGMA page_count");
           pragma(host, "max_page_count = " + std::to_string(std::stol(pages) + 3));
         };

@@ -6,19 +6,25 @@
 
 namespace fixture {
 
-RunOutcome outcomeOf(const PayrollDatabase& db) {
+RunOutcome outcomeOf(const std::string& db) {
+  const bool onServer = db.rfind("postgresql:", 0) == 0;
+  const auto query = [&](const std::string& sql) {
+    return onServer ? backendrows::serverQuery(db, sql) : backendrows::fileQuery(db, sql);
+  };
   RunOutcome o;
-  o.trace = db.column("SELECT TEXTO FROM RRU ORDER BY ID");
-  for (const auto& r : db.query("SELECT EMPLEADO, PORC_RETENCION, Procedimto FROM EMP"))
+  for (const auto& r : query("SELECT TEXTO FROM RRU ORDER BY ID")) o.trace.push_back(r[0]);
+  for (const auto& r : query("SELECT EMPLEADO, PORC_RETENCION, Procedimto FROM EMP"))
     o.employees[r[0]] = r[1] + "|" + r[2];
-  for (const auto& r : db.query("SELECT EMPLEADO, VALOR FROM EMV")) o.variables[r[0]] = r[1];
-  o.recorded = db.value("SELECT count(*) FROM CORRIDAS WHERE NUMERO = 1") == "1";
+  for (const auto& r : query("SELECT EMPLEADO, VALOR FROM EMV")) o.variables[r[0]] = r[1];
+  o.recorded = query("SELECT count(*) FROM CORRIDAS WHERE NUMERO = 1").at(0).at(0) == "1";
   // The rows the end of a run adds for the employees it did not keep are left out.
-  for (const std::string& code : db.column("SELECT EMPLEADO FROM RESULTADOS WHERE CORRIDA = 1 AND MOTIVO NOT IN "
-                                           "('corrida_terminada', 'no_guardado')"))
-    o.results.insert(code);
+  for (const auto& r : query("SELECT EMPLEADO FROM RESULTADOS WHERE CORRIDA = 1 AND MOTIVO NOT IN "
+                             "('corrida_terminada', 'no_guardado')"))
+    o.results.insert(r[0]);
   return o;
 }
+
+RunOutcome outcomeOf(const PayrollDatabase& db) { return outcomeOf(db.db()); }
 
 std::vector<std::vector<std::string>> traceBlocks(const std::vector<std::string>& trace) {
   std::vector<std::vector<std::string>> b(1);

@@ -30,6 +30,8 @@ struct RunOutcome {
 };
 
 RunOutcome outcomeOf(const PayrollDatabase& db);
+// The same of a database a command takes (a path or a URI).
+RunOutcome outcomeOf(const std::string& db);
 
 // The trace cut into blocks: what comes before the first employee, then one
 // block per employee, each starting at its line " RetDebugEmp ".
