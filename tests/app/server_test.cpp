@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/database/database_uri.h"
-#include "tests/app/backend_rows.h"
 #include "tests/app/command.h"
+#include "tests/support/backend_rows.h"
 #include "tests/support/pg_server.h"
 
 namespace {

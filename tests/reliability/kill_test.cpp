@@ -1,9 +1,11 @@
-// A run ended at any point keeps every employee whole: killed with SIGKILL at
-// random moments, or ended by the user at a stop message, the database passes
-// its integrity check and every employee is either fully posted (percentage,
-// procedure code, employee variable, trace lines, result row) or untouched.
-// A draft killed at any point leaves EMP and EMV as they were; an approval
-// killed at any point applies all of its employees or none.
+// A run ended at any point keeps every employee whole, on a file and on a
+// server alike: killed with SIGKILL at random moments, or ended by the user
+// at a stop message, every employee is either fully posted (percentage,
+// procedure code, employee variable, trace lines, result row when the run
+// keeps a record) or untouched, and the trace is the faultless run's up to a
+// whole employee; a file also passes its integrity check (a server checks
+// its own). A draft killed at any point leaves EMP and EMV as they were; an
+// approval killed at any point applies all of its employees or none.
 //
 // Quick in `make test`; RETEFUENTE_LONG_TESTS=1 (tests/long_tests.sh) raises
 // the number of kill points.
@@ -11,55 +13,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <memory>
+#include <optional>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/database/error.h"
-#include "platform/database/sqlite_toolkit.h"
+#include "tests/support/backend.h"
+#include "tests/support/whole_employees.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Rows;
-
-Rows query(const fs::path& db, const std::string& sql) {
-  platform::Connection conn;
-  if (!conn.open(db, platform::Access::ReadWrite).ok()) {
-    ADD_FAILURE() << "cannot open " << db;
-    return {};
-  }
-  try {
-    return conn.query(sql);
-  } catch (const platform::Error& e) {
-    ADD_FAILURE() << e.what() << " in " << sql;
-    return {};
-  }
-}
-
-void exec(const fs::path& db, const std::string& sql) {
-  platform::Connection conn;
-  host::Status s = conn.open(db, platform::Access::Create);
-  if (s.ok()) s = conn.exec(sql);
-  if (!s.ok()) ADD_FAILURE() << s.text << " in " << sql;
-}
-
-void copyDatabase(const fs::path& from, const fs::path& to) {
-  for (const char* ext : {"", "-wal", "-shm"}) fs::remove(to.string() + ext);
-  exec(from, "PRAGMA wal_checkpoint(TRUNCATE)");
-  fs::copy_file(from, to);
-}
+using fixture::Backend;
+using fixture::PayrollDatabase;
+using fixture::RunOutcome;
+using Database = std::unique_ptr<PayrollDatabase>;
 
 pid_t spawn(const std::vector<std::string>& args) {
+  std::fflush(nullptr);  // what this process printed is not printed again by the child
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
@@ -80,73 +61,66 @@ int waitExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-struct Outcome {
-  std::vector<std::string> trace;
-  std::map<std::string, std::string> employees;  // code -> percentage|procedure
-  std::map<std::string, std::string> variables;  // code -> value
-  std::set<std::string> results;                 // codes with a result row
-  bool operator==(const Outcome& o) const { return employees == o.employees && variables == o.variables; }
-};
-
-Outcome outcome(const fs::path& db) {
-  Outcome o;
-  for (auto& r : query(db, "SELECT TEXTO FROM RRU ORDER BY ID")) o.trace.push_back(r[0]);
-  for (auto& r : query(db, "SELECT EMPLEADO, PORC_RETENCION, Procedimto FROM EMP"))
-    o.employees[r[0]] = r[1] + "|" + r[2];
-  for (auto& r : query(db, "SELECT EMPLEADO, VALOR FROM EMV")) o.variables[r[0]] = r[1];
-  // The rows the end of a run adds for the employees it did not keep are left out.
-  for (auto& r : query(db,
-                       "SELECT EMPLEADO FROM RESULTADOS WHERE CORRIDA = 1 AND MOTIVO NOT IN ('corrida_terminada', "
-                       "'no_guardado')"))
-    o.results.insert(r[0]);
-  return o;
-}
-
-// The employee whose block of trace lines starts at `from` (its line " RetDebugEmp "), by
-// the code in the block's " Empleado " line; empty for a skipped employee.
-std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) {
-    const std::string& t = trace[i];
-    if (t.rfind(" Empleado ", 0) == 0) {
-      const size_t end = t.find(' ', 10);
-      return t.substr(10, end - 10);
-    }
+// A file passes its integrity check; a server's tables are checked by the
+// server itself.
+void expectIntact(const PayrollDatabase& db, const std::string& what) {
+  if (!db.onServer()) {
+    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok") << what;
   }
-  return {};
 }
 
-class RunEndedAnywhere : public ::testing::Test {
+// A trigger that refuses every insert into RRU once it holds `lines` lines, as a full disk would.
+std::string fullTrace(Backend b, int lines) {
+  const std::string n = std::to_string(lines);
+  if (b == Backend::File)
+    return "CREATE TRIGGER full_log BEFORE INSERT ON RRU WHEN (SELECT count(*) FROM RRU) >= " + n +
+           " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;";
+  return "CREATE SEQUENCE lineas; CREATE FUNCTION full_log() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF nextval('lineas') > " +
+         n +
+         " THEN RAISE EXCEPTION 'disco lleno'; END IF; RETURN NEW; END $$;"
+         "CREATE TRIGGER full_log BEFORE INSERT ON RRU FOR EACH ROW EXECUTE FUNCTION full_log();";
+}
+
+std::string noFullTrace(Backend b) {
+  return b == Backend::File ? "DROP TRIGGER full_log" : "DROP TRIGGER full_log ON RRU";
+}
+
+class RunEndedAnywhere : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("retefuente-kill-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    initial_ = dir_ / "initial.db";
-    ASSERT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "demo", initial_.string(), "--empleados", "300"})), 0);
+    SKIP_WITHOUT_BACKEND(GetParam());
+    out_ = fs::temp_directory_path() / ("retefuente-kill-" + std::to_string(getpid()));
+    fs::create_directories(out_);
+    initial_ = std::make_unique<PayrollDatabase>(GetParam());
+    ASSERT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "demo", initial_->db(), "--empleados", "300"})), 0);
     // Every employee posted, traced, and recognisable as untouched.
-    exec(initial_,
-         "UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU;"
-         "DELETE FROM PARAMETROS WHERE CLAVE IN ('RetDebug','RetDebugEmp');"
-         "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebug', '1');"
-         // A blank RetDebugEmp (not its default "No") leaves every employee traced.
-         "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebugEmp', '');");
-    before_ = outcome(initial_);
-    const fs::path ref = dir_ / "reference.db";
-    copyDatabase(initial_, ref);
+    initial_->exec(
+        "UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU;"
+        "DELETE FROM PARAMETROS WHERE CLAVE IN ('RetDebug','RetDebugEmp');"
+        "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebug', '1');"
+        // A blank RetDebugEmp (not its default "No") leaves every employee traced.
+        "INSERT INTO PARAMETROS (CONCEPTO, CLAVE, VALOR) VALUES ('SRF', 'RetDebugEmp', '');");
+    const Database ref = PayrollDatabase::copyOf(*initial_);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(waitExit(spawn(runArgs(ref))), 0);
+    ASSERT_EQ(waitExit(spawn(runArgs(*ref))), 0);
     referenceSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reference_ = outcome(ref);
-    ASSERT_GT(reference_.trace.size(), 1000u);
-    for (size_t i = 0; i < reference_.trace.size(); ++i)
-      if (reference_.trace[i].rfind(" RetDebugEmp ", 0) == 0) boundaries_.push_back(i);
-    boundaries_.push_back(reference_.trace.size());
+    whole_.emplace(fixture::outcomeOf(*initial_), fixture::outcomeOf(*ref));
+    const RunOutcome& reference = whole_->reference();
+    ASSERT_GT(reference.trace.size(), 1000u);
+    for (size_t i = 0; i < reference.trace.size(); ++i)
+      if (reference.trace[i].rfind(" RetDebugEmp ", 0) == 0) boundaries_.push_back(i);
+    boundaries_.push_back(reference.trace.size());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code ec;
+    if (!out_.empty()) fs::remove_all(out_, ec);
+  }
 
-  std::vector<std::string> runArgs(const fs::path& db, std::vector<std::string> extra = {}) const {
+  std::vector<std::string> runArgs(const PayrollDatabase& db, std::vector<std::string> extra = {}) const {
     std::vector<std::string> a = {RETEFUENTE_BINARY,
                                   "run",
-                                  db.string(),
+                                  db.db(),
                                   "--desde",
                                   "2013-12-01",
                                   "--hasta",
@@ -156,7 +130,7 @@ class RunEndedAnywhere : public ::testing::Test {
                                   "--destino",
                                   "Pantalla",
                                   "--salida",
-                                  (dir_ / "out").string(),
+                                  (out_ / "out").string(),
                                   "--no-imprimir",
                                   "--sigue-mostrando",
                                   "si"};
@@ -166,149 +140,140 @@ class RunEndedAnywhere : public ::testing::Test {
 
   // The database holds the reference's writes for a prefix of whole
   // employees and nothing of the others.
-  void expectWholeEmployees(const fs::path& db, const std::string& what) {
-    ASSERT_EQ(query(db, "PRAGMA integrity_check").at(0).at(0), "ok") << what;
-    const Outcome got = outcome(db);
+  void expectWholeEmployees(const PayrollDatabase& db, const std::string& what) {
+    expectIntact(db, what);
+    const RunOutcome got = fixture::outcomeOf(db);
+    const std::vector<std::string>& trace = whole_->reference().trace;
     const size_t n = got.trace.size();
     const bool atBoundary = n == 0 || std::find(boundaries_.begin(), boundaries_.end(), n) != boundaries_.end();
     ASSERT_TRUE(atBoundary) << what << ": the trace stops inside an employee, after line " << n;
-    for (size_t i = 0; i < n; ++i) ASSERT_EQ(got.trace[i], reference_.trace[i]) << what << " line " << i;
-    std::set<std::string> posted;
-    for (size_t b = 0; b + 1 < boundaries_.size() && boundaries_[b + 1] <= n; ++b)
-      posted.insert(employeeOfBlock(reference_.trace, boundaries_[b], boundaries_[b + 1]));
-    for (const auto& [code, row] : reference_.employees) {
-      const bool isPosted = posted.count(code) > 0;
-      EXPECT_EQ(got.employees.at(code), isPosted ? row : before_.employees.at(code)) << what << " employee " << code;
-      const auto refVar = reference_.variables.find(code);
-      const auto gotVar = got.variables.find(code);
-      if (isPosted && refVar != reference_.variables.end()) {
-        ASSERT_NE(gotVar, got.variables.end()) << what << " variable of " << code;
-        EXPECT_EQ(gotVar->second, refVar->second) << what << " variable of " << code;
-      } else {
-        EXPECT_EQ(gotVar, got.variables.end()) << what << " variable of untouched " << code;
-      }
-      // A result row exactly when the employee's writes are kept: every
-      // posted employee has one; one that has a row and is not posted is an
-      // employee the run leaves untouched anyway.
-      if (isPosted) {
-        EXPECT_TRUE(got.results.count(code)) << what << " result row of " << code;
-      }
-      if (got.results.count(code) && !isPosted) {
-        EXPECT_EQ(row, before_.employees.at(code)) << what << " result row of unposted " << code;
-      }
-    }
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(got.trace[i], trace[i]) << what << " line " << i;
+    whole_->check(got, what);
     ++checked_;
   }
 
   // Kills `args` at `points` random moments within `seconds` x 1.1, each on a
-  // fresh copy of `from`, and checks each database with `check`.
+  // fresh copy of `from`, and checks each database with `check`; returns how
+  // many were killed before they ended.
   template <class Check>
-  int killAtRandom(const fs::path& from, const std::string& name, int points, double seconds,
-                   const std::function<std::vector<std::string>(const fs::path&)>& args, Check check) {
+  int killAtRandom(const PayrollDatabase& from, int points, double seconds,
+                   const std::function<std::vector<std::string>(const PayrollDatabase&)>& args, Check check) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(20141130 + points));
     std::uniform_real_distribution<double> when(0.0, seconds * 1.1);
     int killedMidway = 0;
     for (int k = 0; k < points; ++k) {
-      const fs::path db = dir_ / (name + "-" + std::to_string(k) + ".db");
-      copyDatabase(from, db);
-      const pid_t pid = spawn(args(db));
+      const Database db = PayrollDatabase::copyOf(from);
+      const pid_t pid = spawn(args(*db));
       std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
       const bool killed = kill(pid, SIGKILL) == 0;
       if (waitExit(pid) == -SIGKILL && killed) ++killedMidway;
-      EXPECT_EQ(query(db, "PRAGMA integrity_check").at(0).at(0), "ok") << name << " " << k;
-      check(db, name + " kill point " + std::to_string(k));
-      fs::remove(db);
+      db->waitForSessionsToEnd();
+      check(*db, "kill point " + std::to_string(k));
     }
     return killedMidway;
   }
 
-  fs::path dir_, initial_;
-  Outcome before_, reference_;
+  // A draft of the whole company, recorded: the backend's own, or, while a
+  // run on a server keeps no record, the file's draft copied to the server.
+  Database recordedDraft() {
+    Database draft = PayrollDatabase::copyOf(*initial_);
+    EXPECT_EQ(waitExit(spawn(runArgs(*draft, {"--borrador"}))), 0);
+    if (fixture::outcomeOf(*draft).recorded) return draft;
+    PayrollDatabase file(Backend::File);
+    EXPECT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "init", file.db()})), 0);
+    EXPECT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "copiar", initial_->db(), file.db()})), 0);
+    EXPECT_EQ(waitExit(spawn(runArgs(file, {"--borrador"}))), 0);
+    draft = std::make_unique<PayrollDatabase>(GetParam());
+    EXPECT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "init", draft->db()})), 0);
+    EXPECT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "copiar", file.db(), draft->db()})), 0);
+    EXPECT_TRUE(fixture::outcomeOf(*draft).recorded);
+    return draft;
+  }
+
+  static int points(int quick, int longRun) {
+    return std::getenv("RETEFUENTE_LONG_TESTS") != nullptr ? longRun : quick;
+  }
+
+  fs::path out_;
+  Database initial_;
+  std::optional<fixture::WholeEmployees> whole_;
   std::vector<size_t> boundaries_;
   double referenceSeconds_ = 0;
   int checked_ = 0;
 };
 
-TEST_F(RunEndedAnywhere, KilledAtRandomPoints) {
-  const bool longRun = std::getenv("RETEFUENTE_LONG_TESTS") != nullptr;
-  const int points = longRun ? 60 : 6;
-  std::mt19937 random(20141130);
-  std::uniform_real_distribution<double> when(0.0, referenceSeconds_ * 1.1);
-  int killedMidway = 0;
-  for (int k = 0; k < points; ++k) {
-    const fs::path db = dir_ / ("kill-" + std::to_string(k) + ".db");
-    copyDatabase(initial_, db);
-    const pid_t pid = spawn(runArgs(db));
-    std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
-    const bool killed = kill(pid, SIGKILL) == 0;
-    const int status = waitExit(pid);
-    if (killed && status == -SIGKILL) ++killedMidway;
-    expectWholeEmployees(db, "kill point " + std::to_string(k));
-    fs::remove(db);
-  }
-  EXPECT_EQ(checked_, points);
-  RecordProperty("kill_points", points);
+TEST_P(RunEndedAnywhere, KilledAtRandomPoints) {
+  const int n = points(6, 60);
+  const int killedMidway = killAtRandom(
+      *initial_, n, referenceSeconds_, [&](const PayrollDatabase& db) { return runArgs(db); },
+      [&](const PayrollDatabase& db, const std::string& what) { expectWholeEmployees(db, what); });
+  EXPECT_EQ(checked_, n);
+  RecordProperty("kill_points", n);
   RecordProperty("killed_midway", killedMidway);
-  std::printf("kill points: %d, killed before the end: %d, reference run %.2f s\n", points, killedMidway,
-              referenceSeconds_);
+  std::printf("%s: kill points: %d, killed before the end: %d, reference run %.2f s\n",
+              fixture::nameOf(GetParam()).c_str(), n, killedMidway, referenceSeconds_);
 }
 
-TEST_F(RunEndedAnywhere, ADraftKilledAnywhereLeavesEmpAndEmvAsTheyWere) {
-  const int points = std::getenv("RETEFUENTE_LONG_TESTS") != nullptr ? 30 : 4;
+TEST_P(RunEndedAnywhere, ADraftKilledAnywhereLeavesEmpAndEmvAsTheyWere) {
+  const int n = points(4, 30);
   const int midway = killAtRandom(
-      initial_, "draft", points, referenceSeconds_, [&](const fs::path& db) { return runArgs(db, {"--borrador"}); },
-      [&](const fs::path& db, const std::string& what) {
-        const Outcome got = outcome(db);
-        EXPECT_TRUE(got == before_) << what << ": the draft changed EMP or EMV";
+      *initial_, n, referenceSeconds_, [&](const PayrollDatabase& db) { return runArgs(db, {"--borrador"}); },
+      [&](const PayrollDatabase& db, const std::string& what) {
+        expectIntact(db, what);
+        EXPECT_TRUE(fixture::outcomeOf(db) == whole_->before()) << what << ": the draft changed EMP or EMV";
       });
-  std::printf("draft kill points: %d, killed before the end: %d\n", points, midway);
+  std::printf("%s: draft kill points: %d, killed before the end: %d\n", fixture::nameOf(GetParam()).c_str(), n, midway);
 }
 
-TEST_F(RunEndedAnywhere, AnApprovalKilledAnywhereAppliesAllOrNone) {
+TEST_P(RunEndedAnywhere, AnApprovalKilledAnywhereAppliesAllOrNone) {
   // A draft made whole, then its approval killed at random moments.
-  const fs::path draft = dir_ / "draft.db";
-  copyDatabase(initial_, draft);
-  ASSERT_EQ(waitExit(spawn(runArgs(draft, {"--borrador"}))), 0);
-  const fs::path timed = dir_ / "approved.db";
-  copyDatabase(draft, timed);
+  const Database draft = recordedDraft();
+  const RunOutcome drafted = fixture::outcomeOf(*draft);
+  ASSERT_TRUE(drafted == whole_->before());
+  const Database timed = PayrollDatabase::copyOf(*draft);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "aprobar", timed.string()})), 0);
+  ASSERT_EQ(waitExit(spawn({RETEFUENTE_BINARY, "aprobar", timed->db()})), 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_TRUE(outcome(timed) == reference_) << "the approval gives what the direct run gave";
-  const int points = std::getenv("RETEFUENTE_LONG_TESTS") != nullptr ? 30 : 6;
+  ASSERT_TRUE(fixture::outcomeOf(*timed) == whole_->reference()) << "the approval gives what the direct run gave";
   int applied = 0;
+  const int n = points(6, 30);
   const int midway = killAtRandom(
-      draft, "approval", points, seconds * 1.2,
-      [&](const fs::path& db) {
-        return std::vector<std::string>{RETEFUENTE_BINARY, "aprobar", db.string()};
+      *draft, n, seconds * 1.2,
+      [&](const PayrollDatabase& db) {
+        return std::vector<std::string>{RETEFUENTE_BINARY, "aprobar", db.db()};
       },
-      [&](const fs::path& db, const std::string& what) {
-        const Outcome got = outcome(db);
-        const std::string state = query(db, "SELECT ESTADO FROM CORRIDAS WHERE NUMERO = 1").at(0).at(0);
+      [&](const PayrollDatabase& db, const std::string& what) {
+        expectIntact(db, what);
+        const RunOutcome got = fixture::outcomeOf(db);
+        const std::string state = db.value("SELECT ESTADO FROM CORRIDAS WHERE NUMERO = 1");
         if (state == "aprobada") {
           ++applied;
-          EXPECT_TRUE(got == reference_) << what << ": approved but not every employee applied";
+          EXPECT_TRUE(got == whole_->reference()) << what << ": approved but not every employee applied";
         } else {
           EXPECT_EQ(state, "borrador") << what;
-          EXPECT_TRUE(got == before_) << what << ": not approved but some employee applied";
+          EXPECT_TRUE(got == whole_->before()) << what << ": not approved but some employee applied";
         }
       });
-  std::printf("approval kill points: %d, killed before the end: %d, applied: %d, approval %.3f s\n", points, midway,
-              applied, seconds);
+  std::printf("%s: approval kill points: %d, killed before the end: %d, applied: %d, approval %.3f s\n",
+              fixture::nameOf(GetParam()).c_str(), n, midway, applied, seconds);
 }
 
-TEST_F(RunEndedAnywhere, EndedAtAStopMessage) {
-  // A trace line that cannot be written shows the stop message; answered
-  // "terminar" the application ends with what is complete kept.
+TEST_P(RunEndedAnywhere, EndedAtAStopMessageOrARefusedBatch) {
+  // A trace line that cannot be written: on a file it shows the stop
+  // message, answered "terminar", and the application ends with what is
+  // complete kept (1); on a server the line goes with its employee's batch,
+  // which the server refuses whole, and the run goes on to report it (3).
+  const int status = GetParam() == Backend::File ? 1 : 3;
   for (int failAt : {5, 700, 2500}) {
-    const fs::path db = dir_ / ("stop-" + std::to_string(failAt) + ".db");
-    copyDatabase(initial_, db);
-    exec(db, "CREATE TRIGGER full_log BEFORE INSERT ON RRU WHEN (SELECT count(*) FROM RRU) >= " +
-                 std::to_string(failAt) + " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;");
-    EXPECT_EQ(waitExit(spawn(runArgs(db, {"--al-detener", "terminar"}))), 1) << failAt;
-    exec(db, "DROP TRIGGER full_log");
-    expectWholeEmployees(db, "stop message after " + std::to_string(failAt) + " lines");
+    const Database db = PayrollDatabase::copyOf(*initial_);
+    db->exec(fullTrace(GetParam(), failAt));
+    EXPECT_EQ(waitExit(spawn(runArgs(*db, {"--al-detener", "terminar"}))), status) << failAt;
+    db->exec(noFullTrace(GetParam()));
+    expectWholeEmployees(*db, "trace refused after " + std::to_string(failAt) + " lines");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RunEndedAnywhere, ::testing::ValuesIn(fixture::kBackends),
+                         [](const ::testing::TestParamInfo<Backend>& p) { return fixture::nameOf(p.param); });
 
 }  // namespace

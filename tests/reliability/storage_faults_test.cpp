@@ -16,17 +16,26 @@
 //   its cache) leaves the employee being calculated untouched, and named;
 // - the run is never reported as a success (exit status 1 when ended at the
 //   stop message, else 3).
+// (These faults are a SQLite file's storage, FaultyStorage: they have no
+// meaning on a server, whose forms of a failed write follow.)
 // Then, through `retefuente run` itself: a failed trace insert answered
 // "seguir" exits with 3 and lists it; export files, page images and the
 // preview that cannot be written are listed on standard error and leave the
-// status at 0.
+// status at 0. And a write that fails on either backend, in the forms each
+// has (a trigger that refuses the Nth variable; on a server also a table the
+// run's role cannot write, the server's statement time limit, and the
+// connection cut in the middle of the run), ends as a storage fault: named,
+// exit status 3, every employee whole or untouched.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -34,10 +43,13 @@
 
 #include "host/day_number.h"
 #include "host/globals.h"
+#include "platform/database/database_uri.h"
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
+#include "tests/support/backend.h"
 #include "tests/support/faulty_vfs.h"
 #include "tests/support/recording_host.h"
+#include "tests/support/whole_employees.h"
 
 extern "C" void SRFSM(void);
 
@@ -97,41 +109,6 @@ Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
   return r;
 }
 
-struct Outcome {
-  std::vector<std::string> trace;
-  std::map<std::string, std::string> employees;  // code -> percentage|procedure
-  std::map<std::string, std::string> variables;  // code -> value
-};
-
-Outcome outcome(const std::string& path) {
-  Db db(path);
-  Outcome o;
-  o.trace = db.column("SELECT TEXTO FROM RRU ORDER BY ID");
-  for (const std::string& row : db.column("SELECT EMPLEADO || ' ' || PORC_RETENCION || '|' || Procedimto FROM EMP"))
-    o.employees[row.substr(0, row.find(' '))] = row.substr(row.find(' ') + 1);
-  for (const std::string& row : db.column("SELECT EMPLEADO || ' ' || VALOR FROM EMV"))
-    o.variables[row.substr(0, row.find(' '))] = row.substr(row.find(' ') + 1);
-  return o;
-}
-
-// The code of the employee whose block of trace lines runs over [from, to).
-std::string employeeOfBlock(const std::vector<std::string>& trace, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i)
-    if (trace[i].rfind(" Empleado ", 0) == 0) return trace[i].substr(10, trace[i].find(' ', 10) - 10);
-  return {};
-}
-
-// The trace cut into its blocks: what comes before the first employee, then
-// one block per employee, each starting at its line " RetDebugEmp ".
-std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& trace) {
-  std::vector<std::vector<std::string>> b(1);
-  for (const std::string& line : trace) {
-    if (line.rfind(" RetDebugEmp ", 0) == 0) b.emplace_back();
-    b.back().push_back(line);
-  }
-  return b;
-}
-
 class StorageFaults : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -141,24 +118,18 @@ class StorageFaults : public ::testing::Test {
     ASSERT_EQ(made.status, 0) << made.err;
     Db(*folder_ / "initial.db")
         .exec("UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU; PRAGMA wal_checkpoint(TRUNCATE)");
-    before_ = new Outcome(outcome(*folder_ / "initial.db"));
+    const fixture::RunOutcome before = fixture::outcomeOf(*folder_ / "initial.db");
     const std::string ref = fresh("reference.db");
     fixture::FaultyStorage storage;
     const Ran r = runProcedure(ref, *folder_ / "reference", false);
     ASSERT_EQ(r.status, 0);
     ASSERT_TRUE(r.stops.empty());
     writes_ = storage.writes();
-    reference_ = new Outcome(outcome(ref));
-    const auto refBlocks = blocks(reference_->trace);
-    for (size_t b = 1; b < refBlocks.size(); ++b) {
-      const std::string code = employeeOfBlock(refBlocks[b], 0, refBlocks[b].size());
-      if (!code.empty()) referenceBlock_[code] = refBlocks[b];
-    }
-    ASSERT_GT(referenceBlock_.size(), 100u);
+    whole_ = new fixture::WholeEmployees(before, fixture::outcomeOf(ref));
+    ASSERT_GT(fixture::traceBlocks(whole_->reference().trace).size(), 100u);
   }
   static void TearDownTestSuite() {
-    delete before_;
-    delete reference_;
+    delete whole_;
     delete folder_;
   }
 
@@ -175,58 +146,27 @@ class StorageFaults : public ::testing::Test {
   // employees were posted.
   static size_t expectWholeEmployees(const std::string& path, const Ran& ran, const std::string& what) {
     EXPECT_EQ(Db(path).value("PRAGMA integrity_check"), "ok") << what;
-    const Outcome got = outcome(path);
-    // The trace is the faultless run's, less whole blocks.
-    const auto gotBlocks = blocks(got.trace);
-    std::set<std::string> traced;
-    for (size_t b = 1; b < gotBlocks.size(); ++b) {
-      const std::string code = employeeOfBlock(gotBlocks[b], 0, gotBlocks[b].size());
-      if (code.empty()) continue;  // left out before the calculation: a line " RetDebugEmp " alone
-      const auto ref = referenceBlock_.find(code);
-      if (ref == referenceBlock_.end()) {
-        ADD_FAILURE() << what << ": a block of " << code << " that the faultless run has not";
-        continue;
-      }
-      EXPECT_EQ(gotBlocks[b], ref->second) << what << ": the trace block of " << code << " is not whole";
-      traced.insert(code);
-    }
-    size_t posted = 0;
-    for (const auto& [code, row] : reference_->employees) {
-      const bool written = got.employees.at(code) != before_->employees.at(code);
-      const auto refVar = reference_->variables.find(code);
-      const auto gotVar = got.variables.find(code);
-      if (written) {
-        ++posted;
-        EXPECT_EQ(got.employees.at(code), row) << what << " employee " << code;
-        if (refVar != reference_->variables.end()) {
-          EXPECT_NE(gotVar, got.variables.end()) << what << ": posted without its variable: " << code;
-        }
-        EXPECT_TRUE(traced.count(code) || !referenceBlock_.count(code))
-            << what << ": posted without its trace: " << code;
-      } else {
-        EXPECT_EQ(gotVar, got.variables.end()) << what << ": a variable without its employee: " << code;
-        const bool postedByReference = row != before_->employees.at(code);
-        if (postedByReference && ran.status == 3 &&
-            !Value(ran.problems, Contains(HasSubstr("el cálculo termina como cuando el año no lo tiene")))) {
-          EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
-                                                   HasSubstr(code + " no se calcula"))))
-              << what << ": " << code << " was not stored and is not named";
-        }
+    const std::set<std::string> posted = whole_->check(fixture::outcomeOf(path), what);
+    const fixture::RunOutcome &before = whole_->before(), &reference = whole_->reference();
+    for (const auto& [code, row] : reference.employees) {
+      const bool postedByReference = row != before.employees.at(code);
+      if (!posted.count(code) && postedByReference && ran.status == 3 &&
+          !Value(ran.problems, Contains(HasSubstr("el cálculo termina como cuando el año no lo tiene")))) {
+        EXPECT_THAT(ran.problems, Contains(AnyOf(HasSubstr(" " + code + ","), HasSubstr(" " + code + " ("),
+                                                 HasSubstr(code + " no se calcula"))))
+            << what << ": " << code << " was not stored and is not named";
       }
     }
-    return posted;
+    return posted.size();
   }
 
   static Folder* folder_;
-  static Outcome *before_, *reference_;
-  static std::map<std::string, std::vector<std::string>> referenceBlock_;
+  static fixture::WholeEmployees* whole_;
   static long writes_;
 };
 
 Folder* StorageFaults::folder_ = nullptr;
-Outcome* StorageFaults::before_ = nullptr;
-Outcome* StorageFaults::reference_ = nullptr;
-std::map<std::string, std::vector<std::string>> StorageFaults::referenceBlock_;
+fixture::WholeEmployees* StorageFaults::whole_ = nullptr;
 long StorageFaults::writes_ = 0;
 
 TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNoSuccess) {
@@ -291,7 +231,7 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
       // by 3 pages only: every transaction fills it again soon.
       ran = runProcedure(db, *folder_ / "faulty", c.goOn, [&](RecordingHost& h) {
         h.onNextEmployee = [&, fetched = 0](RecordingHost& host) mutable {
-          if (++fetched != static_cast<int>(c.at * static_cast<double>(reference_->employees.size()))) return;
+          if (++fetched != static_cast<int>(c.at * static_cast<double>(whole_->reference().employees.size()))) return;
           const std::string pages = Db(db).value("PRAGMA page_count");
           pragma(host, "max_page_count = " + std::to_string(std::stol(pages) + 3));
         };
@@ -401,5 +341,136 @@ TEST_F(StorageFaultsOfTheCommand, OutputFilesThatCannotBeWrittenAreListedAndTheS
         << "the employees are written all the same";
   }
 }
+
+using fixture::Backend;
+using fixture::PayrollDatabase;
+using Database = std::unique_ptr<PayrollDatabase>;
+
+// A write refused in one of the forms each backend has. `file` and
+// `server` are the statements that set the fault up (kNoMeaning: the form
+// has no meaning on that backend); `cutAfter` ends the run's sessions once
+// it has written so many trace lines; `why` is in standard error (on a file
+// `fileWhy` when given).
+//
+// On a file a trigger's refusal is a constraint error, not a storage fault:
+// the add-on is told that the variable's add failed and goes on as it does
+// on any refused add (its trace says "en add ERROR"), so the employee keeps
+// its percentage without the variable; the run names the variables and
+// exits with 3. A server writes the employee's records later, in a batch,
+// which it refuses whole: those employees are untouched.
+const char* const kNoMeaning = nullptr;
+struct RefusedWrite {
+  const char* name;
+  const char* file;
+  const char* server;
+  const char* why;
+  const char* fileWhy = nullptr;
+  bool asRole = false;  // the run's role cannot write EMV
+  long cutAfter = 0;    // 0: no cut
+};
+
+const RefusedWrite kRefusedWrites[] = {
+    {"a trigger refuses the 5th variable (on a file, and the rest)",
+     "CREATE TRIGGER lleno BEFORE INSERT ON EMV WHEN (SELECT count(*) FROM EMV) >= 4 "
+     "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END",
+     "CREATE SEQUENCE cuenta; CREATE FUNCTION lleno() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+     "IF nextval('cuenta') = 5 THEN RAISE EXCEPTION 'disco lleno'; END IF; RETURN NEW; END $$; "
+     "CREATE TRIGGER lleno BEFORE INSERT ON EMV FOR EACH ROW EXECUTE FUNCTION lleno()",
+     "disco lleno",
+     "variables del empleado no se pudieron escribir en EMV (la primera: E000051 DEDSALUD: disco lleno)"},
+    {"a trigger refuses the 3000th trace line", kNoMeaning,
+     "CREATE SEQUENCE cuenta; CREATE FUNCTION lleno() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+     "IF nextval('cuenta') = 3000 THEN RAISE EXCEPTION 'disco lleno'; END IF; RETURN NEW; END $$; "
+     "CREATE TRIGGER lleno BEFORE INSERT ON RRU FOR EACH ROW EXECUTE FUNCTION lleno()",
+     "disco lleno"},
+    {"the run's role cannot write the variables", kNoMeaning, "", "permission denied for table emv", nullptr, true},
+    {"the server's statement time limit", kNoMeaning,
+     "CREATE SEQUENCE cuenta; CREATE FUNCTION lento() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+     "IF nextval('cuenta') = 3000 THEN PERFORM pg_sleep(3); END IF; RETURN NEW; END $$; "
+     "CREATE TRIGGER lento BEFORE INSERT ON RRU FOR EACH ROW EXECUTE FUNCTION lento(); "
+     "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET statement_timeout = %L', current_database(), '1s'); END $$",
+     "statement timeout"},
+    {"the connection cut in the middle of the run", kNoMeaning, "", "se perdió la conexión con el servidor PostgreSQL",
+     nullptr, false, 8000},
+};
+
+class RefusedWrites : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_BACKEND(GetParam());
+    initial_ = std::make_unique<PayrollDatabase>(GetParam());
+    ASSERT_EQ(f.run({"demo", initial_->db(), "--empleados", "300"}).status, 0);
+    // Every employee posted, traced, and recognisable as untouched.
+    initial_->exec(
+        "UPDATE EMP SET PORC_RETENCION = -1; DELETE FROM EMV; DELETE FROM RRU;"
+        "UPDATE PARAMETROS SET VALOR = '1' WHERE CLAVE = 'RetDebug';"
+        "UPDATE PARAMETROS SET VALOR = '' WHERE CLAVE = 'RetDebugEmp'");
+    const Database ref = PayrollDatabase::copyOf(*initial_);
+    const auto ran = run(ref->db());
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    whole_ = std::make_unique<fixture::WholeEmployees>(fixture::outcomeOf(*initial_), fixture::outcomeOf(*ref));
+    ASSERT_GT(whole_->reference().trace.size(), 10000u);
+  }
+  apptest::Result run(const std::string& db) {
+    return f.run({"run", db, "--desde", "2013-12-01", "--hasta", "2014-11-30", "--ano", "2014", "--destino", "Pantalla",
+                  "--salida", "out", "--no-imprimir", "--sigue-mostrando", "si", "--al-detener", "seguir"});
+  }
+  Folder f;
+  Database initial_;
+  std::unique_ptr<fixture::WholeEmployees> whole_;
+};
+
+TEST_P(RefusedWrites, EachEndsAsAStorageFaultWithEveryEmployeeWholeOrUntouched) {
+  const bool onServer = GetParam() == Backend::Server;
+  for (const RefusedWrite& c : kRefusedWrites) {
+    const char* setUp = onServer ? c.server : c.file;
+    if (setUp == kNoMeaning) continue;
+    SCOPED_TRACE(c.name);
+    const Database db = PayrollDatabase::copyOf(*initial_);
+    if (*setUp != '\0') db->exec(setUp);
+    std::string uri = db->db();
+    const std::string role = "cajero_" + std::to_string(::getpid());
+    if (c.asRole) {
+      db->exec("CREATE ROLE " + role +
+               " LOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role +
+               "; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + role +
+               "; REVOKE INSERT, UPDATE, DELETE ON EMV FROM " + role);
+      uri += "&user=" + role;
+    }
+    std::thread cutter;
+    if (c.cutAfter > 0)
+      cutter = std::thread([&] {
+        for (int i = 0; i < 4000 && std::stol("0" + db->value("SELECT count(*) FROM RRU")) < c.cutAfter; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        db->value(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND application_name LIKE 'retefuente%'");
+      });
+    const apptest::Result r = run(uri);
+    if (cutter.joinable()) cutter.join();
+    db->waitForSessionsToEnd();
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(!onServer && c.fileWhy ? c.fileWhy : c.why), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("la corrida no guardó en " + platform::databaseDisplayName(db->db()) + " todo lo que debía"),
+              std::string::npos)
+        << r.err;
+    const fixture::RunOutcome got = fixture::outcomeOf(*db);
+    if (!onServer && c.fileWhy != nullptr) {  // the add-on's refused add, above
+      EXPECT_LT(got.variables.size(), whole_->reference().variables.size());
+      continue;
+    }
+    const std::set<std::string> posted = whole_->check(got, c.name);
+    EXPECT_LT(posted.size(), whole_->reference().employees.size()) << "some employee was not written";
+    if (c.asRole) {
+      db->exec("DROP OWNED BY " + role + "; DROP ROLE " + role);
+    }
+    RecordProperty(std::string("posted: ") + c.name, static_cast<int>(posted.size()));
+    std::printf("%s, %s: %zu of %zu employees posted\n", fixture::nameOf(GetParam()).c_str(), c.name, posted.size(),
+                whole_->reference().employees.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RefusedWrites, ::testing::ValuesIn(fixture::kBackends),
+                         [](const ::testing::TestParamInfo<Backend>& p) { return fixture::nameOf(p.param); });
 
 }  // namespace

@@ -44,13 +44,15 @@ std::string serverUri() {
   return uri == nullptr ? std::string() : std::string(uri);
 }
 
-ScratchServerDatabase::ScratchServerDatabase() {
+ScratchServerDatabase::ScratchServerDatabase() : ScratchServerDatabase(std::string()) {}
+
+ScratchServerDatabase::ScratchServerDatabase(const std::string& templateName) {
   const std::string server = serverUri();
   if (server.empty()) return;
   static std::atomic<int> made{0};
   name_ = "prueba_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
   Connection c = connect(server);
-  run(c.get(), "CREATE DATABASE " + name_);
+  run(c.get(), "CREATE DATABASE " + name_ + (templateName.empty() ? "" : " TEMPLATE " + templateName));
   uri_ = withDatabase(server, name_);
 }
 

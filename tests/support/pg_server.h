@@ -19,6 +19,9 @@ class ScratchServerDatabase {
  public:
   // A new, empty database; `uri()` is empty when there is no server.
   ScratchServerDatabase();
+  // A copy of the database `templateName` as it is now (CREATE DATABASE
+  // ... TEMPLATE: no session may be connected to it meanwhile).
+  explicit ScratchServerDatabase(const std::string& templateName);
   ~ScratchServerDatabase();
   ScratchServerDatabase(const ScratchServerDatabase&) = delete;
   ScratchServerDatabase& operator=(const ScratchServerDatabase&) = delete;
