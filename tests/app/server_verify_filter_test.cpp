@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/backend_rows.h"
+#include "tests/support/backend_rows.h"
 #include "tests/app/command.h"
 #include "tests/support/pg_server.h"
 

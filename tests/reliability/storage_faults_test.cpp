@@ -390,7 +390,9 @@ const RefusedWrite kRefusedWrites[] = {
      "CREATE TRIGGER lento BEFORE INSERT ON RRU FOR EACH ROW EXECUTE FUNCTION lento(); "
      "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET statement_timeout = %L', current_database(), '1s'); END $$",
      "statement timeout"},
-    {"the connection cut in the middle of the run", kNoMeaning, "", "se perdió la conexión con el servidor PostgreSQL",
+    // Named by the writer, or by the run's own connection when the cut meets
+    // the end of the run.
+    {"the connection cut in the middle of the run", kNoMeaning, "", "se perdió la conexión con ",
      nullptr, false, 8000},
 };
 
