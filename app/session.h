@@ -32,5 +32,4 @@ void makeServerDatabase(const std::string& uri, std::string_view command, bool r
                         const std::function<void(platform::SqlSession&)>& fill = {},
                         const std::vector<std::string>& loaded = {});
 
-
 }  // namespace app

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/backend_rows.h"
 #include "tests/app/command.h"
+#include "tests/support/backend_rows.h"
 #include "tests/support/pg_server.h"
 
 namespace {

@@ -392,8 +392,7 @@ const RefusedWrite kRefusedWrites[] = {
      "statement timeout"},
     // Named by the writer, or by the run's own connection when the cut meets
     // the end of the run.
-    {"the connection cut in the middle of the run", kNoMeaning, "", "se perdió la conexión con ",
-     nullptr, false, 8000},
+    {"the connection cut in the middle of the run", kNoMeaning, "", "se perdió la conexión con ", nullptr, false, 8000},
 };
 
 class RefusedWrites : public ::testing::TestWithParam<Backend> {
