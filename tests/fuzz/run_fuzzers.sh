@@ -26,7 +26,7 @@ seconds=$2
 shift 2
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(csv parameters picture wmf_writer wmf_reader); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(csv parameters picture wmf_writer wmf_reader pg_copy); fi
 
 cxx=${FUZZ_CXX:-clang++}
 cc=${FUZZ_CC:-clang}
