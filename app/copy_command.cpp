@@ -9,12 +9,15 @@
 // before it is sent: a SQLite file does not enforce its types, and a text
 // in a column of numbers or a date that does not exist is refused naming
 // the table, the row and the column. The destination must be new (init):
-// only its reference data (ESSO, TIM) is replaced by the origin's.
+// only its reference data (ESSO, TIM) is replaced by the origin's. Into a
+// server the rows go by COPY, a stream a table (a statement a row would
+// cost a round trip each: minutes for a company's movements).
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,8 @@
 #include "platform/database/database_uri.h"
 #include "platform/database/error.h"
 #include "platform/database/payroll_layout.h"
+#include "platform/database/pg_bulk_load.h"
+#include "platform/database/pg_session.h"
 #include "platform/database/run_tables.h"
 #include "platform/database/sqlite_session.h"
 #include "platform/texts/servidor.h"
@@ -73,9 +78,25 @@ bool wholeText(const std::string& text, bool integer) {
   return errno != ERANGE && end == text.c_str() + text.size();
 }
 
+// Where a row's values go: a statement's parameters, by number, or a COPY
+// stream, in order (the columns are copied in order).
+class RowSink {
+ public:
+  explicit RowSink(platform::SqlQuery& statement) : statement_(&statement) {}
+  explicit RowSink(platform::PgBulkLoad& load) : load_(&load) {}
+  void bindNull(int at) { statement_ ? (void)statement_->bindNull(at) : (void)load_->null(); }
+  void bind(int at, std::string_view v) { statement_ ? (void)statement_->bind(at, v) : (void)load_->text(v); }
+  void bind(int at, double v) { statement_ ? (void)statement_->bind(at, v) : (void)load_->real(v); }
+  void bind(int at, int64_t v) { statement_ ? (void)statement_->bind(at, v) : (void)load_->whole(v); }
+
+ private:
+  platform::SqlQuery* statement_ = nullptr;
+  platform::PgBulkLoad* load_ = nullptr;
+};
+
 // Copies one value of row `row`, refusing what the destination's column
 // cannot hold.
-void copyValue(platform::SqlQuery& from, int column, platform::SqlQuery& to, const platform::LayoutTable& table,
+void copyValue(platform::SqlQuery& from, int column, RowSink& to, const platform::LayoutTable& table,
                const platform::LayoutColumn& c, int64_t row) {
   const int at = column + 1;
   if (from.isNull(column)) {
@@ -126,18 +147,50 @@ int64_t copyTable(platform::SqlSession& origin, platform::SqlSession& destinatio
   if (origin.dialect().backend() == platform::Backend::Sqlite || table.writtenOrder)
     select += std::string(" ORDER BY ") + origin.dialect().writtenOrder();
   const std::unique_ptr<platform::SqlQuery> read = origin.prepare(select, true);
-  const std::unique_ptr<platform::SqlQuery> write =
-      destination.prepare("INSERT INTO " + std::string(table.name) + " (" + list + ") VALUES (" + values + ")");
   int64_t row = 0;
   read->reset();
-  while (read->next()) {
-    ++row;
-    write->reset();
-    for (size_t i = 0; i < columns.size(); ++i) copyValue(*read, static_cast<int>(i), *write, table, *columns[i], row);
+  if (auto* server = dynamic_cast<platform::PgSession*>(&destination)) {
+    // The server names the line of the stream it refused: the row's number.
+    auto refused = [&](const platform::Error& e) {
+      std::smatch line;
+      const std::string why = e.what();
+      return Refused(texts::copyRowRefused(
+          table.name,
+          std::regex_search(why, line, std::regex("COPY [a-z_]+, line ([0-9]+)")) ? std::stoll(line[1]) : row, why));
+    };
+    // A failed read of the origin is the origin's, not a refusal of the stream.
+    auto next = [&] {
+      try {
+        return read->next();
+      } catch (const platform::ServerError& e) {
+        throw platform::Error(e.what());
+      }
+    };
     try {
-      write->run();
-    } catch (const platform::Error& e) {
-      throw Refused(texts::copyRowRefused(table.name, row, e.what()));
+      platform::PgBulkLoad load(server->connection(), table.name, list);
+      RowSink to(load);
+      while (next()) {
+        ++row;
+        for (size_t i = 0; i < columns.size(); ++i) copyValue(*read, static_cast<int>(i), to, table, *columns[i], row);
+        load.endRow();
+      }
+      load.finish();
+    } catch (const platform::ServerError& e) {
+      throw refused(e);
+    }
+  } else {
+    const std::unique_ptr<platform::SqlQuery> write =
+        destination.prepare("INSERT INTO " + std::string(table.name) + " (" + list + ") VALUES (" + values + ")");
+    RowSink to(*write);
+    while (read->next()) {
+      ++row;
+      write->reset();
+      for (size_t i = 0; i < columns.size(); ++i) copyValue(*read, static_cast<int>(i), to, table, *columns[i], row);
+      try {
+        write->run();
+      } catch (const platform::Error& e) {
+        throw Refused(texts::copyRowRefused(table.name, row, e.what()));
+      }
     }
   }
   for (const platform::LayoutColumn* c : columns)

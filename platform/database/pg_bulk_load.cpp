@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/texts/servidor.h"
 
@@ -108,8 +109,11 @@ void PgBulkLoad::finish() {
     if (PQresultStatus(r) != PGRES_COMMAND_OK && why.empty()) {
       const char* code = PQresultErrorField(r, PG_DIAG_SQLSTATE);
       const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+      // The context names the refused line of the stream ("COPY emp, line 3").
+      const char* context = PQresultErrorField(r, PG_DIAG_CONTEXT);
       state = code ? code : "";
       why = primary ? primary : PQresultErrorMessage(r);
+      if (context) why += std::string(" (") + context + ")";
     }
     PQclear(r);
   }

@@ -197,6 +197,9 @@ TEST(Server, CopiarRefusesWhatTheDestinationCannotHoldNamingTableRowAndColumn) {
       {"UPDATE EMP SET F_ANTIGUEDAD = '2020-02-30' WHERE EMPLEADO = 'E003'",
        "la fila 3 de EMP, columna F_ANTIGUEDAD, tiene '2020-02-30'"},
       {"INSERT INTO VARIABLES VALUES ('E001', '2.5', 1)", "columna NUMERO, tiene '2.5'"},
+      // Bytes that are not UTF-8, refused by the server in the stream of
+      // the table's rows: named by the row's line in the stream.
+      {"UPDATE EMP SET NOMBRES = CAST(x'ff' AS TEXT) WHERE EMPLEADO = 'E003'", "rechazó la fila 3 de EMP"},
   };
   for (const Case& c : cases) {
     const fixture::ScratchServerDatabase server;
