@@ -1,6 +1,7 @@
 // The roles of scripts/roles_servidor.sql on a real server: a clerk of the
 // liquidator role runs a draft and a direct run and the database holds what
-// the tables' owner's runs give; a clerk of the read-only role reads what
+// the tables' owner's runs give; only a clerk of the approver role applies
+// the liquidator's draft; a clerk of the read-only role reads what
 // the owner reads (verificar, traza, historial, revisar) and cannot run; a
 // liquidator without one of the run's write privileges gets a failure that
 // names the table, and nothing of the run is written.
@@ -135,6 +136,36 @@ TEST(ServerRoles, TheLiquidatorRunsAsTheOwnerDoesAndTheReadOnlyRoleReadsAsTheOwn
   EXPECT_NE(refused.err.find("permission denied for table"), std::string::npos) << refused.err;
   EXPECT_EQ(serverRows(clerk.uri(), "EMP"), empRun);
   EXPECT_EQ(serverRows(clerk.uri(), "RRU"), rruRun);
+}
+
+TEST(ServerRoles, TheApproverAppliesTheLiquidatorsDraftWhichTheLiquidatorCannotApply) {
+  SKIP_WITHOUT_SERVER();
+  const Roles roles;
+  const fixture::ScratchServerDatabase owner, clerk;
+  Folder f;
+  makeDemo(f, owner.uri());
+  makeDemo(f, clerk.uri());
+  roles.grant(clerk);
+  const std::string ana = as(clerk.uri(), roles.name("ana")), eva = as(clerk.uri(), roles.name("eva"));
+  const auto direct = f.run(runArgs(owner.uri(), false));
+  ASSERT_EQ(direct.status, 0) << direct.err;
+
+  const auto draft = f.run(runArgs(ana, true));
+  ASSERT_EQ(draft.status, 0) << draft.err;
+  const Table empDraft = serverRows(clerk.uri(), "EMP"), runsDraft = serverRows(clerk.uri(), "CORRIDAS");
+  // Who made the draft cannot approve it: refused, nothing written.
+  const auto byAna = f.run({"aprobar", ana});
+  EXPECT_NE(byAna.status, 0) << byAna.out;
+  EXPECT_NE(byAna.err.find("permission denied for table"), std::string::npos) << byAna.err;
+  EXPECT_EQ(serverRows(clerk.uri(), "EMP"), empDraft);
+  EXPECT_EQ(serverRows(clerk.uri(), "CORRIDAS"), runsDraft);
+  // The approver applies it: the rows of the owner's direct run.
+  const auto byEva = f.run({"aprobar", eva});
+  ASSERT_EQ(byEva.status, 0) << byEva.err;
+  for (const std::string t : {"EMP", "EMV"})
+    EXPECT_EQ(sortedUnlessOrdered(serverRows(clerk.uri(), t), t), sortedUnlessOrdered(serverRows(owner.uri(), t), t))
+        << t;
+  EXPECT_NE(serverRows(clerk.uri(), "EMP"), empDraft);
 }
 
 struct Withheld {
