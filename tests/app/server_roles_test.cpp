@@ -43,6 +43,7 @@ class Roles {
     prefix_ = "rol_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
   }
   ~Roles() {
+    if (fixture::serverUri().empty()) return;
     PGconn* c = PQconnectdb(fixture::serverUri().c_str());
     for (const char* r : {"ana", "luis", "eva", "consulta", "liquidador", "aprobador"})
       PQclear(PQexec(c, ("DROP ROLE IF EXISTS " + name(r)).c_str()));
@@ -85,15 +86,26 @@ void makeDemo(const Folder& f, const std::string& db) {
   ASSERT_EQ(made.status, 0) << made.err;
 }
 
-TEST(ServerRoles, TheLiquidatorRunsAsTheOwnerDoesAndTheReadOnlyRoleReadsAsTheOwnerReads) {
-  SKIP_WITHOUT_SERVER();
-  const Roles roles;
+// One demo company run by its owner, and the same company where the
+// clerks of the script's roles log in.
+class ServerRoles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_SERVER();
+    makeDemo(f, owner.uri());
+    makeDemo(f, clerk.uri());
+    roles.grant(clerk);
+  }
+  // The clerk's database as the login `who` (ana, luis, eva) sees it.
+  std::string login(const char* who) const { return as(clerk.uri(), roles.name(who)); }
+
+  const Roles roles;  // before the databases, so that it is dropped after them
   const fixture::ScratchServerDatabase owner, clerk;
   Folder f;
-  makeDemo(f, owner.uri());
-  makeDemo(f, clerk.uri());
-  roles.grant(clerk);
-  const std::string ana = as(clerk.uri(), roles.name("ana")), luis = as(clerk.uri(), roles.name("luis"));
+};
+
+TEST_F(ServerRoles, TheLiquidatorRunsAsTheOwnerDoesAndTheReadOnlyRoleReadsAsTheOwnerReads) {
+  const std::string ana = login("ana"), luis = login("luis");
 
   const Table empBefore = serverRows(clerk.uri(), "EMP");
   for (bool draft : {true, false}) {
@@ -138,15 +150,8 @@ TEST(ServerRoles, TheLiquidatorRunsAsTheOwnerDoesAndTheReadOnlyRoleReadsAsTheOwn
   EXPECT_EQ(serverRows(clerk.uri(), "RRU"), rruRun);
 }
 
-TEST(ServerRoles, TheApproverAppliesTheLiquidatorsDraftWhichTheLiquidatorCannotApply) {
-  SKIP_WITHOUT_SERVER();
-  const Roles roles;
-  const fixture::ScratchServerDatabase owner, clerk;
-  Folder f;
-  makeDemo(f, owner.uri());
-  makeDemo(f, clerk.uri());
-  roles.grant(clerk);
-  const std::string ana = as(clerk.uri(), roles.name("ana")), eva = as(clerk.uri(), roles.name("eva"));
+TEST_F(ServerRoles, TheApproverAppliesTheLiquidatorsDraftWhichTheLiquidatorCannotApply) {
+  const std::string ana = login("ana"), eva = login("eva");
   const auto direct = f.run(runArgs(owner.uri(), false));
   ASSERT_EQ(direct.status, 0) << direct.err;
 
