@@ -86,11 +86,14 @@ const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {
   std::string key(host::rtrim(grouping));
   auto it = membersOfGrouping_.find(key);
   if (it != membersOfGrouping_.end()) return it->second;
-  const std::unordered_set<std::string>* concepts = tables_.conceptsOf(key);
-  std::vector<uint32_t>& list = membersOfGrouping_[key];
+  return membersOfGrouping_[key] = conceptIndexes(current_, tables_.conceptsOf(key));
+}
+
+std::vector<uint32_t> conceptIndexes(const EmployeeMovements& m, const std::unordered_set<std::string>* concepts) {
+  std::vector<uint32_t> list;
   if (concepts)
-    for (uint32_t i = 0; i < current_.concepts.size(); ++i)
-      if (concepts->count(current_.concepts[i])) list.push_back(i);
+    for (uint32_t i = 0; i < m.concepts.size(); ++i)
+      if (concepts->count(m.concepts[i])) list.push_back(i);
   return list;
 }
 
@@ -110,9 +113,14 @@ double MovementSums::sum(std::string_view empleado, std::string_view grouping, i
                          bool cantidad) {
   load(empleado);
   if (start > end) return 0;
-  const double total = windowSum(current_, members(grouping), start, end, cantidad);
+  return checkedWindowSum(current_, members(grouping), start, end, cantidad, grouping, problems_);
+}
+
+double checkedWindowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,
+                        bool cantidad, std::string_view grouping, ProblemLog& problems) {
+  const double total = windowSum(m, members, start, end, cantidad);
   if (!std::isfinite(total)) {
-    problems_.add(texts::groupingSumTooLarge(host::rtrim(grouping), current_.code));
+    problems.add(texts::groupingSumTooLarge(host::rtrim(grouping), m.code));
     return 0;
   }
   return total;

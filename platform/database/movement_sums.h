@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/database/movement_reader.h"
@@ -31,6 +32,13 @@ namespace platform {
 // `start` to `end`, days included; not checked for being finite.
 double windowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,
                  bool cantidad);
+// The same sum, or 0 when it is not finite, naming the grouping and the
+// employee among `problems`.
+double checkedWindowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,
+                        bool cantidad, std::string_view grouping, ProblemLog& problems);
+// The indexes into m.concepts of the concepts in `concepts` (none when it
+// is null: a grouping without concepts).
+std::vector<uint32_t> conceptIndexes(const EmployeeMovements& m, const std::unordered_set<std::string>* concepts);
 
 class MovementSums {
  public:

@@ -116,14 +116,11 @@ void PayrollTables::forget() {
 // ---- Payroll function library.
 
 std::string PayrollTables::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code) {
-  const Parameters& values = parametersOf(code);
-  auto it = values.find(std::string(host::rtrim(key)));
-  if (it == values.end() || !it->second) return std::string(deflt);
-  return *it->second;
+  return parameterOr(parametersOf(code), key, deflt);
 }
 
 double PayrollTables::LEERESSO_P(std::string_view name, std::string_view year) {
-  const std::string key = std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year));
+  const std::string key = yearlyValueKey(name, year);
   if (auto known = yearlyValues_.find(key); known != yearlyValues_.end()) return known->second;
   Statement& s = essoGet_;
   s.reset().bindTrimmed(1, name).bindTrimmed(2, year);

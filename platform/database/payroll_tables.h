@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "platform/database/concept_parameters.h"
 #include "platform/database/fingerprint.h"
 #include "platform/database/problem_log.h"
 #include "platform/database/sqlite_toolkit.h"
@@ -53,7 +54,7 @@ class PayrollTables {
   void forget();
 
  private:
-  using Parameters = std::unordered_map<std::string, std::optional<std::string>>;
+  using Parameters = ConceptParameters;
 
   const Parameters& parametersOf(std::string_view code);
   void loadGroupings();

@@ -599,14 +599,11 @@ const std::vector<TaxTableRow>& ServerPayrollData::taxTable(std::string_view cla
 // ---- Payroll function library.
 
 std::string ServerPayrollData::VARCPTGEN(std::string_view key, std::string_view deflt, std::string_view code) {
-  const Parameters& values = parametersOf(code);
-  auto it = values.find(std::string(host::rtrim(key)));
-  if (it == values.end() || !it->second) return std::string(deflt);
-  return *it->second;
+  return parameterOr(parametersOf(code), key, deflt);
 }
 
 double ServerPayrollData::LEERESSO_P(std::string_view name, std::string_view year) {
-  const std::string key = std::string(host::rtrim(name)) + " " + std::string(host::rtrim(year));
+  const std::string key = yearlyValueKey(name, year);
   if (auto known = yearlyValues_.find(key); known != yearlyValues_.end()) return known->second;
   try {
     essoGet_->reset().bindTrimmed(1, name).bindTrimmed(2, year);
@@ -687,19 +684,9 @@ double ServerPayrollData::sum(std::string_view empleado, std::string_view groupi
   if (start > end) return 0;
   const std::string key(host::rtrim(grouping));
   auto it = membersOfGrouping_.find(key);
-  if (it == membersOfGrouping_.end()) {
-    std::vector<uint32_t> list;
-    if (const std::unordered_set<std::string>* concepts = conceptsOf(key))
-      for (uint32_t i = 0; i < movements_.concepts.size(); ++i)
-        if (concepts->count(movements_.concepts[i])) list.push_back(i);
-    it = membersOfGrouping_.emplace(key, std::move(list)).first;
-  }
-  const double total = windowSum(movements_, it->second, start, end, cantidad);
-  if (!std::isfinite(total)) {
-    problems_.add(texts::groupingSumTooLarge(key, movements_.code));
-    return 0;
-  }
-  return total;
+  if (it == membersOfGrouping_.end())
+    it = membersOfGrouping_.emplace(key, conceptIndexes(movements_, conceptsOf(key))).first;
+  return checkedWindowSum(movements_, it->second, start, end, cantidad, key, problems_);
 }
 
 double ServerPayrollData::O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) {

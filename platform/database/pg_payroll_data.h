@@ -36,6 +36,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/database/concept_parameters.h"
 #include "platform/database/movement_reader.h"
 #include "platform/database/payroll_front.h"
 #include "platform/database/pg_selection_rows.h"
@@ -108,7 +109,7 @@ class ServerPayrollData final : public PayrollFront {
   std::vector<std::string> problems() const override;
 
  private:
-  using Parameters = std::unordered_map<std::string, std::optional<std::string>>;
+  using Parameters = ConceptParameters;
 
   // The employee fetched last is done: its held writes are kept, or
   // dropped when a read it depended on failed.
