@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,7 +46,14 @@ class Folder {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
       name = std::string(info->test_suite_name()) + "_" + info->name();
     }
-    path_ = fs::temp_directory_path() / ("app_test_" + std::to_string(::getpid()) + "_" + name);
+    // Short, flat and unique: a parameterised test's name holds '/', and the
+    // report's file name is cut to its field's width, so a long folder would
+    // put the preview PDF beside the folder instead of in it.
+    static std::atomic<unsigned> made{0};
+    std::string shortName;
+    for (const char c : name.substr(0, 16)) shortName += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    path_ = fs::temp_directory_path() /
+            ("rt" + std::to_string(::getpid()) + "_" + std::to_string(made++) + "_" + shortName);
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
