@@ -85,7 +85,7 @@ void printRunEnd(platform::PlatformHost& host, const RunOptions& o) {
     std::vector<std::string> lines;
     host.front().readRecord([&](platform::SqlSession& db) {
       run = platform::runInfo(db, number);
-      if (run) lines = summaryLines(db, *run, 5);
+      if (run) lines = summaryLines(db, *run, 5, host.front().runTally());
     });
     if (!run) return;
     for (const std::string& line : lines) std::cout << line << "\n";

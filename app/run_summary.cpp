@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/cli.h"
+#include "platform/database/summary_tally.h"
 #include "platform/texts/corridas.h"
 #include "platform/texts/revisar.h"
 
@@ -22,8 +23,10 @@ std::string figureText(const std::optional<double>& value) {
   return out;
 }
 
-std::vector<std::string> summaryLines(platform::SqlSession& db, const platform::RunInfo& run, size_t largest) {
-  const platform::RunSummary s = platform::runSummary(db, run, largest);
+std::vector<std::string> summaryLines(platform::SqlSession& db, const platform::RunInfo& run, size_t largest,
+                                      const platform::SummaryTally* counted) {
+  const platform::RunSummary s = counted && counted->matches(run) ? platform::runSummary(db, run, *counted, largest)
+                                                                  : platform::runSummary(db, run, largest);
   std::vector<std::string> lines;
   lines.push_back(texts::summaryTitle(run.number, run.kind, run.state, run.start, run.desde, run.hasta, run.concepto));
   lines.push_back(texts::summarySelection(run.selected, run.outByState, run.outByFlag, run.outByFilter));

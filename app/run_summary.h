@@ -13,8 +13,11 @@ namespace app {
 
 // The lines of the summary of `run`: its title, the selection, the
 // outcomes, the reasons, the changes of percentage and procedure, the
-// largest changes (at most `largest`), and its approval.
-std::vector<std::string> summaryLines(platform::SqlSession& db, const platform::RunInfo& run, size_t largest);
+// largest changes (at most `largest`), and its approval. `counted`: the
+// run's own counts of its rows (summary_tally.h), used when they are those
+// of the record, so that the rows are not read back.
+std::vector<std::string> summaryLines(platform::SqlSession& db, const platform::RunInfo& run, size_t largest,
+                                      const platform::SummaryTally* counted = nullptr);
 
 // A percentage as the report shows it: two decimals ("3.45"); blank for none.
 std::string percentText(const std::optional<double>& value);

@@ -242,6 +242,8 @@ void PayrollData::finishRecording(bool ended) {
   }
 }
 
+const SummaryTally* PayrollData::runTally() const { return parts_->recorder.tally(); }
+
 void PayrollData::readRecord(const std::function<void(SqlSession&)>& read) {
   SqliteSession session(parts_->db);
   read(session);

@@ -110,6 +110,7 @@ class PayrollData final : public PayrollFront {
   // and makes failedWrites() not 0.
   void finishRecording(bool ended) override;
   void readRecord(const std::function<void(SqlSession&)>& read) override;
+  const SummaryTally* runTally() const override;
 
   // Approves a draft, or discards one (run_approval.h), in one transaction
   // that holds the run lock (as a run does: beginRun's waits and refusals).

@@ -22,6 +22,8 @@
 
 namespace platform {
 
+class SummaryTally;
+
 class PayrollFront {
  public:
   virtual ~PayrollFront() = default;
@@ -54,6 +56,10 @@ class PayrollFront {
   // Reads the record through the command's toolkit on the run's own
   // connection (after finishRun: the end-of-run summary).
   virtual void readRecord(const std::function<void(SqlSession&)>& read) = 0;
+  // The summary's counts of the run's rows as the run stored them, once
+  // finishRecording has run; nullptr when the run did not keep them (the
+  // summary is then read back from the record).
+  virtual const SummaryTally* runTally() const { return nullptr; }
 
   // Host data library.
   virtual host::Status selectEmployees(std::string_view sql) = 0;

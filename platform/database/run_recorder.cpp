@@ -1,6 +1,10 @@
 #include "platform/database/run_recorder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+
+#include <sqlite3.h>
 
 #include "host/day_number.h"
 #include "host/fixed_text.h"
@@ -19,6 +23,28 @@ namespace {
 constexpr size_t kRowBatch = 32;
 
 constexpr int kParametersPerRow = 31;  // the run's number is shared by the rows of a statement
+
+// The largest changes the run's own summary keeps (the end of a run shows 5).
+constexpr size_t kTalliedLargest = 10;
+
+// What the summary counts of `r`, inserted with ID `id`. The values are
+// those the table holds: SQLite stores a NaN as NULL.
+TalliedRow talliedOf(const ResultRow& r, int64_t id) {
+  auto stored = [](const std::optional<double>& v) -> std::optional<double> {
+    if (v && std::isnan(*v)) return std::nullopt;
+    return v;
+  };
+  TalliedRow t;
+  t.id = id;
+  t.position = r.position;
+  t.result = r.result;
+  t.reason = r.reason;
+  t.update = r.update ? 1 : 0;
+  t.before = stored(r.pctBefore);
+  t.after = stored(r.pctAfter);
+  t.procedureChanged = host::rtrim(r.procBefore) != host::rtrim(r.procAfter);
+  return t;
+}
 
 }  // namespace
 
@@ -70,6 +96,7 @@ void RunRecorder::selected(std::vector<std::string> codes) {
   if (!number_) return;
   codes_ = std::move(codes);
   states_.assign(codes_.size(), State::None);
+  tallied_.assign(codes_.size(), TalliedRow{});
   try {
     // The fixed conditions of the employee query, one count each: the state,
     // the "do not settle" flag, and what the user's filter left of the rest.
@@ -183,7 +210,14 @@ void RunRecorder::flush() {
     insertRows(done, n, st);
     host::Status written = st.run();
     if (written.ok()) {
-      for (size_t k = 0; k < n; ++k) inserted_.push_back(static_cast<size_t>(batch_[done + k].position - 1));
+      // The statement's rows took the IDs after the table's last, in order.
+      const int64_t lastId = sqlite3_last_insert_rowid(db_.raw());
+      for (size_t k = 0; k < n; ++k) {
+        const ResultRow& r = batch_[done + k];
+        const size_t position = static_cast<size_t>(r.position - 1);
+        inserted_.push_back(position);
+        if (position < tallied_.size()) tallied_[position] = talliedOf(r, lastId - static_cast<int64_t>(n - 1 - k));
+      }
     } else {
       failedRows_ += static_cast<int64_t>(n);
       written.file = "RESULTADOS";
@@ -224,16 +258,29 @@ void RunRecorder::finish(bool ended) {
     flush();
     const std::string state(ended ? result::kStopped : draft() ? result::kDraft : result::kFinished);
     const std::string now = localTimestamp();
-    // The counts in one pass over the run's rows.
-    const Rows counts = db_.query(kRunCounts, runCountsValues(number_));
-    const std::vector<std::string>& c = counts.at(0);
-    db_.query(kFinishRun, {number_, std::string_view(state), std::string_view(now), std::stoll(c[0]), std::stoll(c[1]),
-                           std::stoll(c[2]), std::stoll(c[3]), traceStart_});
+    // The counts of the rows as they were stored, in the order of their
+    // IDs, as a scan of the table would give them.
+    std::vector<const TalliedRow*> rows;
+    rows.reserve(states_.size());
+    for (size_t p = 0; p < states_.size(); ++p)
+      if (states_[p] == State::Stored) rows.push_back(&tallied_[p]);
+    for (size_t p : inserted_) rows.push_back(&tallied_[p]);
+    std::sort(rows.begin(), rows.end(), [](const TalliedRow* a, const TalliedRow* b) { return a->id < b->id; });
+    SummaryTally tally(kTalliedLargest);
+    for (const TalliedRow* r : rows) tally.add(*r);
+    db_.query(kFinishRun, {number_, std::string_view(state), std::string_view(now), tally.posted(), tally.updated(),
+                           tally.leftOut(), tally.notCalculated(), traceStart_});
+    tally_ = std::move(tally);
   } catch (const Error& e) {
+    tally_.reset();
     if (own) (void)db_.exec("ROLLBACK");
     throw Error(texts::runNotRecorded(path_, e.what()));
   }
-  if (own) exec("COMMIT");
+  if (!own) return;
+  if (host::Status s = db_.exec("COMMIT"); !s.ok()) {
+    tally_.reset();
+    throw Error(texts::runNotRecorded(path_, s.text));
+  }
 }
 
 }  // namespace platform

@@ -38,6 +38,7 @@
 #include "platform/database/result_row.h"
 #include "platform/database/run_tables.h"
 #include "platform/database/sqlite_toolkit.h"
+#include "platform/database/summary_tally.h"
 #include "platform/database/write_frame.h"
 
 namespace platform {
@@ -102,6 +103,9 @@ class RunRecorder final : public HeldWork {
   // stop message. Inside the frame when it is open, else in a transaction of
   // its own. Throws Error when the run's row cannot be completed.
   void finish(bool ended);
+  // The summary's counts of the rows the run stored, as finish() counted
+  // them; nullptr before, or when finish() failed.
+  const SummaryTally* tally() const { return tally_ ? &*tally_ : nullptr; }
 
   // HeldWork.
   void keep() override;
@@ -133,6 +137,10 @@ class RunRecorder final : public HeldWork {
   std::vector<State> states_;       // by position in the selection
   std::vector<std::string> codes_;  // the selection's codes
   std::vector<size_t> inserted_;    // positions inserted since the last commit
+  // By position: what the summary counts of the row inserted for it, valid
+  // while the position is Stored or in inserted_.
+  std::vector<TalliedRow> tallied_;
+  std::optional<SummaryTally> tally_;
   int64_t failedRows_ = 0;
 };
 

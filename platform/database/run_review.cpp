@@ -1,15 +1,14 @@
 #include "platform/database/run_review.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <tuple>
 
 #include "host/fixed_text.h"
 
 #include "platform/database/error.h"
 #include "platform/database/result_codes.h"
 #include "platform/database/run_tables.h"
+#include "platform/database/summary_tally.h"
 
 namespace platform {
 namespace {
@@ -154,75 +153,38 @@ std::optional<RunInfo> runInfo(SqlSession& db, int64_t number) {
 }
 
 RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest) {
-  RunSummary s;
-  s.run = run;
-  s.run.posted = s.run.updated = s.run.leftOut = s.run.notCalculated = 0;
-  // Every count in one pass over the run's rows, counted here: a GROUP BY of
-  // the outcome and the reason would first sort every row of the run (most
-  // of the summary's time at 100,000 employees). Texts compare without their
-  // trailing blanks, as the columns do.
-  struct Group {
-    std::string result, reason;
-    int64_t count = 0;
-  };
-  std::vector<Group> groups;  // few: one per outcome and reason
-  // The largest changes: (size, position, ID), largest first, then by
-  // position, of the employees whose record is (to be) written and whose
-  // percentage moved.
-  std::vector<std::tuple<double, int64_t, int64_t>> top;
+  // Every count in one pass over the run's rows, counted in the tally: a
+  // GROUP BY of the outcome and the reason would first sort every row of the
+  // run (most of the summary's time at 100,000 employees). Texts compare
+  // without their trailing blanks, as the columns do.
+  SummaryTally tally(largest);
   const std::unique_ptr<SqlQuery> query = db.prepare(
       "SELECT ID, POSICION, RESULTADO, MOTIVO, ACTUALIZA, PORC_ANTERIOR, PORC_NUEVO, PROC_ANTERIOR, "
       "PROC_NUEVO FROM RESULTADOS WHERE " +
       ofRun(""));
   SqlQuery& st = *query;
   st.reset().bind(1, run.number);
-  int64_t rows = 0;
   while (st.next()) {
-    ++rows;
-    const std::string_view result = host::rtrim(st.text(2)), reason = host::rtrim(st.text(3));
-    const int64_t update = st.integer(4);
-    s.run.updated += update;
-    if (update == 1 && !st.isNull(5) && !st.isNull(6)) {
-      const double before = st.real(5), after = st.real(6);
-      s.up += after > before ? 1 : 0;
-      s.down += after < before ? 1 : 0;
-      s.same += after == before ? 1 : 0;
-      if (after != before) {
-        const std::tuple<double, int64_t, int64_t> change{std::abs(after - before), st.integer(1), st.integer(0)};
-        auto first = [](const auto& a, const auto& b) {
-          return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
-        };
-        if (top.size() < largest || first(change, top.back())) {
-          top.insert(std::upper_bound(top.begin(), top.end(), change, first), change);
-          if (top.size() > largest) top.pop_back();
-        }
-      }
-    }
-    if (update == 1 && !st.isNull(7) && !st.isNull(8) && host::rtrim(st.text(7)) != host::rtrim(st.text(8)))
-      ++s.procedureChanges;
-    auto g = std::find_if(groups.begin(), groups.end(),
-                          [&](const Group& x) { return x.result == result && x.reason == reason; });
-    if (g == groups.end()) g = groups.insert(groups.end(), Group{std::string(result), std::string(reason), 0});
-    ++g->count;
+    TalliedRow row;
+    row.id = st.integer(0);
+    row.position = st.integer(1);
+    row.result = host::rtrim(st.text(2));
+    row.reason = host::rtrim(st.text(3));
+    row.update = st.integer(4);
+    if (!st.isNull(5)) row.before = st.real(5);
+    if (!st.isNull(6)) row.after = st.real(6);
+    row.procedureChanged = !st.isNull(7) && !st.isNull(8) && host::rtrim(st.text(7)) != host::rtrim(st.text(8));
+    tally.add(row);
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-    return a.count != b.count ? a.count > b.count : a.reason < b.reason;
-  });
-  for (Group& g : groups) {
-    if (g.result == result::kPosted) {
-      s.run.posted += g.count;
-      if (!g.reason.empty()) s.notUpdatedBy.emplace_back(std::move(g.reason), g.count);
-    } else if (g.result == result::kLeftOut) {
-      s.run.leftOut += g.count;
-      s.leftOutBy.emplace_back(std::move(g.reason), g.count);
-    } else {
-      if (g.result == result::kNotCalculated) s.run.notCalculated += g.count;
-      s.notCalculatedBy.emplace_back(std::move(g.reason), g.count);
-    }
-  }
-  s.withoutResult = run.selected > rows ? run.selected - rows : 0;
-  for (const auto& change : top) {
-    std::vector<ResultInfo> one = results(db, "r.ID = ?1", std::get<2>(change), {}, "r.ID");
+  return runSummary(db, run, tally, largest);
+}
+
+RunSummary runSummary(SqlSession& db, const RunInfo& run, const SummaryTally& tally, size_t largest) {
+  RunSummary s;
+  s.run = run;
+  tally.into(s);
+  for (const int64_t id : tally.largestIds(largest)) {
+    std::vector<ResultInfo> one = results(db, "r.ID = ?1", id, {}, "r.ID");
     if (!one.empty()) s.largest.push_back(std::move(one.front()));
   }
   return s;

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class SummaryTally;
+
 // A row of CORRIDAS, each column as its text.
 struct RunInfo {
   int64_t number = 0;
@@ -68,6 +70,10 @@ int64_t lastDraft(SqlSession& db);
 // The run's row; nullopt when there is no such run. Throws Error on a failed read.
 std::optional<RunInfo> runInfo(SqlSession& db, int64_t number);
 RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest = 10);
+// The same from the run's rows as the run counted them while it stored them
+// (summary_tally.h), without reading them back: only the rows of the
+// largest changes are read.
+RunSummary runSummary(SqlSession& db, const RunInfo& run, const SummaryTally& tally, size_t largest);
 // Every result of run `number` in the selection's order; `code` non-empty
 // keeps that employee's only.
 std::vector<ResultInfo> runResults(SqlSession& db, int64_t number, const std::string& code = {});

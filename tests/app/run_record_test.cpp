@@ -145,6 +145,11 @@ TEST_F(RunRecord, EveryEmployeeHasOneOutcomeWithItsReason) {
                              "la política lo deja como está"})
     EXPECT_THAT(r.out, HasSubstr(reason)) << r.out;
   EXPECT_THAT(r.out, HasSubstr("1 no activos, 1 marcados para no liquidar, 1 por el filtro"));
+  // The run counted its summary as it stored its rows: the review, which
+  // reads them back, says the same.
+  const apptest::Result review = f.run({"revisar", db.path(), "1"});
+  EXPECT_EQ(review.status, 0) << review.err;
+  EXPECT_THAT(r.out, HasSubstr(review.out));
   // Each employee's trace lines carry its code; the run's own lines none.
   EXPECT_EQ(db.value("SELECT count(*) FROM RRU WHERE CORRIDA IS NOT 1"), "0");
   EXPECT_EQ(db.value("SELECT count(DISTINCT EMPLEADO) FROM RRU WHERE EMPLEADO <> ''"), "7");

@@ -36,6 +36,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -44,6 +45,8 @@
 #include "host/day_number.h"
 #include "host/globals.h"
 #include "platform/database/database_uri.h"
+#include "platform/database/run_review.h"
+#include "platform/database/summary_tally.h"
 #include "platform/platform_host.h"
 #include "tests/app/command.h"
 #include "tests/support/backend.h"
@@ -72,6 +75,7 @@ using fixture::RecordingHost;
 struct Ran {
   int status = -1;  // as retefuente run would exit
   std::vector<std::string> stops, problems;
+  bool summaryCounted = false;  // the run's own summary was compared with its rows'
 };
 
 void pragma(platform::PlatformHost& h, const std::string& sql) {
@@ -97,15 +101,42 @@ Ran runProcedure(const std::string& db, const std::string& salida, bool goOn,
   host::GLO.ANO = "2014";
   host::SYF.ANO = "2014";
   host::SYF.CNFOPCION = "retefuente prueba";
+  // Recorded, as every run of the application is.
+  platform::RunDescription run;
+  run.usuario = "prueba", run.version = "prueba";
+  run.desde = "2013-12-01", run.hasta = "2014-11-30", run.ano = "2014", run.concepto = "SRF";
+  host.data().describeRun(run);
   host.data().beginRun();
   host::bindHost(&host);
   SRFSM();
   host::bindHost(nullptr);
+  host.data().finishRecording(host.applicationEnded());
   host.data().finishRun();
   Ran r;
   r.status = host.applicationEnded() ? 1 : host.databaseFailed() ? 3 : 0;
   r.stops = host.stops;
   r.problems = host.problems();
+  // The summary the run counted as it stored its rows is the one its rows
+  // in the database give, whatever the database undid on the way.
+  if (const platform::SummaryTally* counted = host.data().runTally()) {
+    host.data().readRecord([&](platform::SqlSession& record) {
+      const std::optional<platform::RunInfo> info = platform::runInfo(record, host.data().runNumber());
+      if (!info || !counted->matches(*info)) return;
+      r.summaryCounted = true;
+      const platform::RunSummary read = platform::runSummary(record, *info, 10);
+      const platform::RunSummary kept = platform::runSummary(record, *info, *counted, 10);
+      EXPECT_EQ(std::tie(kept.run.posted, kept.run.updated, kept.run.leftOut, kept.run.notCalculated, kept.up,
+                         kept.down, kept.same, kept.procedureChanges, kept.withoutResult),
+                std::tie(read.run.posted, read.run.updated, read.run.leftOut, read.run.notCalculated, read.up,
+                         read.down, read.same, read.procedureChanges, read.withoutResult));
+      EXPECT_EQ(kept.leftOutBy, read.leftOutBy);
+      EXPECT_EQ(kept.notCalculatedBy, read.notCalculatedBy);
+      EXPECT_EQ(kept.notUpdatedBy, read.notUpdatedBy);
+      ASSERT_EQ(kept.largest.size(), read.largest.size());
+      for (size_t i = 0; i < kept.largest.size(); ++i)
+        EXPECT_EQ(kept.largest[i].position, read.largest[i].position) << "largest change " << i;
+    });
+  }
   return r;
 }
 
@@ -124,6 +155,7 @@ class StorageFaults : public ::testing::Test {
     const Ran r = runProcedure(ref, *folder_ / "reference", false);
     ASSERT_EQ(r.status, 0);
     ASSERT_TRUE(r.stops.empty());
+    ASSERT_TRUE(r.summaryCounted);
     writes_ = storage.writes();
     whole_ = new fixture::WholeEmployees(before, fixture::outcomeOf(ref));
     ASSERT_GT(fixture::traceBlocks(whole_->reference().trace).size(), 100u);
@@ -199,7 +231,7 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
       {"fills before the first commit, ended", Fault::Fills, 0.2, SQLITE_FULL, false, 0, false, true},
       {"fills and is cleared at the stop message", Fault::Fills, 0.3, SQLITE_FULL, true, 0, true, true},
   };
-  int injected = 0;
+  int injected = 0, summariesCompared = 0;
   bool readFailureNamed = false;  // a read that failed left its employee untouched, named
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +300,9 @@ TEST_F(StorageFaults, AFullOrReadOnlyDiskAtAnyMomentLosesNothingCommittedAndIsNo
       EXPECT_GT(posted, 0u) << "the employees committed before the disk filled are kept";
     }
     RecordProperty(std::string("posted: ") + c.name, static_cast<int>(posted));
+    summariesCompared += ran.summaryCounted ? 1 : 0;
   }
+  EXPECT_GT(summariesCompared, 0) << "a run that went on past a fault counted its summary as it stored its rows";
   EXPECT_TRUE(readFailureNamed) << "a small page cache makes SQLite write while the run reads";
   RecordProperty("storage_faults", injected);
   std::printf("storage faults injected: %d\n", injected);
