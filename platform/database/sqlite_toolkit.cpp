@@ -14,12 +14,15 @@ Connection::~Connection() {
   if (db_) sqlite3_close_v2(db_);
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+Connection::Connection(Connection&& other) noexcept : db_(other.db_), busyWait_(other.busyWait_) {
+  other.db_ = nullptr;
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     if (db_) sqlite3_close_v2(db_);
     db_ = other.db_;
+    busyWait_ = other.busyWait_;
     other.db_ = nullptr;
   }
   return *this;
@@ -28,6 +31,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 host::Status Connection::open(const std::string& path, Access access, bool uri) {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  busyWait_ = std::chrono::milliseconds(0);
   int flags = SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0);
   switch (access) {
     case Access::ReadOnly:
@@ -56,6 +60,7 @@ host::Status Connection::open(const std::string& path, Access access, bool uri) 
 }
 
 void Connection::setBusyTimeout(std::chrono::milliseconds wait) {
+  busyWait_ = wait;
   sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
 }
 

@@ -61,6 +61,8 @@ class Connection {
   // How long a statement waits for another connection's lock before it
   // fails as busy.
   void setBusyTimeout(std::chrono::milliseconds wait);
+  // The wait last set (SQLite's default: none).
+  std::chrono::milliseconds busyTimeout() const { return busyWait_; }
 
   // Runs `sql` (one or more statements), leaving their rows unread. Not ok:
   // SQLite's message in `text`.
@@ -84,6 +86,7 @@ class Connection {
 
  private:
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds busyWait_{0};
 };
 
 class Statement {

@@ -1,5 +1,6 @@
 #include "platform/database/wal_checkpointer.h"
 
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -11,12 +12,32 @@ namespace {
 // The log's length, in pages, from which a checkpoint is made in the
 // background (SQLite's own default for its checkpoints at commit).
 constexpr int kCheckpointPages = 1000;
-// The length from which the run's commit checkpoints too, as SQLite would:
-// the log starts again from its beginning only once a checkpoint has copied
-// all of it before the run's next transaction, which a checkpoint in the
-// background, behind a run that keeps writing, never does by itself. That
-// one has little left to copy.
+// The length from which the run's commit checkpoints too, and has the log
+// start again from its beginning: a log that only grows (the movement
+// readers always hold a snapshot of it, so a passive checkpoint never
+// finds it free) costs every later commit and read more, and a recorded
+// run writes three times the log of one unrecorded. The checkpoint copies
+// what the background one has not (little) and waits for the readers to
+// finish the statements they are in (microseconds).
 constexpr int kRewindPages = 4 * kCheckpointPages;
+
+// How long the run waits for those readers: long enough for the run's own,
+// never long for another user's read that holds the log (a query in another
+// program): the checkpoint then copies what it can, as a passive one, and
+// the log goes on growing until the next try.
+constexpr int kRewindWaitTries = 10;
+constexpr auto kRewindPause = std::chrono::microseconds(200);
+
+struct RewindWait {
+  bool waited = false;
+};
+
+int rewindBusy(void* arg, int tries) {
+  static_cast<RewindWait*>(arg)->waited = true;
+  if (tries >= kRewindWaitTries) return 0;
+  std::this_thread::sleep_for(kRewindPause);
+  return 1;
+}
 
 }  // namespace
 
@@ -58,10 +79,18 @@ int WalCheckpointer::walGrew(void* self, sqlite3* db, const char*, int frames) {
   if (frames < c->askedAt_) c->askedAt_ = 0;
   if (frames < c->rewoundAt_) c->rewoundAt_ = 0;
   if (frames >= kRewindPages && frames - c->rewoundAt_ >= kRewindPages) {
-    // As SQLite's own checkpoint at commit; busy (the background one is at
-    // work) it is left for the next commit.
-    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK)
+    // The run's own wait for locks (the run lock's) is set again after.
+    RewindWait wait;
+    sqlite3_busy_handler(db, rewindBusy, &wait);
+    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    c->run_.setBusyTimeout(c->run_.busyTimeout());
+    // Done: tried again once the log has grown as much again. A reader held
+    // the log past the wait: tried again a little later. Busy without
+    // waiting (the background checkpoint is at work): at the next commit.
+    if (rc == SQLITE_OK)
       c->rewoundAt_ = frames;
+    else if (wait.waited)
+      c->rewoundAt_ = frames - kRewindPages + kCheckpointPages;
     return SQLITE_OK;
   }
   if (frames - c->askedAt_ < kCheckpointPages) return SQLITE_OK;

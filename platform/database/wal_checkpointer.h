@@ -8,7 +8,10 @@
 // The copy is SQLite's passive checkpoint: it never waits for the run nor
 // blocks it, and it copies only what is committed; what it leaves, the next
 // checkpoint (or the last connection that closes the database) copies.
-// Nothing is lost when it fails: the log keeps every committed page.
+// Nothing is lost when it fails: the log keeps every committed page. Each
+// time the log has grown by some 16 MB the run's own commit checkpoints it
+// whole, waiting a moment for the readers, so that the log starts again
+// from its beginning instead of growing for the whole run.
 #pragma once
 
 #include <sqlite3.h>
@@ -49,10 +52,9 @@ class WalCheckpointer {
   bool stop_ = false;
   // The log's length when a checkpoint was last asked for, in the
   // background and at the run's commit (read and written by walGrew alone,
-  // on the run's thread). While the movement readers hold their snapshots
-  // the log cannot start again from its beginning, and never gets shorter:
-  // a checkpoint is asked for each time it has grown by so much again, not
-  // after every commit once it is that long.
+  // on the run's thread). A checkpoint is asked for each time the log has
+  // grown by so much again, not after every commit once it is that long
+  // (while a reader holds it, it cannot start again from its beginning).
   int askedAt_ = 0, rewoundAt_ = 0;
   std::thread thread_;
 };
