@@ -333,6 +333,12 @@ void fileRows(const std::string& binary, const std::vector<long>& sizes, int rep
                 unrec, static_cast<double>(n) / run, run / f, run / g, tr / run, run / unrec,
                 run * 1e6 / static_cast<double>(n), static_cast<double>(peak) / 1024);
     std::fprintf(stderr, "  (company of %ld employees generated in %.2f s)\n", n, genSeconds);
+    auto list = [](const std::vector<double>& v) {
+      std::string out;
+      for (double x : v) out += (out.empty() ? "" : " ") + std::to_string(x).substr(0, 5);
+      return out;
+    };
+    std::fprintf(stderr, "  (recorded runs %s; unrecorded %s)\n", list(runs).c_str(), list(unrecorded).c_str());
     std::fflush(stdout);
     perEmployee.push_back(run * 1e6 / static_cast<double>(n));
   }
