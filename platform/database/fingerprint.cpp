@@ -34,11 +34,12 @@ Fingerprint& Fingerprint::employee(const host::EmpRecord& e) {
   return text(e.ESTADO.full()).text(e.IND_P_LIQ.full());
 }
 
-Fingerprint& Fingerprint::workVariables(std::vector<std::pair<int, double>> read) {
-  std::sort(read.begin(), read.end());
-  read.erase(std::unique(read.begin(), read.end()), read.end());
-  whole(static_cast<int64_t>(read.size()));
-  for (const auto& [number, value] : read) whole(number).real(value);
+Fingerprint& Fingerprint::workVariables(const std::vector<std::pair<int, double>>& read) {
+  sorted_.assign(read.begin(), read.end());
+  std::sort(sorted_.begin(), sorted_.end());
+  sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+  whole(static_cast<int64_t>(sorted_.size()));
+  for (const auto& [number, value] : sorted_) whole(number).real(value);
   return *this;
 }
 
@@ -124,14 +125,19 @@ RunTables runTablesOf(std::string_view code,
 }
 
 std::string Fingerprint::hex() const {
+  std::string out;
+  hexInto(out);
+  return out;
+}
+
+void Fingerprint::hexInto(std::string& out) const {
   const XXH128_hash_t h = XXH3_128bits(bytes_.data(), bytes_.size());
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(32, '0');
+  out.assign(32, '0');
   for (int i = 0; i < 16; ++i) {
     out[static_cast<size_t>(15 - i)] = kDigits[(h.high64 >> (4 * i)) & 0xF];
     out[static_cast<size_t>(31 - i)] = kDigits[(h.low64 >> (4 * i)) & 0xF];
   }
-  return out;
 }
 
 }  // namespace platform

@@ -77,7 +77,7 @@ class Fingerprint {
 
   Fingerprint& employee(const host::EmpRecord& emp);
   // The work variables read, (number, value), in any order.
-  Fingerprint& workVariables(std::vector<std::pair<int, double>> read);
+  Fingerprint& workVariables(const std::vector<std::pair<int, double>>& read);
   // The movements' own digest (digestMovements), 16 bytes.
   Fingerprint& movements(const EmployeeMovements& m);
   Fingerprint& policy(const host::PrfRecord& prf, const host::VsyRecord& vsy);
@@ -85,12 +85,18 @@ class Fingerprint {
 
   // The 32 hexadecimal digits of what was added so far.
   std::string hex() const;
+  // The same into `out`, whose room is used again.
+  void hexInto(std::string& out) const;
+  // Starts again from nothing, keeping its room: one fingerprint made for
+  // every employee of a run allocates nothing per employee.
+  void restart() { bytes_.clear(); }
 
  private:
   // The values are laid end to end and hashed at once: one call of the hash
   // per value would cost more than the rest of the employee's record.
   void add(const void* bytes, size_t n) { bytes_.append(static_cast<const char*>(bytes), n); }
   std::string bytes_;
+  std::vector<std::pair<int, double>> sorted_;  // workVariables' own, used again
 };
 
 // Sets the digest of `m` (EmployeeMovements::digestHigh, digestLow): XXH3

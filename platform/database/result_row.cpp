@@ -55,7 +55,9 @@ ResultRow& ResultRowBuilder::told(const host::EmployeeOutcome& o, std::string_vi
   ResultRow& r = row_.emplace();
   r.position = static_cast<int64_t>(position_) + 1;
   r.code = emp_.EMPLEADO.trimmed();
-  r.name = std::string(emp_.APELLIDOS.trimmed()) + " " + std::string(emp_.NOMBRES.trimmed());
+  const std::string_view apellidos = emp_.APELLIDOS.trimmed(), nombres = emp_.NOMBRES.trimmed();
+  r.name.reserve(apellidos.size() + 1 + nombres.size());
+  r.name.append(apellidos).append(" ").append(nombres);
   r.pctBefore = emp_.PORC_RETENCION;
   r.procBefore = emp_.Procedimto.trimmed();
   r.hired = emp_.F_ANTIGUEDAD;
@@ -111,10 +113,11 @@ ResultRow& ResultRowBuilder::told(const host::EmployeeOutcome& o, std::string_vi
     if (!r.varsRead.empty()) r.varsRead += ",";
     r.varsRead += std::to_string(number);
   }
-  Fingerprint f;
+  Fingerprint& f = fingerprint_;
+  f.restart();
   f.text(runDigest).employee(emp_).workVariables(variables_).whole(movements ? 1 : 0);
   if (movements) f.movements(*movements);
-  r.fingerprint = f.hex();
+  f.hexInto(r.fingerprint);
   return r;
 }
 

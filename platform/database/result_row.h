@@ -24,6 +24,7 @@
 #include "host/employee_outcome.h"
 #include "host/records.h"
 #include "platform/database/employee_selection.h"
+#include "platform/database/fingerprint.h"
 
 namespace platform {
 
@@ -87,6 +88,7 @@ class ResultRowBuilder {
   double pctWritten_ = 0;
   std::string procWritten_;
   std::optional<ResultRow> row_;
+  Fingerprint fingerprint_;  // used again for every employee
 };
 
 // The row of an employee of the selection the run did not hand to the
