@@ -50,9 +50,39 @@ void ResultRowBuilder::employeeRowWritten(const host::EmpRecord& emp, const host
   procWritten_ = emp.Procedimto.trimmed();
 }
 
+namespace {
+
+// The rows kept for their room: about what a commit's employees hold.
+constexpr size_t kSpareRows = 256;
+
+// `r` as a row just made, but the room of its longer texts.
+void clearKeepingRoom(ResultRow& r) {
+  std::string name = std::move(r.name), fingerprint = std::move(r.fingerprint), detail = std::move(r.detail);
+  r = ResultRow();
+  name.clear(), fingerprint.clear(), detail.clear();
+  r.name = std::move(name), r.fingerprint = std::move(fingerprint), r.detail = std::move(detail);
+}
+
+}  // namespace
+
+void ResultRowBuilder::recycle(std::vector<ResultRow>& rows) {
+  for (ResultRow& r : rows) {
+    if (spare_.size() >= kSpareRows) break;
+    spare_.push_back(std::move(r));
+  }
+  rows.clear();
+}
+
 ResultRow& ResultRowBuilder::told(const host::EmployeeOutcome& o, std::string_view runDigest,
                                   const EmployeeMovements* movements) {
-  ResultRow& r = row_.emplace();
+  if (spare_.empty()) {
+    row_.emplace();
+  } else {
+    row_.emplace(std::move(spare_.back()));
+    spare_.pop_back();
+    clearKeepingRoom(*row_);
+  }
+  ResultRow& r = *row_;
   r.position = static_cast<int64_t>(position_) + 1;
   r.code = emp_.EMPLEADO.trimmed();
   const std::string_view apellidos = emp_.APELLIDOS.trimmed(), nombres = emp_.NOMBRES.trimmed();

@@ -74,6 +74,10 @@ class ResultRowBuilder {
   ResultRow& told(const host::EmployeeOutcome& o, std::string_view runDigest, const EmployeeMovements* movements);
   // The row told and not yet taken or dropped.
   std::optional<ResultRow>& row() { return row_; }
+  // Rows that were taken and are done with, given back: the next rows are
+  // made in their room (a recorded run of 100,000 employees then makes no
+  // allocation per employee for its rows' longer texts). `rows` is left empty.
+  void recycle(std::vector<ResultRow>& rows);
 
  private:
   size_t position_ = 0;
@@ -88,7 +92,8 @@ class ResultRowBuilder {
   double pctWritten_ = 0;
   std::string procWritten_;
   std::optional<ResultRow> row_;
-  Fingerprint fingerprint_;  // used again for every employee
+  std::vector<ResultRow> spare_;  // given back by recycle()
+  Fingerprint fingerprint_;       // used again for every employee
 };
 
 // The row of an employee of the selection the run did not hand to the

@@ -231,7 +231,7 @@ void RunRecorder::flush() {
     }
     done += n;
   }
-  batch_.clear();
+  builder_.recycle(batch_);
 }
 
 void RunRecorder::finish(bool ended) {
