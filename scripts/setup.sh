@@ -9,7 +9,7 @@ packages=(
   libxxhash-dev libxlsxwriter-dev python3-openpyxl
   libcairo2-dev fonts-liberation fontconfig
   libgtest-dev libgmock-dev googletest
-  poppler-utils libwmf-bin fonts-urw-base35 faketime
+  poppler-utils qpdf libwmf-bin fonts-urw-base35 faketime
   dpkg-dev
   cups-client
   postgresql libpq-dev

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/report/pdf_join.h"
 
 namespace platform {
 namespace {
@@ -42,143 +45,291 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// Page names the thread may be behind by; add() waits beyond it.
-constexpr size_t kPagesAhead = 64;
+// Pages of a part, when the pages are drawn on several threads: the parts
+// joined at the end are few, each with its own copy of the fonts.
+constexpr size_t kPartPages = 128;
+
+// Drawing threads: one fewer than the cores, at least two and at most four
+// (one on a machine of one core, where the whole PDF is one part, as cairo
+// writes it).
+size_t drawingThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 1 : std::clamp<size_t>(cores - 1, 2, 4);
+}
+
+// The page images drawn as one part in this thread, and written.
+PdfOutcome renderOnePart(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
+                         const std::string& title) {
+  PdfDocument doc(title);
+  for (size_t i = 0; i < pageFiles.size() && doc.open(); ++i) doc.addPage(pageFiles[i], i + 1);
+  const bool drawn = doc.open() && doc.complete();
+  PdfOutcome out = std::move(doc.outcome());
+  if (!drawn) return out;
+  PdfJoin join(pdfPath);
+  join.append(std::move(doc.bytes()));
+  out.written = join.complete();
+  out.error = join.error();
+  return out;
+}
 
 }  // namespace
 
 struct BackgroundPdf::State {
+  // Consecutive pages drawn into one PDF by one thread.
+  struct Part {
+    size_t first = 1;                // the number of its first page
+    std::vector<std::string> files;  // handed so far
+    bool closed = false;             // no more pages come to it
+    bool done = false;               // drawn and ended
+    // The drawing thread's, read once it has ended.
+    std::vector<FileStamp> stamps;  // of every page drawn, in order
+    std::string pdf;                // its bytes, once ended well
+    PdfOutcome out;                 // its pages, problems, and why it failed
+  };
+
+  State(std::string path, std::string name, size_t threadCount, size_t pagesOfPart)
+      : pdfPath(std::move(path)),
+        title(std::move(name)),
+        threadsWanted(threadCount),
+        partPages(pagesOfPart),
+        join(pdfPath) {}
+
   std::string pdfPath, title;
-  std::unique_ptr<PdfDocument> doc;  // used by the thread until it ends
-  std::thread thread;
+  size_t threadsWanted, partPages;
+  std::vector<std::thread> threads;
+
+  std::mutex joinMutex;  // held while parts are appended to the PDF, in order
+  PdfJoin join;
+  size_t joined = 0;  // parts appended (under `mutex`)
 
   std::mutex mutex;
-  std::condition_variable changed;  // a name handed, one taken, or the end asked for
-  std::deque<std::string> waiting;  // handed, not yet taken
+  std::condition_variable changed;  // a page handed, one drawn, a part ended, or the end asked for
+  std::deque<Part> parts;           // in page order; references stay valid as parts are added
   size_t handed = 0, drawn = 0;     // pages
-  bool ended = false;               // the thread has ended
-  bool failed = false;              // it ended on an exception: finish() renders afresh
-  bool ending = false;              // no more names: the thread ends when the queue is empty
-  bool stopping = false;            // the thread ends at once
+  size_t taken = 0;                 // parts a thread has taken
+  size_t running = 0;               // drawing threads not ended
+  bool failed = false;              // a thread ended on an exception, or a part could not be drawn
+  bool ending = false;              // no more pages: the threads end when their parts are drawn
+  bool stopping = false;            // the threads end at once
 
-  // The thread's own, read by finish() after it ended.
-  std::vector<FileStamp> stamps;  // of every page handed, in order
+  void start() {
+    for (size_t t = 0; t < threadsWanted; ++t) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+      }
+      try {
+        threads.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        break;  // the parts of the missing threads are drawn by the caller's thread at the end
+      }
+    }
+  }
 
+  // A drawing thread: takes the next part no thread has taken, draws it,
+  // and so on until the end.
   void work() {
     struct Ended {
       State& s;
       ~Ended() {
         {
           const std::lock_guard<std::mutex> lock(s.mutex);
-          s.ended = true;
+          --s.running;
         }
         s.changed.notify_all();
       }
     } markEnded{*this};
     // An exception (memory exhausted) ends the drawing, not the program: the
-    // caller's thread renders the pages again at finish() and meets it there.
+    // caller's thread draws the part again at the end and meets it there.
     try {
-      draw();
+      for (;;) {
+        Part* part = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return stopping || ending || taken < parts.size(); });
+          if (stopping || taken == parts.size()) return;
+          part = &parts[taken++];
+        }
+        if (!draw(*part)) return;
+      }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(mutex);
       failed = true;
     }
   }
 
-  void draw() {
-    size_t number = 0;
-    for (;;) {
+  // Draws the part's pages as they are handed, and ends it once it is
+  // closed; false when stopped, or when the part could not be drawn.
+  bool draw(Part& part) {
+    PdfDocument doc(title);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      part.stamps.clear();  // drawn again after a thread that failed
+    }
+    for (size_t i = 0;; ++i) {
       std::string file;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return stopping || ending || !waiting.empty(); });
-        if (stopping || waiting.empty()) return;
-        file = std::move(waiting.front());
-        waiting.pop_front();
+        changed.wait(lock, [&] { return stopping || i < part.files.size() || part.closed; });
+        if (stopping) return false;
+        if (i == part.files.size()) break;
+        file = part.files[i];
       }
-      changed.notify_all();
       // Stamped before reading: a change while or after it is read shows at finish().
-      stamps.push_back(FileStamp::of(file));
-      doc->addPage(file, ++number);
+      const FileStamp stamp = FileStamp::of(file);
+      doc.addPage(file, part.first + i);
       {
         const std::lock_guard<std::mutex> lock(mutex);
+        part.stamps.push_back(stamp);
         ++drawn;
       }
       changed.notify_all();
     }
+    const bool ended = doc.open() && doc.complete();
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      part.out = std::move(doc.outcome());
+      if (ended) part.pdf = std::move(doc.bytes());
+      part.done = ended;
+      if (!ended) failed = true;
+    }
+    changed.notify_all();
+    if (ended) joinReady();
+    return ended;
+  }
+
+  // Appends to the PDF the parts ended, in order, as far as they go.
+  void joinReady() {
+    const std::lock_guard<std::mutex> appending(joinMutex);
+    for (;;) {
+      std::string pdf;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (joined == parts.size() || !parts[joined].done) return;
+        pdf = std::move(parts[joined].pdf);
+        ++joined;
+      }
+      join.append(std::move(pdf));  // a failure is kept by the join
+    }
+  }
+
+  void hand(const std::string& file) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ending || stopping) return;
+    // Far behind: wait until the threads have drawn what each has in hand.
+    const size_t ahead = threadsWanted > 1 ? partPages * threadsWanted : 64;
+    if (running > 0) changed.wait(lock, [&] { return running == 0 || handed - drawn < ahead; });
+    if (parts.empty() || parts.back().closed) {
+      parts.emplace_back();
+      parts.back().first = handed + 1;
+    }
+    Part& part = parts.back();
+    part.files.push_back(file);
+    part.closed = part.files.size() == partPages;
+    ++handed;
+    lock.unlock();
+    changed.notify_all();
+  }
+
+  // No more pages: waits for the threads to draw and end every part; what
+  // they did not end (no thread, or one that failed) is drawn in this thread.
+  void end() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (parts.empty()) parts.emplace_back();  // a PDF holds at least one page
+      for (Part& p : parts) p.closed = true;
+      ending = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    for (Part& p : parts)
+      if (!p.done && !draw(p)) return;
+  }
+
+  // The parts written as the PDF. Parts that cairo wrote otherwise than
+  // they can be joined give the PDF drawn as one part, here.
+  PdfOutcome write(const std::vector<std::string>& pageFiles) {
+    PdfOutcome out;
+    for (Part& p : parts) {
+      out.pages += p.out.pages;
+      for (std::string& problem : p.out.problems) out.problems.push_back(std::move(problem));
+      if (!p.done) {
+        out.error = p.out.error;
+        return out;
+      }
+    }
+    joinReady();
+    out.written = join.complete();
+    if (out.written) return out;
+    if (join.refused()) {
+      join.drop();
+      return renderOnePart(pageFiles, pdfPath, title);
+    }
+    out.error = join.error();
+    return out;
   }
 
   void stop() {
-    if (!thread.joinable()) return;
     {
       const std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
-      waiting.clear();
     }
     changed.notify_all();
-    thread.join();
+    for (std::thread& t : threads) t.join();
+    threads.clear();
   }
 };
 
-BackgroundPdf::BackgroundPdf(std::string pdfPath, std::string title) : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  s.pdfPath = std::move(pdfPath);
-  s.title = std::move(title);
-  s.doc = std::make_unique<PdfDocument>(s.pdfPath, s.title);
-  if (!s.doc->open()) return;  // finish() renders in the caller's thread, which tells why
-  try {
-    s.thread = std::thread([&s] { s.work(); });
-  } catch (const std::system_error&) {
-    s.doc.reset();  // no thread: finish() renders in the caller's thread
-  }
+BackgroundPdf::BackgroundPdf(std::string pdfPath, std::string title) {
+  const size_t threads = drawingThreads();
+  state_ = std::make_unique<State>(std::move(pdfPath), std::move(title), threads,
+                                   threads > 1 ? kPartPages : static_cast<size_t>(-1));
+  state_->start();
 }
 
-BackgroundPdf::~BackgroundPdf() {
-  state_->stop();
-  state_->doc.reset();
-}
+BackgroundPdf::~BackgroundPdf() { state_->stop(); }
 
 const std::string& BackgroundPdf::pdfPath() const { return state_->pdfPath; }
 
-void BackgroundPdf::add(const std::string& pageFile) {
-  State& s = *state_;
-  {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.thread.joinable() || s.ending || s.stopping) return;
-    s.changed.wait(lock, [&] { return s.ended || s.waiting.size() < kPagesAhead; });
-    if (s.ended) return;
-    s.waiting.push_back(pageFile);
-    ++s.handed;
-  }
-  s.changed.notify_all();
-}
+void BackgroundPdf::add(const std::string& pageFile) { state_->hand(pageFile); }
 
 void BackgroundPdf::wait() {
   State& s = *state_;
   std::unique_lock<std::mutex> lock(s.mutex);
-  s.changed.wait(lock, [&] { return s.ended || s.drawn == s.handed; });
+  s.changed.wait(lock, [&] { return s.running == 0 || s.drawn == s.handed; });
+}
+
+PdfOutcome BackgroundPdf::complete(const std::vector<std::string>& pageFiles) {
+  state_->end();
+  return state_->write(pageFiles);
 }
 
 PdfOutcome BackgroundPdf::finish(const std::vector<std::string>& pageFiles) {
   State& s = *state_;
-  bool same = s.thread.joinable();
-  if (same) {
-    {
-      const std::lock_guard<std::mutex> lock(s.mutex);
-      s.ending = true;
+  s.end();
+  bool same = !s.failed;
+  size_t page = 0;
+  for (size_t n = 0; same && n < s.parts.size(); ++n)
+    for (const FileStamp& stamp : s.parts[n].stamps) {
+      same = page < pageFiles.size() && stamp == FileStamp::of(pageFiles[page]);
+      ++page;
+      if (!same) break;
     }
-    s.changed.notify_all();
-    s.thread.join();
-    same = !s.failed && s.doc && s.doc->open() && s.stamps.size() == pageFiles.size();
-    for (size_t i = 0; same && i < pageFiles.size(); ++i) same = s.stamps[i] == FileStamp::of(pageFiles[i]);
-  }
-  if (same) {
-    PdfOutcome out = s.doc->complete();
-    s.doc.reset();
+  if (same && page == pageFiles.size()) {
+    PdfOutcome out = s.write(pageFiles);
     if (out.written) return out;
   }
-  s.doc.reset();
+  s.join.drop();
   return renderPdf(pageFiles, s.pdfPath, s.title);
+}
+
+PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, const std::string& title) {
+  BackgroundPdf pdf(pdfPath, title);
+  for (const std::string& file : pageFiles) pdf.add(file);
+  return pdf.complete(pageFiles);
 }
 
 }  // namespace platform

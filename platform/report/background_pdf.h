@@ -1,16 +1,15 @@
-// The preview PDF rendered on a thread of its own while the report goes on,
-// so that the preview is ready soon after the last page is finished.
+// The preview PDF drawn on threads of its own while the report goes on, so
+// that the preview is ready soon after the last page is finished.
 //
-// The thread starts with the PDF's name and writes beside it as renderPdf()
-// does (pdf_document.h). add() hands it each finished page image by name (a
-// bounded queue of names: add() waits while the thread is that far behind;
-// it never holds a page's contents). finish() waits for the pages handed so
-// far and completes the PDF, giving exactly what renderPdf() of `pageFiles`
-// would give at that moment: when `pageFiles` are not the pages handed, a
-// page image has changed since the thread read it, or the PDF could not be
-// written, the partial PDF is dropped and `pageFiles` are rendered again in
-// the caller's thread. Destroying a renderer that was not finished stops its
-// thread and removes the partial PDF; no page image is read after that.
+// The pages are drawn in parts of consecutive pages (pdf_document.h), each
+// part by whichever of a few drawing threads is free, so that the drawing
+// keeps up with a report whose pages come faster than one thread draws
+// them; each part drawn is appended to the PDF in page order (pdf_join.h). add() hands each finished page image by name
+// (add() waits while the threads are far behind; no page's contents are held, only what is drawn of the parts in hand).
+// finish() waits for the pages handed so far and writes the PDF, giving what renderPdf() of `pageFiles` would give at
+// that moment: when `pageFiles` are not the pages handed, a page image has changed since it was read, or the drawing
+// failed, the parts are dropped and `pageFiles` are rendered again. Destroying a renderer that was not finished stops
+// its threads; no page image is read after that, and no file is written.
 #pragma once
 
 #include <memory>
@@ -20,6 +19,12 @@
 #include "platform/report/pdf_document.h"
 
 namespace platform {
+
+// Renders the page image files into `pdfPath`, on the drawing threads. A
+// page image that cannot be read or is not a metafile is skipped and named
+// in `problems`.
+PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
+                     const std::string& title = {});
 
 class BackgroundPdf {
  public:
@@ -37,6 +42,10 @@ class BackgroundPdf {
   PdfOutcome finish(const std::vector<std::string>& pageFiles);
 
  private:
+  friend PdfOutcome renderPdf(const std::vector<std::string>&, const std::string&, const std::string&);
+  // Ends the drawing and writes the pages handed, which are `pageFiles`.
+  PdfOutcome complete(const std::vector<std::string>& pageFiles);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -1,10 +1,8 @@
 #include "platform/report/pdf_document.h"
 
 #include <cairo-pdf.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/report/font_cache.h"
 #include "platform/report/wmf_reader.h"
@@ -112,10 +110,8 @@ class PageDrawer final : public wmf::TextSink {
 
 }  // namespace
 
-// What a document holds while it is written.
+// What a part holds while it is drawn.
 struct PdfDocument::Drawing {
-  explicit Drawing(std::string pdf) : pdfPath(std::move(pdf)), partial(pdfPath + ".part") {}
-
   void release() {
     drawer.reset();
     if (cr) cairo_destroy(cr);
@@ -123,25 +119,28 @@ struct PdfDocument::Drawing {
     fonts.reset();
   }
 
-  std::string pdfPath, partial;
+  static cairo_status_t write(void* self, const unsigned char* data, unsigned int length) {
+    static_cast<Drawing*>(self)->pdf.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  }
+
   const FontLibraryUse use;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   std::unique_ptr<FontCache> fonts;
   std::unique_ptr<PageDrawer> drawer;
   std::vector<uint8_t> data;  // the page image being read, its buffer reused
+  std::string pdf;            // what cairo has written
   PdfOutcome out;
 };
 
-PdfDocument::PdfDocument(std::string pdfPath, const std::string& title)
-    : d_(std::make_unique<Drawing>(std::move(pdfPath))) {
+PdfDocument::PdfDocument(const std::string& title) : d_(std::make_unique<Drawing>()) {
   Drawing& d = *d_;
-  d.surface = cairo_pdf_surface_create(d.partial.c_str(), 792, 612);
+  d.surface = cairo_pdf_surface_create_for_stream(&Drawing::write, &d, 792, 612);
   if (cairo_surface_status(d.surface) != CAIRO_STATUS_SUCCESS) {
     d.out.error = cairo_status_to_string(cairo_surface_status(d.surface));
     cairo_surface_destroy(d.surface);
     d.surface = nullptr;
-    ::unlink(d.partial.c_str());
     return;
   }
   cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_CREATOR, "retefuente");
@@ -151,7 +150,11 @@ PdfDocument::PdfDocument(std::string pdfPath, const std::string& title)
   d.drawer = std::make_unique<PageDrawer>(d.cr, d.surface, *d.fonts);
 }
 
-PdfDocument::~PdfDocument() { drop(); }
+PdfDocument::~PdfDocument() {
+  Drawing& d = *d_;
+  d.release();
+  if (d.surface) cairo_surface_destroy(d.surface);
+}
 
 bool PdfDocument::open() const { return d_->surface != nullptr; }
 
@@ -168,42 +171,23 @@ void PdfDocument::addPage(const std::string& file, size_t number) {
   ++d.out.pages;
 }
 
-PdfOutcome PdfDocument::complete() {
+bool PdfDocument::complete() {
   Drawing& d = *d_;
-  if (!open()) return std::move(d.out);
+  if (!open()) return false;
   if (d.out.pages == 0) cairo_show_page(d.cr);  // a PDF holds at least one page
   d.release();
   cairo_surface_finish(d.surface);
   const cairo_status_t status = cairo_surface_status(d.surface);
   cairo_surface_destroy(d.surface);
   d.surface = nullptr;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    d.out.error = cairo_status_to_string(status);
-    ::unlink(d.partial.c_str());
-    return std::move(d.out);
-  }
-  if (std::rename(d.partial.c_str(), d.pdfPath.c_str()) != 0) {
-    d.out.error = texts::pdfNotRenamed(d.partial, d.pdfPath);
-    ::unlink(d.partial.c_str());
-    return std::move(d.out);
-  }
-  d.out.written = true;
-  return std::move(d.out);
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  d.out.error = cairo_status_to_string(status);
+  d.pdf.clear();
+  return false;
 }
 
-void PdfDocument::drop() {
-  if (!open()) return;
-  Drawing& d = *d_;
-  d.release();
-  ::unlink(d.partial.c_str());  // before the surface ends: what it still writes goes nowhere
-  cairo_surface_destroy(d.surface);
-  d.surface = nullptr;
-}
+std::string& PdfDocument::bytes() { return d_->pdf; }
 
-PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath, const std::string& title) {
-  PdfDocument doc(pdfPath, title);
-  for (size_t i = 0; i < pageFiles.size() && doc.open(); ++i) doc.addPage(pageFiles[i], i + 1);
-  return doc.complete();
-}
+PdfOutcome& PdfDocument::outcome() { return d_->out; }
 
 }  // namespace platform

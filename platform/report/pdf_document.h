@@ -1,5 +1,7 @@
-// The previewer's document: the page images of a report rendered into one
-// PDF with cairo, one PDF page per page image, in order.
+// One part of the previewer's document: consecutive page images of a report
+// rendered with cairo into a PDF of their own, held in memory, one PDF page
+// per page image, in order (background_pdf.h draws the parts on several
+// threads and pdf_join.h makes them one file).
 //
 // Each page image is read back (wmf_reader.h), so the page images stay the
 // single source of what the report shows; only one page is held at a time.
@@ -7,9 +9,6 @@
 // the fonts that stand in for the page images' (font_cache.h). Glyphs are
 // placed by their own advances without kerning, as the metafile's text
 // output places them.
-//
-// The PDF is written beside its final name and renamed over it when
-// complete, so that a failure leaves an older PDF of the same name as it was.
 #pragma once
 
 #include <cstddef>
@@ -26,30 +25,27 @@ struct PdfOutcome {
   std::vector<std::string> problems;  // page images that could not be read (skipped)
 };
 
-// Renders the page image files into `pdfPath`. A page image that cannot be
-// read or is not a metafile is skipped and named in `problems`.
-PdfOutcome renderPdf(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
-                     const std::string& title = {});
-
-// One PDF being written: the partial file beside its final name
-// (PDF + ".part"), the page images drawn into it one by one, then completed
-// and renamed, or dropped.
+// One part being drawn: the page images drawn into it one by one, then
+// ended into its bytes.
 class PdfDocument {
  public:
-  PdfDocument(std::string pdfPath, const std::string& title);
-  ~PdfDocument();  // drops a document not completed
+  explicit PdfDocument(const std::string& title);
+  ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
-  // False when the partial file could not be created (the reason in the outcome).
+  // False when cairo could not start the PDF (the reason in the outcome).
   bool open() const;
   // Draws page image `number` (from 1) as the next page; an image that
   // cannot be read is skipped and named in the outcome's problems.
   void addPage(const std::string& file, size_t number);
-  // Ends the PDF and renames it over its final name.
-  PdfOutcome complete();
-  // Abandons the PDF: the partial file is removed, the final name untouched.
-  void drop();
+  // Ends the PDF (a PDF holds at least one page: a part with none gets a
+  // blank one); false, with the outcome's error, when cairo failed.
+  bool complete();
+  // The PDF's bytes, once complete.
+  std::string& bytes();
+  // Pages drawn, problems met, and why it failed (`written` is not used).
+  PdfOutcome& outcome();
 
  private:
   struct Drawing;

@@ -65,6 +65,8 @@ std::string pdfNotRenamed(std::string_view partial, std::string_view pdf) {
   return "no se puede cambiar el nombre de " + s(partial) + " a " + s(pdf);
 }
 
+std::string previewPartRefused() { return "una parte de la vista previa no tiene la forma de un PDF de cairo"; }
+
 std::string printServiceMissing(std::string_view why) {
   return "el servicio de impresión no está disponible (lp: " + s(why) + ")";
 }

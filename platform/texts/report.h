@@ -21,6 +21,8 @@ std::string pageImagesNotRead(size_t count, std::string_view first);
 std::string noPageFolder(std::string_view why);
 std::string pageImageNotRead(size_t number, std::string_view file, std::string_view why);
 std::string pdfNotRenamed(std::string_view partial, std::string_view pdf);
+// A part of the preview, drawn apart, that could not be joined to the others.
+std::string previewPartRefused();
 
 // The print service.
 std::string printServiceMissing(std::string_view why);

@@ -80,6 +80,32 @@ TEST(BackgroundPdf, PagesThatAreNotTheOnesHandedAreRenderedAsGiven) {
   EXPECT_THAT(readers::pdfText(dir / "rep.pdf"), HasSubstr("page 2"));
 }
 
+TEST(BackgroundPdf, AReportOfSeveralPartsKeepsItsPagesInOrderAndShowsALaterPageAsItIsNow) {
+  readers::TempDir dir;
+  const std::vector<std::string> files = pageImages(dir, 300);
+  platform::BackgroundPdf pdf(dir / "rep.pdf", "title");
+  for (const std::string& f : files) pdf.add(f);
+  pdf.wait();
+  platform::wmf::PageWriter again(11000, 8500);
+  again.text(1000, 1000, host::Align::Left, host::Font{}, "page 200, again");
+  std::string error;
+  ASSERT_TRUE(again.writeFile(files[199], error)) << error;
+  const platform::PdfOutcome out = pdf.finish(files);
+  ASSERT_TRUE(out.written) << out.error;
+  EXPECT_EQ(300, out.pages);
+  const std::string text = readers::pdfText(dir / "rep.pdf");
+  size_t at = 0;
+  for (int i = 1; i <= 300; ++i) {
+    const std::string shown = i == 200 ? "page 200, again" : "page " + std::to_string(i) + "\n";
+    const size_t found = text.find(shown, at);
+    ASSERT_NE(std::string::npos, found) << shown;
+    at = found + shown.size();
+  }
+  int status = -1;
+  const std::string check = readers::run("qpdf --check " + readers::quote(dir / "rep.pdf") + " 2>&1", &status);
+  EXPECT_EQ(0, status) << check;
+}
+
 TEST(BackgroundPdf, ARendererDroppedBeforeItsEndLeavesTheOlderPdfAsItWas) {
   readers::TempDir dir;
   const std::vector<std::string> files = pageImages(dir, 3);
