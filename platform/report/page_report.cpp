@@ -21,7 +21,8 @@
 // its alignment.
 //
 // Memory stays flat: only the page being laid out is held, as metafile
-// records; finished pages live on disk, in a folder of the report's own
+// records, and the few finished pages a thread of the engine's own is still
+// writing (PageFiles); finished pages live on disk, in a folder of the report's own
 // (PageFolder; removed when the page queue is emptied), and the queue holds
 // their names.
 //
@@ -42,6 +43,7 @@
 #include "host/globals.h"
 #include "platform/report/background_pdf.h"
 #include "platform/report/font_cache.h"
+#include "platform/report/page_files.h"
 #include "platform/report/page_folder.h"
 #include "platform/report/pdf_document.h"
 #include "platform/report/print_service.h"
@@ -83,6 +85,16 @@ struct PageReport::Impl {
   // Renders the pages into the preview PDF while the report goes on, from
   // the moment the report is directed to the page queue until the preview.
   std::unique_ptr<BackgroundPdf> renderer;
+  // Writes the finished pages' images, handing each to the renderer once
+  // written. Settled before the renderer changes and before the page images
+  // or the problems are read.
+  PageFiles files{[this](const std::string& path) {
+    if (renderer) renderer->add(path);
+  }};
+
+  void settle() {
+    for (const PageFiles::Failure& f : files.settle()) pageFailed(texts::fileFailed(f.path, f.error));
+  }
 
   void drawBand(const host::Band& band, int x, int y) {
     for (const host::Control& c : band.controls) {
@@ -148,9 +160,9 @@ struct PageReport::Impl {
     const std::string path = folder.path() + "/" + PageFolder::pageName(pageNumber);
     // The page keeps its place in the queue even when its image could not
     // be written: every reader of the queue skips a page it cannot read.
-    if (!page.writeFile(path, error)) pageFailed(texts::fileFailed(path, error));
     queue.push_back(path);
-    if (renderer) renderer->add(path);
+    files.write(std::move(page), path);
+    page = wmf::PageWriter(layout.pageWidth, layout.pageHeight);
   }
 
   std::string previewName() const {
@@ -161,6 +173,7 @@ struct PageReport::Impl {
 
   void startRenderer() {
     if (renderer) return;
+    settle();
     renderer = std::make_unique<BackgroundPdf>(previewName(), layout.title);
     for (const std::string& p : queue) renderer->add(p);
   }
@@ -169,6 +182,7 @@ struct PageReport::Impl {
   // PDF could not be written. The renderer has drawn the pages so far unless
   // the preview's name changed since it started.
   bool writePdf() {
+    settle();
     pdfPath = previewName();
     if (renderer && renderer->pdfPath() != pdfPath) renderer.reset();
     const PdfOutcome out = renderer ? renderer->finish(queue) : renderPdf(queue, pdfPath, layout.title);
@@ -206,6 +220,7 @@ struct PageReport::Impl {
 
   // The renderer is stopped first: it may still be reading the page images.
   void removePages() {
+    settle();
     renderer.reset();
     for (const std::string& p : queue) ::unlink(p.c_str());
     queue.clear();
@@ -219,6 +234,7 @@ PageReport::~PageReport() { impl_->removePages(); }
 
 void PageReport::open(host::ReportLayout layout) {
   Impl& r = *impl_;
+  r.settle();
   r.layout = std::move(layout);
   r.page = wmf::PageWriter(r.layout.pageWidth, r.layout.pageHeight);
   r.opened = true;
@@ -270,9 +286,13 @@ void PageReport::endReport() {
   if (!r.opened) return;
   if (r.pageNumber == 0) r.startPage();
   if (r.pageOpen) r.finishPage();
+  r.settle();
 }
 
-const std::vector<std::string>& PageReport::pageQueue() const { return impl_->queue; }
+const std::vector<std::string>& PageReport::pageQueue() const {
+  impl_->settle();
+  return impl_->queue;
+}
 
 bool PageReport::preview() {
   Impl& r = *impl_;
@@ -290,6 +310,7 @@ void PageReport::close() {
   Impl& r = *impl_;
   if (!r.opened) return;
   if (r.pageOpen) r.finishPage();
+  r.settle();
   if (r.marked) r.print();
   r.renderer.reset();  // closed without a preview: the partial PDF goes
   r.marked = false;
@@ -298,6 +319,9 @@ void PageReport::close() {
 
 void PageReport::emptyPageQueue() { impl_->removePages(); }
 
-const std::vector<std::string>& PageReport::problems() const { return impl_->problems; }
+const std::vector<std::string>& PageReport::problems() const {
+  impl_->settle();
+  return impl_->problems;
+}
 
 }  // namespace platform

@@ -428,6 +428,29 @@ TEST(PageReport, AMissingPrintServiceIsToldAndLosesNothing) {
   EXPECT_EQ(1, readers::pdfPages(e.pdf()));
 }
 
+TEST(PageReport, PageImagesThatCannotBeWrittenAreCountedAndTheOtherPagesShown) {
+  Engine e;
+  Small s;
+  e.report.open(s.layout());
+  e.report.directToPageQueue();
+  for (s.value = 1; s.value <= 4; ++s.value) e.report.printDetail();  // the first page is finished
+  // The images of pages 3 and 5 cannot be files: a folder holds their names.
+  const std::string folder = std::filesystem::path(e.report.pageQueue().at(0)).parent_path();
+  for (const char* name : {"page00003.wmf", "page00005.wmf"}) std::filesystem::create_directory(folder + "/" + name);
+  for (; s.value <= 18; ++s.value) e.report.printDetail();
+  e.report.endReport();
+  ASSERT_EQ(6u, e.report.pageQueue().size());
+  ASSERT_FALSE(e.report.problems().empty());
+  EXPECT_THAT(e.report.problems()[0],
+              HasSubstr("2 imágenes de página no se pudieron escribir (la primera: " + folder + "/page00003.wmf"));
+  e.report.preview();
+  const std::vector<std::string> text = pages(readers::pdfText(e.pdf()));
+  ASSERT_EQ(4u, text.size());
+  for (const auto& [page, line] : {std::pair{0, "line 1"}, {1, "line 4"}, {2, "line 10"}, {3, "line 16"}})
+    EXPECT_THAT(text[static_cast<size_t>(page)], HasSubstr(line));
+  for (const char* name : {"page00003.wmf", "page00005.wmf"}) std::filesystem::remove(folder + "/" + name);
+}
+
 TEST(PageReport, APreviewThatCannotBeWrittenIsTold) {
   Engine e;
   Small s;
