@@ -441,8 +441,25 @@ std::vector<PgBatchProblem> PgBatchWriter::takeProblems() {
 void PgBatchWriter::waitForFlush() {
   // The log flushed up to where it ends now holds every commit of this
   // connection: the last synchronous commit did it, or, when that batch
-  // wrote nothing or was refused, the server's log writer does it shortly.
+  // wrote nothing or was refused, a synchronous commit of a transaction of
+  // its own (given an id, so that it has a commit to flush) does it; should
+  // that fail, the server's log writer does it shortly.
   PGconn* c = db_.get();
+  auto untilSync = [&](bool& failed) {
+    for (;;) {
+      PgStreamResult r(PQgetResult(c));
+      if (PQstatus(c) == CONNECTION_BAD) return false;
+      if (!r) continue;
+      const ExecStatusType st = PQresultStatus(r.get());
+      if (st == PGRES_PIPELINE_SYNC) return true;
+      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) failed = true;
+    }
+  };
+  if (PQsendQueryParams(c, kSynchronous, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+      PQsendQueryParams(c, kTransactionId, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(c) == 1) {
+    bool failed = false;
+    if (untilSync(failed) && !failed) return;
+  }
   auto ask = [&](const char* sql, const char* param) -> std::optional<std::string> {
     const char* const value[] = {param};
     if (PQsendQueryParams(c, sql, param ? 1 : 0, nullptr, param ? value : nullptr, nullptr, nullptr, 0) != 1 ||
