@@ -108,6 +108,15 @@ void PgRunRecorder::addMissingRows(PgBatchWriter& writer, bool ended) {
       }
       start(writer);
     }
+    // Most runs lack no row: the server counts the positions first, and
+    // the positions are read only when some are missing.
+    const auto counted = db_.prepare(
+        "SELECT count(DISTINCT POSICION), coalesce(min(POSICION), 0), coalesce(max(POSICION), 0) FROM RESULTADOS "
+        "WHERE CORRIDA = ?1 AND ID >= (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1)");
+    counted->reset().bind(1, number_);
+    if (counted->next() && !codes_.empty() && counted->integer(0) == static_cast<int64_t>(codes_.size()) &&
+        counted->integer(1) == 1 && counted->integer(2) == static_cast<int64_t>(codes_.size()))
+      return;
     std::unordered_set<int64_t> present;
     const auto q = db_.prepare(
         "SELECT POSICION FROM RESULTADOS WHERE CORRIDA = ?1 AND "
