@@ -9,29 +9,38 @@
 namespace platform {
 
 void SummaryTally::add(const TalliedRow& row) {
-  ++rows_;
-  updated_ += row.update;
-  if (row.update == 1 && row.before && row.after) {
-    const double before = *row.before, after = *row.after;
-    up_ += after > before ? 1 : 0;
-    down_ += after < before ? 1 : 0;
-    same_ += after == before ? 1 : 0;
-    if (after != before) {
-      const std::tuple<double, int64_t, int64_t> change{std::abs(after - before), row.position, row.id};
-      auto first = [](const auto& a, const auto& b) {
-        return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
-      };
-      if (top_.size() < largest_ || (largest_ > 0 && first(change, top_.back()))) {
-        top_.insert(std::upper_bound(top_.begin(), top_.end(), change, first), change);
-        if (top_.size() > largest_) top_.pop_back();
-      }
-    }
-  }
-  if (row.update == 1 && row.procedureChanged) ++procedureChanges_;
+  const bool updated = row.update == 1;
+  const bool compared = updated && row.before && row.after;
+  const double before = compared ? *row.before : 0, after = compared ? *row.after : 0;
+  addGroup(row.result, row.reason, 1, row.update, compared && after > before ? 1 : 0,
+           compared && after < before ? 1 : 0, compared && after == before ? 1 : 0,
+           updated && row.procedureChanged ? 1 : 0);
+  if (compared && after != before) addChange(std::abs(after - before), row.position, row.id);
+}
+
+void SummaryTally::addGroup(std::string_view result, std::string_view reason, int64_t rows, int64_t update, int64_t up,
+                            int64_t down, int64_t same, int64_t procedureChanges) {
+  rows_ += rows;
+  updated_ += update;
+  up_ += up;
+  down_ += down;
+  same_ += same;
+  procedureChanges_ += procedureChanges;
   auto g = std::find_if(groups_.begin(), groups_.end(),
-                        [&](const Group& x) { return x.result == row.result && x.reason == row.reason; });
-  if (g == groups_.end()) g = groups_.insert(groups_.end(), Group{std::string(row.result), std::string(row.reason), 0});
-  ++g->count;
+                        [&](const Group& x) { return x.result == result && x.reason == reason; });
+  if (g == groups_.end()) g = groups_.insert(groups_.end(), Group{std::string(result), std::string(reason), 0});
+  g->count += rows;
+}
+
+void SummaryTally::addChange(double size, int64_t position, int64_t id) {
+  const std::tuple<double, int64_t, int64_t> change{size, position, id};
+  auto first = [](const auto& a, const auto& b) {
+    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+  };
+  if (top_.size() < largest_ || (largest_ > 0 && first(change, top_.back()))) {
+    top_.insert(std::upper_bound(top_.begin(), top_.end(), change, first), change);
+    if (top_.size() > largest_) top_.pop_back();
+  }
 }
 
 int64_t SummaryTally::countOf(std::string_view result) const {

@@ -38,6 +38,13 @@ class SummaryTally {
   // REQUIRES: rows come in the order of their IDs, as a scan of the table
   // gives them (the reasons of equal counts keep that order).
   void add(const TalliedRow& row);
+  // What add() counts of the rows of one outcome and reason, counted by a
+  // server: of those updated, the percentages up, down and unchanged and
+  // the procedure code changes.
+  void addGroup(std::string_view result, std::string_view reason, int64_t rows, int64_t update, int64_t up,
+                int64_t down, int64_t same, int64_t procedureChanges);
+  // One change of percentage of an updated row, as add() keeps the largest.
+  void addChange(double size, int64_t position, int64_t id);
 
   // The rows counted.
   int64_t rows() const { return rows_; }
