@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "host/fixed_text.h"
@@ -532,7 +533,12 @@ void Selection::finishRows() {
   rows_.sortByFila();
   if (outside_ > 0) problems_.add(texts::serverRowsOutsideSelection(outside_));
   if (withoutCode_ > 0) problems_.add(texts::employeeCodesNull(withoutCode_));
-  std::vector<size_t> byCode(rows_.size());
+  // Codes held twice are rare: the rows are put in code order only when one is.
+  std::unordered_set<std::string_view> codes;
+  codes.reserve(rows_.size());
+  bool repeated = false;
+  for (size_t i = 0; i < rows_.size() && !repeated; ++i) repeated = !codes.insert(rows_.code(i)).second;
+  std::vector<size_t> byCode(repeated ? rows_.size() : 0);
   for (size_t i = 0; i < byCode.size(); ++i) byCode[i] = i;
   std::stable_sort(byCode.begin(), byCode.end(), [&](size_t a, size_t b) { return rows_.code(a) < rows_.code(b); });
   for (size_t from = 0, to = 0; from < byCode.size(); from = to) {

@@ -17,7 +17,9 @@ void ServerRows::add(int64_t fila, const std::array<std::string_view, kTexts>& t
 }
 
 void ServerRows::sortByFila() {
-  std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.fila < b.fila; });
+  // The server's scan mostly gives EMP in the order of its rows already.
+  const auto byFila = [](const Row& a, const Row& b) { return a.fila < b.fila; };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), byFila)) std::stable_sort(rows_.begin(), rows_.end(), byFila);
 }
 
 std::string_view ServerRows::text(size_t i, Text t) const {
