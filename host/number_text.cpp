@@ -55,23 +55,30 @@ size_t groupedSize(const std::string& digits, bool grouping) {
 }
 }  // namespace
 
-std::string formatPicture(double value, const Picture& p) {
+PictureFigure pictureFigure(double value, const Picture& p) {
   const Decimal d = Decimal::fromReal(value).rounded(p.decimals);
   const size_t width = static_cast<size_t>(p.width);
-  if (d.isZero() && p.blankWhenZero) return std::string(width, ' ');
+  if (d.isZero() && p.blankWhenZero) return {std::string(width, ' '), 0};
   const bool negative = d.sign() < 0;
   const std::string digits = (negative ? -d : d).text(p.decimals);
   const size_t used = (negative ? 1 : 0) + groupedSize(digits, p.grouping);
   const size_t pad = used >= width ? 0 : width - used;
-  std::string out;
+  PictureFigure figure{{}, 0};
+  std::string& out = figure.text;
   out.reserve(used + pad);
   if (pad > 0 && !p.zeroFill && !p.leftAlign) out.append(pad, ' ');
   if (negative) out.push_back('-');
   if (pad > 0 && p.zeroFill) out.append(pad, '0');
   appendFigure(out, digits, p.grouping);
   if (pad > 0 && !p.zeroFill && p.leftAlign) out.append(pad, ' ');
-  return out;
+  // The text holds d's own digits: read back, it is d itself, unless it has
+  // more digits than a text may have to be a number (Decimal::parse).
+  const size_t figures = digits.size() - (digits.find('.') == std::string::npos ? 0 : 1);
+  figure.value = figures <= static_cast<size_t>(Decimal::kMostDigits) ? d.toReal() : readPicture(out);
+  return figure;
 }
+
+std::string formatPicture(double value, const Picture& p) { return pictureFigure(value, p).text; }
 
 double readPicture(std::string_view text) {
   // The figure without its blanks and commas, on the stack when it fits.
