@@ -464,24 +464,24 @@ void Selection::takeRow(const PGresult* r, int i) {
   }
   const size_t number = rows_.size();
   const std::string_view key = host::rtrim(cell(kEmpleado).text());
+  // Where a value is, named only for a problem with it.
+  const auto place = [&](Column c) { return texts::valueOf("EMP", kEmpColumns[c].name, key); };
   const auto real = [&](Column c) {
     if (cell(c).null()) return 0.0;
     const double v = cell(c).real();
     const Number n = checkedNumber(v, false);
-    const std::string place = texts::valueOf("EMP", kEmpColumns[c].name, key);
-    if (n.damage == Damage::NotFinite) rowProblems_.emplace_back(number, texts::notFiniteNumber(place));
+    if (n.damage == Damage::NotFinite) rowProblems_.emplace_back(number, texts::notFiniteNumber(place(c)));
     if (n.damage == Damage::TooLarge) {
       char buf[32];
       const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
       rowProblems_.emplace_back(number,
-                                texts::tooLargeNumber(place, std::string_view(buf, static_cast<size_t>(end - buf))));
+                                texts::tooLargeNumber(place(c), std::string_view(buf, static_cast<size_t>(end - buf))));
     }
     return n.value;
   };
   const auto date = [&](Column c) -> int32_t {
-    const std::string place = texts::valueOf("EMP", kEmpColumns[c].name, key);
     if (cell(c).null()) {
-      rowProblems_.emplace_back(number, texts::emptyDate(place));
+      rowProblems_.emplace_back(number, texts::emptyDate(place(c)));
       return 0;
     }
     const int64_t server = static_cast<int32_t>(bigEndian(cell(c).bytes(), 4));
@@ -490,7 +490,7 @@ void Selection::takeRow(const PGresult* r, int i) {
     // The server's infinity and -infinity are its largest and smallest
     // values.
     const bool infinite = server == INT32_MAX || server == INT32_MIN;
-    rowProblems_.emplace_back(number, texts::badDate(place, texts::serverDateOutside(day > kLastDay, infinite)));
+    rowProblems_.emplace_back(number, texts::badDate(place(c), texts::serverDateOutside(day > kLastDay, infinite)));
     return 0;
   };
   ServerRows::Values values;
