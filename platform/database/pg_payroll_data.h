@@ -175,6 +175,9 @@ class ServerPayrollData final : public PayrollFront {
   std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping_;
 
   std::unordered_map<std::string, Parameters> parameters_;
+  // The concept last asked for, and its entry in parameters_.
+  std::string lastCode_;
+  const Parameters* lastParameters_ = nullptr;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
   std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;
