@@ -692,8 +692,10 @@ double ServerPayrollData::sum(std::string_view empleado, std::string_view groupi
   if (start > end) return 0;
   const std::string key(host::rtrim(grouping));
   auto it = membersOfGrouping_.find(key);
-  if (it == membersOfGrouping_.end())
-    it = membersOfGrouping_.emplace(key, conceptIndexes(movements_, conceptsOf(key))).first;
+  if (it == membersOfGrouping_.end()) {
+    if (membersOfGrouping_.empty()) conceptGroupings_.employee(movements_);  // the employee's first grouping
+    it = membersOfGrouping_.emplace(key, conceptGroupings_.members(movements_, key, conceptsOf(key))).first;
+  }
   return checkedWindowSum(movements_, it->second, start, end, cantidad, key, problems_);
 }
 
