@@ -159,7 +159,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
     if (c < '0' || c > '9') return std::nullopt;
     anyDigit = true;
     if (digits == 0 && c == '0' && !point) continue;  // leading zeros do not count
-    if (++digits > 36) return std::nullopt;           // within the 128-bit units, with room
+    if (++digits > kMostDigits) return std::nullopt;  // within the 128-bit units, with room
     units = units * 10 + (c - '0');
     if (point) ++scale;
   }

@@ -27,6 +27,7 @@ class Decimal {
   // most one point (".5" and "5." are accepted), optional blanks. Anything
   // else, or more than 36 digits, is no number.
   static std::optional<Decimal> parse(std::string_view text);
+  static constexpr int kMostDigits = 36;
 
   Decimal operator+(const Decimal& o) const;
   Decimal operator-(const Decimal& o) const;

@@ -29,49 +29,39 @@ std::string realText(double value) {
 
 std::string wholeText(int64_t value) { return std::to_string(value); }
 
-namespace {
-// Appends the plain figure `digits` (digits with an optional fraction, no
-// sign), its whole part grouped by thousands when asked.
-void appendFigure(std::string& out, const std::string& digits, bool grouping) {
-  if (!grouping) {
-    out += digits;
-    return;
-  }
-  const size_t point = digits.find('.');
-  const size_t n = point == std::string::npos ? digits.size() : point;
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(digits[i]);
-    const size_t left = n - 1 - i;
-    if (left > 0 && left % 3 == 0) out.push_back(',');
-  }
-  out.append(digits, n, std::string::npos);
-}
-
-size_t groupedSize(const std::string& digits, bool grouping) {
-  if (!grouping) return digits.size();
-  const size_t point = digits.find('.');
-  const size_t n = point == std::string::npos ? digits.size() : point;
-  return digits.size() + (n > 0 ? (n - 1) / 3 : 0);
-}
-}  // namespace
-
-std::string formatPicture(double value, const Picture& p) {
+PictureFigure pictureFigure(double value, const Picture& p) {
   const Decimal d = Decimal::fromReal(value).rounded(p.decimals);
   const size_t width = static_cast<size_t>(p.width);
-  if (d.isZero() && p.blankWhenZero) return std::string(width, ' ');
+  if (d.isZero() && p.blankWhenZero) return {std::string(width, ' '), 0};
   const bool negative = d.sign() < 0;
+  // The plain figure: digits with an optional fraction, no sign.
   const std::string digits = (negative ? -d : d).text(p.decimals);
-  const size_t used = (negative ? 1 : 0) + groupedSize(digits, p.grouping);
+  const size_t point = digits.find('.');
+  const size_t whole = point == std::string::npos ? digits.size() : point;
+  const size_t commas = p.grouping && whole > 0 ? (whole - 1) / 3 : 0;
+  const size_t used = (negative ? 1 : 0) + digits.size() + commas;
   const size_t pad = used >= width ? 0 : width - used;
-  std::string out;
-  out.reserve(used + pad);
-  if (pad > 0 && !p.zeroFill && !p.leftAlign) out.append(pad, ' ');
-  if (negative) out.push_back('-');
-  if (pad > 0 && p.zeroFill) out.append(pad, '0');
-  appendFigure(out, digits, p.grouping);
-  if (pad > 0 && !p.zeroFill && p.leftAlign) out.append(pad, ' ');
-  return out;
+  // Blanks, then the figure written over them: before the padding blanks,
+  // or after them (right-aligned), or after the sign and the padding zeros.
+  PictureFigure figure{std::string(used + pad, ' '), 0};
+  char* o = figure.text.data();
+  if (!p.zeroFill && !p.leftAlign) o += pad;
+  if (negative) *o++ = '-';
+  if (p.zeroFill) o = std::fill_n(o, pad, '0');
+  for (size_t i = 0; i < whole; ++i) {
+    *o++ = digits[i];
+    const size_t left = whole - 1 - i;
+    if (commas > 0 && left > 0 && left % 3 == 0) *o++ = ',';
+  }
+  std::copy(digits.begin() + static_cast<std::ptrdiff_t>(whole), digits.end(), o);
+  // The text holds d's own digits: read back, it is d itself, unless it has
+  // more digits than a text may have to be a number (Decimal::parse).
+  const size_t figures = digits.size() - (point == std::string::npos ? 0 : 1);
+  figure.value = figures <= static_cast<size_t>(Decimal::kMostDigits) ? d.toReal() : readPicture(figure.text);
+  return figure;
 }
+
+std::string formatPicture(double value, const Picture& p) { return pictureFigure(value, p).text; }
 
 double readPicture(std::string_view text) {
   // The figure without its blanks and commas, on the stack when it fits.

@@ -38,6 +38,14 @@ struct Picture {
 // of the zeros when zero-filled: -0012.50).
 std::string formatPicture(double value, const Picture& picture);
 
+// The value written through the picture, and the number that text reads back
+// as (readPicture() of it), found without reading the text again.
+struct PictureFigure {
+  std::string text;
+  double value;
+};
+PictureFigure pictureFigure(double value, const Picture& picture);
+
 // A picture's text read back as a number: blanks and commas are ignored; a
 // blank text is 0.
 double readPicture(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/decimal.h"
 #include "host/number_text.h"
@@ -17,11 +18,14 @@ class ReportField {
   explicit ReportField(Picture picture) : picture_(picture), text_(static_cast<size_t>(picture.width), ' ') {}
 
   ReportField& operator=(double value) {
-    text_ = formatPicture(value, picture_);
+    PictureFigure figure = pictureFigure(value, picture_);
+    text_ = std::move(figure.text);
+    value_ = figure.value;
     return *this;
   }
-  // The stored number.
-  double value() const { return readPicture(text_); }
+  // The stored number: the text read back (readPicture()), kept from when it
+  // was stored.
+  double value() const { return value_; }
   // The stored number as a decimal (exact, for decimal arithmetic); read as
   // value() reads it, blanks and thousands commas ignored.
   Decimal decimal() const {
@@ -34,11 +38,15 @@ class ReportField {
   // The stored text, at its full width.
   std::string_view text() const { return text_; }
   const Picture& picture() const { return picture_; }
-  void clearText() { text_.assign(static_cast<size_t>(picture_.width), ' '); }
+  void clearText() {
+    text_.assign(static_cast<size_t>(picture_.width), ' ');
+    value_ = 0;
+  }
 
  private:
   Picture picture_;
   std::string text_;
+  double value_ = 0;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "host/fixed_text.h"
 #include "host/host_facts.h"
 #include "host/number_text.h"
+#include "host/utf8_text.h"
 
 namespace srfsm {
 
@@ -42,19 +43,23 @@ constexpr const char* kHeaderLabels[] = {
 void ignore(const host::Status&) {}
 
 // Builds a line as the record is built: for each value, the record without
-// its trailing blanks, the value, and "," unless it is the last.
+// its trailing blanks, the value, and "," unless it is the last, cut to the
+// record's width. The text is kept without the record's padding, so that
+// each value costs its own length.
 class LineBuilder {
  public:
+  LineBuilder() { text_.reserve(2 * ExportRecord::width); }
   void add(std::string_view value, bool last = false) {
-    std::string next(record_.trimmed());
-    next += value;
-    if (!last) next += ",";
-    record_ = next;
+    text_.resize(host::rtrim(text_).size());
+    text_ += value;
+    if (!last) text_ += ',';
+    // A text of no more bytes than the width has no more characters either.
+    if (text_.size() > ExportRecord::width) text_.resize(host::utf8::prefix(text_, ExportRecord::width).bytes);
   }
-  std::string line() const { return std::string(record_.trimmed()); }
+  std::string line() const { return std::string(host::rtrim(text_)); }
 
  private:
-  ExportRecord record_;  // cleared to blanks
+  std::string text_;  // the record's text, without its trailing padding
 };
 
 std::string zeroFilled(double value, const Picture& picture) { return host::formatPicture(value, picture); }

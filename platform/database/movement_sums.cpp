@@ -60,6 +60,7 @@ void MovementSums::forget() {
   prefetch_.reset();  // what it read may be out of date now
   current_ = {};
   membersOfGrouping_.clear();
+  groupings_.clear();  // the tables are read again
 }
 
 void MovementSums::load(std::string_view empleado) {
@@ -86,15 +87,8 @@ const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {
   std::string key(host::rtrim(grouping));
   auto it = membersOfGrouping_.find(key);
   if (it != membersOfGrouping_.end()) return it->second;
-  return membersOfGrouping_[key] = conceptIndexes(current_, tables_.conceptsOf(key));
-}
-
-std::vector<uint32_t> conceptIndexes(const EmployeeMovements& m, const std::unordered_set<std::string>* concepts) {
-  std::vector<uint32_t> list;
-  if (concepts)
-    for (uint32_t i = 0; i < m.concepts.size(); ++i)
-      if (concepts->count(m.concepts[i])) list.push_back(i);
-  return list;
+  if (membersOfGrouping_.empty()) groupings_.employee(current_);  // the employee's first grouping
+  return membersOfGrouping_[key] = groupings_.members(current_, key, tables_.conceptsOf(key));
 }
 
 double windowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/database/concept_groupings.h"
 #include "platform/database/movement_reader.h"
 #include "platform/database/payroll_tables.h"
 #include "platform/database/problem_log.h"
@@ -36,9 +37,6 @@ double windowSum(const EmployeeMovements& m, const std::vector<uint32_t>& member
 // employee among `problems`.
 double checkedWindowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,
                         bool cantidad, std::string_view grouping, ProblemLog& problems);
-// The indexes into m.concepts of the concepts in `concepts` (none when it
-// is null: a grouping without concepts).
-std::vector<uint32_t> conceptIndexes(const EmployeeMovements& m, const std::unordered_set<std::string>* concepts);
 
 class MovementSums {
  public:
@@ -93,6 +91,7 @@ class MovementSums {
   size_t position_ = 0;  // in the selection, of the employee fetched last
   // The concepts of each grouping among the current employee's, by index.
   std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping_;
+  ConceptGroupings groupings_;
   bool readAheadAllowed_ = true;
   // This connection wrote MOVIMIENTOS in its open transaction; what was
   // read ahead before it is out of date.

@@ -24,9 +24,15 @@ PayrollTables::PayrollTables(Connection& db, const std::string& path, ProblemLog
 }
 
 const PayrollTables::Parameters& PayrollTables::parametersOf(std::string_view code) {
-  std::string key(host::rtrim(code));
+  const std::string_view trimmed = host::rtrim(code);
+  // A run asks for one concept's parameters many times over.
+  if (lastParameters_ && trimmed == lastCode_) return *lastParameters_;
+  std::string key(trimmed);
   auto it = parameters_.find(key);
-  if (it != parameters_.end()) return it->second;
+  if (it != parameters_.end()) {
+    lastCode_ = std::move(key);
+    return *(lastParameters_ = &it->second);
+  }
   auto& values = parameters_[key];
   paramsOfConcept_.reset().bindTrimmed(1, key);
   ResetOnExit done{paramsOfConcept_};
@@ -42,7 +48,8 @@ const PayrollTables::Parameters& PayrollTables::parametersOf(std::string_view co
     static const Parameters none;
     return none;
   }
-  return values;
+  lastCode_ = std::move(key);
+  return *(lastParameters_ = &values);
 }
 
 void PayrollTables::loadGroupings() {
@@ -107,6 +114,7 @@ void PayrollTables::fingerprint(Fingerprint& f, std::string_view code, std::stri
 
 void PayrollTables::forget() {
   parameters_.clear();
+  lastParameters_ = nullptr;
   groupingsLoaded_ = false;
   groupings_.clear();
   taxTables_.clear();

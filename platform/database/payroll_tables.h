@@ -64,6 +64,9 @@ class PayrollTables {
   WriteFrame& frame_;
   Statement paramsOfConcept_, groupingsAll_, essoGet_, variableGet_, timOfClass_;
   std::unordered_map<std::string, Parameters> parameters_;
+  // The concept last asked for, and its entry in parameters_.
+  std::string lastCode_;
+  const Parameters* lastParameters_ = nullptr;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
   std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;

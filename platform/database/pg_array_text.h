@@ -3,6 +3,7 @@
 // bound as one parameter, never part of the statement's text.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,9 +19,14 @@ class ArrayText {
   void add(std::string_view element) {
     if (text_.size() > 1) text_ += ',';
     text_ += '"';
-    for (const char c : element) {
-      if (c == '"' || c == '\\') text_ += '\\';
-      text_ += c;
+    // Most elements have no special character: copied whole.
+    if (std::none_of(element.begin(), element.end(), [](char c) { return c == '"' || c == '\\'; })) {
+      text_.append(element.data(), element.size());
+    } else {
+      for (const char c : element) {
+        if (c == '"' || c == '\\') text_ += '\\';
+        text_ += c;
+      }
     }
     text_ += '"';
   }

@@ -535,8 +535,14 @@ host::Status ServerPayrollData::addTraceLine(std::string_view text) {
 // ---- The tables read once.
 
 const ServerPayrollData::Parameters& ServerPayrollData::parametersOf(std::string_view code) {
-  std::string key(host::rtrim(code));
-  if (auto it = parameters_.find(key); it != parameters_.end()) return it->second;
+  const std::string_view trimmed = host::rtrim(code);
+  // A run asks for one concept's parameters many times over.
+  if (lastParameters_ && trimmed == lastCode_) return *lastParameters_;
+  std::string key(trimmed);
+  if (auto it = parameters_.find(key); it != parameters_.end()) {
+    lastCode_ = std::move(key);
+    return *(lastParameters_ = &it->second);
+  }
   Parameters values;
   try {
     paramsGet_->reset().bindTrimmed(1, key);
@@ -550,7 +556,9 @@ const ServerPayrollData::Parameters& ServerPayrollData::parametersOf(std::string
     static const Parameters none;
     return none;  // read again next time
   }
-  return parameters_[key] = std::move(values);
+  lastParameters_ = &(parameters_[key] = std::move(values));
+  lastCode_ = std::move(key);
+  return *lastParameters_;
 }
 
 const std::unordered_set<std::string>* ServerPayrollData::conceptsOf(const std::string& grouping) {
@@ -684,8 +692,10 @@ double ServerPayrollData::sum(std::string_view empleado, std::string_view groupi
   if (start > end) return 0;
   const std::string key(host::rtrim(grouping));
   auto it = membersOfGrouping_.find(key);
-  if (it == membersOfGrouping_.end())
-    it = membersOfGrouping_.emplace(key, conceptIndexes(movements_, conceptsOf(key))).first;
+  if (it == membersOfGrouping_.end()) {
+    if (membersOfGrouping_.empty()) conceptGroupings_.employee(movements_);  // the employee's first grouping
+    it = membersOfGrouping_.emplace(key, conceptGroupings_.members(movements_, key, conceptsOf(key))).first;
+  }
   return checkedWindowSum(movements_, it->second, start, end, cantidad, key, problems_);
 }
 

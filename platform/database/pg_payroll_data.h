@@ -36,6 +36,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/database/concept_groupings.h"
 #include "platform/database/concept_parameters.h"
 #include "platform/database/movement_reader.h"
 #include "platform/database/payroll_front.h"
@@ -173,8 +174,12 @@ class ServerPayrollData final : public PayrollFront {
   bool movementsLoaded_ = false;
   EmployeeMovements movements_;
   std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping_;
+  ConceptGroupings conceptGroupings_;
 
   std::unordered_map<std::string, Parameters> parameters_;
+  // The concept last asked for, and its entry in parameters_.
+  std::string lastCode_;
+  const Parameters* lastParameters_ = nullptr;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
   std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;

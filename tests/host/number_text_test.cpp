@@ -109,6 +109,18 @@ TEST(ReportField, ReadsBackTheRoundedFigure) {
   whole = 1234.6;
   EXPECT_EQ(whole.value(), 1235);
   EXPECT_EQ(whole.decimal().text(), "1235");
+  // A figure of more digits than a number's text may have reads back as 0,
+  // as its text does; one digit fewer reads back whole.
+  for (const double v : {1e34, 1e33, -1e33, 123456789.125, 1e-20}) {
+    base = v;
+    EXPECT_EQ(base.value(), readPicture(base.text())) << v;
+  }
+  base = 1e34;  // 35 digits and two places
+  EXPECT_EQ(base.value(), 0);
+  base = 1e33;
+  EXPECT_EQ(base.value(), 1e33);
+  base.clearText();
+  EXPECT_EQ(base.value(), 0);
 }
 
 TEST(Decimal, ExactArithmeticOnStoredFigures) {

@@ -109,6 +109,31 @@ TEST_F(ExportTest, ZeroFilledFormsShowTheStoredFigure) {
   EXPECT_NE(std::string::npos, bytes.find(",000000000000.00,01.03.2010,")) << bytes;
 }
 
+TEST_F(ExportTest, ALineLongerThanTheRecordIsCutAtItsWidthInCharacters) {
+  // Amounts wider than their picture keep all their digits; thirty two-byte
+  // letters in the name make the bytes outnumber the characters.
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "\xC3\x91";      // Ñ
+  const std::string wide = "1" + std::string(33, '0');  // 10^33
+  const std::string normal[] = {"000000002345679", "000000000586420", "000000000100000", "000000000187654",
+                                "000000000000000"};
+  const auto line = [&](int wideAmounts) {
+    std::string amounts;
+    for (int i = 0; i < 5; ++i) amounts += (i < wideAmounts ? wide : normal[i]) + ",";
+    return "E1," + name + ",1,2,0012.50,0006.97," + amounts + "000000000045.68,01.03.2010,0006.00";
+  };
+  srfsm::openExportFile(run());
+  posted("E1", name);
+  for (host::ReportField* f : {&run().RPT.SALARIO, &run().RPT.SLR_EXN, &run().RPT.DEDUCIBLE, &run().RPT.DED_OBL})
+    *f = 1e33;
+  srfsm::addExportLine(run());  // 244 characters in 274 bytes: whole
+  run().RPT.DED_SAL = 1e33;
+  srfsm::addExportLine(run());  // 263 characters: the first 255 (285 bytes)
+  srfsm::closeExportFile(run());
+  ASSERT_EQ(244u + 30u, line(4).size());
+  EXPECT_EQ(kHeader + "\r\n" + line(4) + "\r\n" + line(5).substr(0, 285) + "\r\n", readers::fileBytes(file(".syt")));
+}
+
 // Page images.
 
 void threePages(srfsm::Run& run) {
