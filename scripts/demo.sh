@@ -13,7 +13,7 @@ rm -f "$db" "$db-wal" "$db-shm"
   --sigue-mostrando si </dev/null
 "$build/retefuente" traza "$db" > "$dir/traza.txt"
 echo
-echo "Report (preview):  $dir/retencion.pdf"
-echo "Export file:       $dir/retencion.syt"
-echo "Trace:             $dir/traza.txt  (also: $build/retefuente traza $db)"
-echo "Database:          $db"
+echo "Reporte (vista previa): $dir/retencion.pdf"
+echo "Archivo de exportación: $dir/retencion.syt"
+echo "Traza:                  $dir/traza.txt  (también: $build/retefuente traza $db)"
+echo "Base de datos:          $db"
