@@ -177,7 +177,7 @@ bool readPart(std::string_view s, Part& p) {
     const uint64_t from = number(section.text(first)), n = number(section.text(count));
     size_t line = section.at();
     while (line < s.size() && isSpace(s[line])) ++line;
-    if (n > 10000000 || line + n * 20 > s.size()) return false;
+    if (from > 10000000 || n > 10000000 || line + n * 20 > s.size()) return false;
     if (p.offsets.size() < from + n) p.offsets.resize(from + n, 0);
     for (uint64_t i = 0; i < n; ++i, line += 20) {
       const std::string_view entry = s.substr(line, 20);
@@ -327,16 +327,13 @@ bool PdfJoin::copyObjects(const std::string& bytes) {
       }
     }
     if (!ended) return fail(texts::previewPartRefused(), true);
-    offsets_.push_back(written_);
-    if (!put(text)) return false;
-    if (!stream) {
-      if (!put(bytes.data() + copied, end - copied)) return false;
-      continue;
+    // The rest as it is (a stream's data too), up to the end of the object.
+    if (stream) {
+      const size_t last = s.substr(0, end).rfind("endstream");
+      if (last == std::string_view::npos || last < tokens.at()) return fail(texts::previewPartRefused(), true);
     }
-    // A stream's data is copied as it is, up to the end of the object.
-    const size_t last = s.substr(0, end).rfind("endstream");
-    if (last == std::string_view::npos || last < tokens.at()) return fail(texts::previewPartRefused(), true);
-    if (!put(bytes.data() + copied, end - copied)) return false;
+    offsets_.push_back(written_);
+    if (!put(text) || !put(bytes.data() + copied, end - copied)) return false;
   }
   return true;
 }
