@@ -2,16 +2,16 @@
 
 namespace platform {
 
-void ConceptGroupings::employee(const EmployeeMovements& m) {
-  employee_.clear();
-  for (const std::string& c : m.concepts)
-    employee_.push_back(numbers_.try_emplace(c, static_cast<uint32_t>(numbers_.size())).first->second);
-}
-
-std::vector<uint32_t> ConceptGroupings::members(const EmployeeMovements& m, const std::string& grouping,
-                                                const std::unordered_set<std::string>* concepts) {
+std::vector<uint32_t> ConceptGroupings::learn(const EmployeeMovements& m, const std::string& grouping,
+                                              const std::unordered_set<std::string>* concepts) {
   std::vector<uint32_t> list;
   if (!concepts) return list;  // nothing kept: the groupings may not be read yet
+  if (!numbered_) {
+    employee_.clear();
+    for (const std::string& c : m.concepts)
+      employee_.push_back(numbers_.try_emplace(c, static_cast<uint32_t>(numbers_.size())).first->second);
+    numbered_ = true;
+  }
   std::vector<int8_t>& known = membership_[grouping];
   if (known.size() < numbers_.size()) known.resize(numbers_.size(), -1);
   for (uint32_t i = 0; i < employee_.size(); ++i) {
@@ -26,6 +26,7 @@ void ConceptGroupings::clear() {
   numbers_.clear();
   employee_.clear();
   membership_.clear();
+  employee();
 }
 
 }  // namespace platform

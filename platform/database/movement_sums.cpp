@@ -59,7 +59,6 @@ void MovementSums::forget() {
   loaded_ = false;
   prefetch_.reset();  // what it read may be out of date now
   current_ = {};
-  membersOfGrouping_.clear();
   groupings_.clear();  // the tables are read again
 }
 
@@ -67,7 +66,7 @@ void MovementSums::load(std::string_view empleado) {
   const std::string_view code = host::rtrim(empleado);
   if (loaded_ && current_.code == code) return;
   loaded_ = true;
-  membersOfGrouping_.clear();
+  groupings_.employee();
   if (readAheadStale_) prefetch_.reset();
   if (prefetch_ && prefetch_->take(position_, code, current_)) {
     ++readAheadCount_;
@@ -84,11 +83,8 @@ void MovementSums::load(std::string_view empleado) {
 }
 
 const std::vector<uint32_t>& MovementSums::members(std::string_view grouping) {
-  std::string key(host::rtrim(grouping));
-  auto it = membersOfGrouping_.find(key);
-  if (it != membersOfGrouping_.end()) return it->second;
-  if (membersOfGrouping_.empty()) groupings_.employee(current_);  // the employee's first grouping
-  return membersOfGrouping_[key] = groupings_.members(current_, key, tables_.conceptsOf(key));
+  return groupings_.members(current_, std::string(host::rtrim(grouping)),
+                            [&](const std::string& key) { return tables_.conceptsOf(key); });
 }
 
 double windowSum(const EmployeeMovements& m, const std::vector<uint32_t>& members, int32_t start, int32_t end,

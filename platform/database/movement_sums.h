@@ -90,7 +90,6 @@ class MovementSums {
   EmployeeMovements current_;
   size_t position_ = 0;  // in the selection, of the employee fetched last
   // The concepts of each grouping among the current employee's, by index.
-  std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping_;
   ConceptGroupings groupings_;
   bool readAheadAllowed_ = true;
   // This connection wrote MOVIMIENTOS in its open transaction; what was

@@ -24,32 +24,19 @@ PayrollTables::PayrollTables(Connection& db, const std::string& path, ProblemLog
 }
 
 const PayrollTables::Parameters& PayrollTables::parametersOf(std::string_view code) {
-  const std::string_view trimmed = host::rtrim(code);
-  // A run asks for one concept's parameters many times over.
-  if (lastParameters_ && trimmed == lastCode_) return *lastParameters_;
-  std::string key(trimmed);
-  auto it = parameters_.find(key);
-  if (it != parameters_.end()) {
-    lastCode_ = std::move(key);
-    return *(lastParameters_ = &it->second);
-  }
-  auto& values = parameters_[key];
-  paramsOfConcept_.reset().bindTrimmed(1, key);
-  ResetOnExit done{paramsOfConcept_};
-  int rc;
-  while ((rc = paramsOfConcept_.step()) == SQLITE_ROW) {
-    std::optional<std::string> v;
-    if (!paramsOfConcept_.isNull(1)) v = std::string(paramsOfConcept_.text(1));
-    values.emplace(std::string(host::rtrim(paramsOfConcept_.text(0))), std::move(v));
-  }
-  if (rc != SQLITE_DONE) {
+  return parameters_.of(code, [&](std::string_view key, Parameters& values) {
+    paramsOfConcept_.reset().bindTrimmed(1, key);
+    ResetOnExit done{paramsOfConcept_};
+    int rc;
+    while ((rc = paramsOfConcept_.step()) == SQLITE_ROW) {
+      std::optional<std::string> v;
+      if (!paramsOfConcept_.isNull(1)) v = std::string(paramsOfConcept_.text(1));
+      values.emplace(std::string(host::rtrim(paramsOfConcept_.text(0))), std::move(v));
+    }
+    if (rc == SQLITE_DONE) return true;
     frame_.readFailed(texts::conceptParameters(key));
-    parameters_.erase(key);
-    static const Parameters none;
-    return none;
-  }
-  lastCode_ = std::move(key);
-  return *(lastParameters_ = &values);
+    return false;
+  });
 }
 
 void PayrollTables::loadGroupings() {
@@ -114,7 +101,6 @@ void PayrollTables::fingerprint(Fingerprint& f, std::string_view code, std::stri
 
 void PayrollTables::forget() {
   parameters_.clear();
-  lastParameters_ = nullptr;
   groupingsLoaded_ = false;
   groupings_.clear();
   taxTables_.clear();

@@ -63,10 +63,7 @@ class PayrollTables {
   ProblemLog& problems_;
   WriteFrame& frame_;
   Statement paramsOfConcept_, groupingsAll_, essoGet_, variableGet_, timOfClass_;
-  std::unordered_map<std::string, Parameters> parameters_;
-  // The concept last asked for, and its entry in parameters_.
-  std::string lastCode_;
-  const Parameters* lastParameters_ = nullptr;
+  ConceptParametersCache parameters_;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
   std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;

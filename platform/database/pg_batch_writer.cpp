@@ -445,34 +445,31 @@ void PgBatchWriter::waitForFlush() {
   // its own (given an id, so that it has a commit to flush) does it; should
   // that fail, the server's log writer does it shortly.
   PGconn* c = db_.get();
-  auto untilSync = [&](bool& failed) {
+  // The results up to the pipeline's sync: false when the connection broke
+  // or a statement failed; `answer`, when given, the value of a one-row result.
+  auto untilSync = [&](std::optional<std::string>* answer) {
+    bool ok = true;
     for (;;) {
       PgStreamResult r(PQgetResult(c));
       if (PQstatus(c) == CONNECTION_BAD) return false;
       if (!r) continue;
       const ExecStatusType st = PQresultStatus(r.get());
-      if (st == PGRES_PIPELINE_SYNC) return true;
-      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) failed = true;
+      if (st == PGRES_PIPELINE_SYNC) return ok;
+      if (st == PGRES_TUPLES_OK && answer && PQntuples(r.get()) == 1) *answer = PQgetvalue(r.get(), 0, 0);
+      if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) ok = false;
     }
   };
   if (PQsendQueryParams(c, kSynchronous, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-      PQsendQueryParams(c, kTransactionId, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(c) == 1) {
-    bool failed = false;
-    if (untilSync(failed) && !failed) return;
-  }
+      PQsendQueryParams(c, kTransactionId, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(c) == 1 &&
+      untilSync(nullptr))
+    return;
   auto ask = [&](const char* sql, const char* param) -> std::optional<std::string> {
     const char* const value[] = {param};
-    if (PQsendQueryParams(c, sql, param ? 1 : 0, nullptr, param ? value : nullptr, nullptr, nullptr, 0) != 1 ||
-        PQpipelineSync(c) != 1)
-      return std::nullopt;
     std::optional<std::string> answer;
-    for (;;) {
-      PgStreamResult r(PQgetResult(c));
-      if (PQstatus(c) == CONNECTION_BAD) return std::nullopt;
-      if (!r) continue;
-      if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) return answer;
-      if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) answer = PQgetvalue(r.get(), 0, 0);
-    }
+    if (PQsendQueryParams(c, sql, param ? 1 : 0, nullptr, param ? value : nullptr, nullptr, nullptr, 0) != 1 ||
+        PQpipelineSync(c) != 1 || !untilSync(&answer))
+      return std::nullopt;
+    return answer;
   };
   const std::optional<std::string> end = ask("SELECT pg_current_wal_insert_lsn()::text", nullptr);
   const auto deadline = std::chrono::steady_clock::now() + kInDoubtWait;

@@ -225,6 +225,8 @@ void ServerPayrollData::finishRecording(bool ended) {
   }
 }
 
+const SummaryTally* ServerPayrollData::runTally() const { return recorder_->tally(); }
+
 void ServerPayrollData::readRecord(const std::function<void(SqlSession&)>& read) { read(*db_); }
 
 void ServerPayrollData::keepCompleteWork() {
@@ -535,30 +537,20 @@ host::Status ServerPayrollData::addTraceLine(std::string_view text) {
 // ---- The tables read once.
 
 const ServerPayrollData::Parameters& ServerPayrollData::parametersOf(std::string_view code) {
-  const std::string_view trimmed = host::rtrim(code);
-  // A run asks for one concept's parameters many times over.
-  if (lastParameters_ && trimmed == lastCode_) return *lastParameters_;
-  std::string key(trimmed);
-  if (auto it = parameters_.find(key); it != parameters_.end()) {
-    lastCode_ = std::move(key);
-    return *(lastParameters_ = &it->second);
-  }
-  Parameters values;
-  try {
-    paramsGet_->reset().bindTrimmed(1, key);
-    while (paramsGet_->next()) {
-      std::optional<std::string> v;
-      if (!paramsGet_->isNull(1)) v = std::string(paramsGet_->text(1));
-      values.emplace(std::string(host::rtrim(paramsGet_->text(0))), std::move(v));
+  return parameters_.of(code, [&](std::string_view key, Parameters& values) {
+    try {
+      paramsGet_->reset().bindTrimmed(1, key);
+      while (paramsGet_->next()) {
+        std::optional<std::string> v;
+        if (!paramsGet_->isNull(1)) v = std::string(paramsGet_->text(1));
+        values.emplace(std::string(host::rtrim(paramsGet_->text(0))), std::move(v));
+      }
+      return true;
+    } catch (const Error& e) {
+      readFailed(texts::conceptParameters(key), e.what());
+      return false;
     }
-  } catch (const Error& e) {
-    readFailed(texts::conceptParameters(key), e.what());
-    static const Parameters none;
-    return none;  // read again next time
-  }
-  lastParameters_ = &(parameters_[key] = std::move(values));
-  lastCode_ = std::move(key);
-  return *lastParameters_;
+  });
 }
 
 const std::unordered_set<std::string>* ServerPayrollData::conceptsOf(const std::string& grouping) {
@@ -654,7 +646,7 @@ void ServerPayrollData::loadMovements(std::string_view empleado) {
   const std::string_view code = host::rtrim(empleado);
   if (movementsLoaded_ && movements_.code == code) return;
   movementsLoaded_ = true;
-  membersOfGrouping_.clear();
+  conceptGroupings_.employee();
   bool read = false;
   if (stream_ && inEmployee_ && code == code_) {
     read = stream_->take(position_, code, movements_);
@@ -691,12 +683,9 @@ double ServerPayrollData::sum(std::string_view empleado, std::string_view groupi
   loadMovements(empleado);
   if (start > end) return 0;
   const std::string key(host::rtrim(grouping));
-  auto it = membersOfGrouping_.find(key);
-  if (it == membersOfGrouping_.end()) {
-    if (membersOfGrouping_.empty()) conceptGroupings_.employee(movements_);  // the employee's first grouping
-    it = membersOfGrouping_.emplace(key, conceptGroupings_.members(movements_, key, conceptsOf(key))).first;
-  }
-  return checkedWindowSum(movements_, it->second, start, end, cantidad, key, problems_);
+  const std::vector<uint32_t>& members =
+      conceptGroupings_.members(movements_, key, [&](const std::string& k) { return conceptsOf(k); });
+  return checkedWindowSum(movements_, members, start, end, cantidad, key, problems_);
 }
 
 double ServerPayrollData::O_SALPRO(std::string_view empleado, std::string_view grouping, double start, int32_t end) {

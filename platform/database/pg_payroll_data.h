@@ -81,6 +81,7 @@ class ServerPayrollData final : public PayrollFront {
   void employeeOutcome(const host::EmployeeOutcome& outcome, std::string_view code, std::string_view year,
                        std::string_view clase, const host::PrfRecord& prf, const host::VsyRecord& vsy) override;
   void finishRecording(bool ended) override;
+  const SummaryTally* runTally() const override;
   void readRecord(const std::function<void(SqlSession&)>& read) override;
 
   host::Status selectEmployees(std::string_view sql) override;
@@ -173,13 +174,9 @@ class ServerPayrollData final : public PayrollFront {
   std::unique_ptr<PgMovementStream> stream_;
   bool movementsLoaded_ = false;
   EmployeeMovements movements_;
-  std::unordered_map<std::string, std::vector<uint32_t>> membersOfGrouping_;
-  ConceptGroupings conceptGroupings_;
+  ConceptGroupings conceptGroupings_;  // the groupings' members among the employee's concepts
 
-  std::unordered_map<std::string, Parameters> parameters_;
-  // The concept last asked for, and its entry in parameters_.
-  std::string lastCode_;
-  const Parameters* lastParameters_ = nullptr;
+  ConceptParametersCache parameters_;
   bool groupingsLoaded_ = false;
   std::unordered_map<std::string, std::unordered_set<std::string>> groupings_;
   std::unordered_map<std::string, std::vector<TaxTableRow>> taxTables_;

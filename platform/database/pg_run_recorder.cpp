@@ -7,6 +7,7 @@
 #include "platform/database/pg_batch_writer.h"
 #include "platform/database/pg_session.h"
 #include "platform/database/result_codes.h"
+#include "platform/database/run_review.h"
 #include "platform/database/run_statements.h"
 #include "platform/database/run_tables.h"
 #include "platform/texts/corridas.h"
@@ -135,14 +136,16 @@ void PgRunRecorder::finish(bool ended) {
   if (!description_ || !number_) return;
   const std::string state(ended ? result::kStopped : draft() ? result::kDraft : result::kFinished);
   const std::string now = localTimestamp();
+  tally_.reset();
+  std::optional<SummaryTally> counted;
   inTransaction(db_, [&] {
-    const auto q = bound(db_, kRunCounts, runCountsValues(number_));
-    int64_t c[4] = {};
-    if (q->next())
-      for (int k = 0; k < 4; ++k) c[k] = std::stoll(std::string(q->text(k)));
+    // The server counts the rows once, for the run's row and its summary.
+    counted = serverTally(db_, number_, kRunTallyLargest);
     run(db_, kFinishRun,
-        {number_, std::string_view(state), std::string_view(now), c[0], c[1], c[2], c[3], traceStart_});
+        {number_, std::string_view(state), std::string_view(now), counted->posted(), counted->updated(),
+         counted->leftOut(), counted->notCalculated(), traceStart_});
   });
+  tally_ = std::move(counted);  // only once the counts are stored
 }
 
 }  // namespace platform

@@ -12,7 +12,8 @@
 //   any point, an employee has its row exactly when its writes are kept.
 // - finish() gives a row to every selected employee the server holds none
 //   for (the server is asked, after every batch's result came), then the
-//   run's counts, state and end.
+//   run's counts (the server counting its rows once, for the run's row and
+//   its summary), state and end.
 //
 // Every failed statement throws Error naming the database.
 #pragma once
@@ -25,6 +26,7 @@
 #include "platform/database/problem_log.h"
 #include "platform/database/result_row.h"
 #include "platform/database/run_recorder.h"
+#include "platform/database/summary_tally.h"
 
 namespace platform {
 
@@ -64,6 +66,9 @@ class PgRunRecorder {
   // writer has finished, finish() completes the run's row.
   void addMissingRows(PgBatchWriter& writer, bool ended);
   void finish(bool ended);
+  // The summary's counts of the rows the run stored, as finish() had the
+  // server count them; nullptr before, or when finish() failed.
+  const SummaryTally* tally() const { return tally_ ? &*tally_ : nullptr; }
 
  private:
   PgSession& db_;
@@ -73,6 +78,7 @@ class PgRunRecorder {
   int64_t traceStart_ = 1;
   std::vector<std::string> codes_;
   ResultRowBuilder builder_;
+  std::optional<SummaryTally> tally_;
 };
 
 }  // namespace platform

@@ -24,9 +24,6 @@ constexpr size_t kRowBatch = 32;
 
 constexpr int kParametersPerRow = 31;  // the run's number is shared by the rows of a statement
 
-// The largest changes the run's own summary keeps (the end of a run shows 5).
-constexpr size_t kTalliedLargest = 10;
-
 // What the summary counts of `r`, inserted with ID `id`. The values are
 // those the table holds: SQLite stores a NaN as NULL.
 TalliedRow talliedOf(const ResultRow& r, int64_t id) {
@@ -266,7 +263,7 @@ void RunRecorder::finish(bool ended) {
       if (states_[p] == State::Stored) rows.push_back(&tallied_[p]);
     for (size_t p : inserted_) rows.push_back(&tallied_[p]);
     std::sort(rows.begin(), rows.end(), [](const TalliedRow* a, const TalliedRow* b) { return a->id < b->id; });
-    SummaryTally tally(kTalliedLargest);
+    SummaryTally tally(kRunTallyLargest);
     for (const TalliedRow* r : rows) tally.add(*r);
     db_.query(kFinishRun, {number_, std::string_view(state), std::string_view(now), tally.posted(), tally.updated(),
                            tally.leftOut(), tally.notCalculated(), traceStart_});

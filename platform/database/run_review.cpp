@@ -152,13 +152,7 @@ std::optional<RunInfo> runInfo(SqlSession& db, int64_t number) {
   return i;
 }
 
-namespace {
-
-// A server counts the run's rows itself, in one aggregate by outcome and
-// reason (hashed: no sort), and finds the largest changes; the tally makes
-// the summary of those counts as of the rows. Texts compare without their
-// trailing blanks, as the columns do.
-SummaryTally serverTally(SqlSession& db, const RunInfo& run, size_t largest) {
+SummaryTally serverTally(SqlSession& db, int64_t number, size_t largest) {
   SummaryTally tally(largest);
   const std::unique_ptr<SqlQuery> groups = db.prepare(
       "SELECT RESULTADO, MOTIVO, count(*), coalesce(sum(ACTUALIZA), 0), "
@@ -168,22 +162,21 @@ SummaryTally serverTally(SqlSession& db, const RunInfo& run, size_t largest) {
       "count(*) FILTER (WHERE ACTUALIZA = 1 AND PROC_ANTERIOR <> PROC_NUEVO) "
       "FROM RESULTADOS WHERE " +
       ofRun("") + " GROUP BY RESULTADO, MOTIVO");
-  groups->reset().bind(1, run.number);
+  groups->reset().bind(1, number);
   while (groups->next())
     tally.addGroup(host::rtrim(groups->text(0)), host::rtrim(groups->text(1)), groups->integer(2), groups->integer(3),
                    groups->integer(4), groups->integer(5), groups->integer(6), groups->integer(7));
   const std::unique_ptr<SqlQuery> changes =
       db.prepare("SELECT abs(PORC_NUEVO - PORC_ANTERIOR), POSICION, ID FROM RESULTADOS WHERE " + ofRun("") +
                  " AND ACTUALIZA = 1 AND PORC_NUEVO <> PORC_ANTERIOR ORDER BY 1 DESC, 2, 3 LIMIT ?2");
-  changes->reset().bind(1, run.number).bind(2, static_cast<int64_t>(largest));
+  changes->reset().bind(1, number).bind(2, static_cast<int64_t>(largest));
   while (changes->next()) tally.addChange(changes->real(0), changes->integer(1), changes->integer(2));
   return tally;
 }
 
-}  // namespace
-
 RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest) {
-  if (db.dialect().backend() == Backend::Server) return runSummary(db, run, serverTally(db, run, largest), largest);
+  if (db.dialect().backend() == Backend::Server)
+    return runSummary(db, run, serverTally(db, run.number, largest), largest);
   // Every count in one pass over the run's rows, counted in the tally: a
   // GROUP BY of the outcome and the reason would first sort every row of the
   // run (most of the summary's time at 100,000 employees). Texts compare

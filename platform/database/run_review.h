@@ -74,6 +74,11 @@ RunSummary runSummary(SqlSession& db, const RunInfo& run, size_t largest = 10);
 // (summary_tally.h), without reading them back: only the rows of the
 // largest changes are read.
 RunSummary runSummary(SqlSession& db, const RunInfo& run, const SummaryTally& tally, size_t largest);
+// On a server: the tally of run `number`'s rows counted by the server
+// itself, in one aggregate by outcome and reason (hashed: no sort), with the
+// `largest` largest changes. Texts compare without their trailing blanks, as
+// the columns do.
+SummaryTally serverTally(SqlSession& db, int64_t number, size_t largest);
 // Every result of run `number` in the selection's order; `code` non-empty
 // keeps that employee's only.
 std::vector<ResultInfo> runResults(SqlSession& db, int64_t number, const std::string& code = {});

@@ -37,17 +37,6 @@ std::vector<Value> insertRunValues(const RunDescription& d, int64_t number, std:
           std::string_view(d.claseTim)};
 }
 
-const char* const kRunCounts =
-    "SELECT coalesce(sum(CASE WHEN RESULTADO = ?2 THEN 1 ELSE 0 END), 0), coalesce(sum(ACTUALIZA), 0), "
-    "coalesce(sum(CASE WHEN RESULTADO = ?3 THEN 1 ELSE 0 END), 0), "
-    "coalesce(sum(CASE WHEN RESULTADO = ?4 THEN 1 ELSE 0 END), 0) FROM RESULTADOS WHERE CORRIDA = ?1 AND "
-    "ID >= (SELECT RESULTADOS_DESDE FROM CORRIDAS WHERE NUMERO = ?1)";
-
-std::vector<Value> runCountsValues(int64_t number) {
-  return {number, std::string_view(result::kPosted), std::string_view(result::kLeftOut),
-          std::string_view(result::kNotCalculated)};
-}
-
 const char* const kFinishRun =
     "UPDATE CORRIDAS SET ESTADO = ?2, FIN = ?3, LIQUIDADOS = ?4, ACTUALIZADOS = ?5, EXCLUIDOS = ?6, "
     "NO_CALCULADOS = ?7, TRAZA_HASTA = (SELECT max(ID) FROM RRU WHERE ID >= ?8), "

@@ -27,10 +27,6 @@ extern const char* const kInsertRun;
 // borrowed from `d` and `now`.
 std::vector<Value> insertRunValues(const RunDescription& d, int64_t number, std::string_view now, int64_t traceStart,
                                    int64_t firstResult);
-// The run's counts in one pass over its rows (liquidados, actualizados,
-// excluidos, no calculados) of run ?1.
-extern const char* const kRunCounts;
-std::vector<Value> runCountsValues(int64_t number);
 // The run's end: ?1 its number, ?2 its state, ?3 its end, ?4 to ?7 the
 // counts, ?8 where its trace lines start.
 extern const char* const kFinishRun;

@@ -21,6 +21,10 @@ namespace platform {
 struct RunInfo;
 struct RunSummary;
 
+// The largest changes a run keeps in the counts of its own rows (the end
+// of a run shows 5).
+inline constexpr size_t kRunTallyLargest = 10;
+
 // What the summary counts of one row of RESULTADOS.
 struct TalliedRow {
   int64_t id = 0, position = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -57,21 +58,6 @@ size_t drawingThreads() {
   return cores <= 1 ? 1 : std::clamp<size_t>(cores - 1, 2, 4);
 }
 
-// The page images drawn as one part in this thread, and written.
-PdfOutcome renderOnePart(const std::vector<std::string>& pageFiles, const std::string& pdfPath,
-                         const std::string& title) {
-  PdfDocument doc(title);
-  for (size_t i = 0; i < pageFiles.size() && doc.open(); ++i) doc.addPage(pageFiles[i], i + 1);
-  const bool drawn = doc.open() && doc.complete();
-  PdfOutcome out = std::move(doc.outcome());
-  if (!drawn) return out;
-  PdfJoin join(pdfPath);
-  join.append(std::move(doc.bytes()));
-  out.written = join.complete();
-  out.error = join.error();
-  return out;
-}
-
 }  // namespace
 
 struct BackgroundPdf::State {
@@ -87,15 +73,19 @@ struct BackgroundPdf::State {
     PdfOutcome out;                 // its pages, problems, and why it failed
   };
 
-  State(std::string path, std::string name, size_t threadCount, size_t pagesOfPart)
+  // With `threadCount` drawing threads (none: the caller's thread draws
+  // every page at the end); with fewer than two, the PDF is one part.
+  State(std::string path, std::string name, size_t threadCount)
       : pdfPath(std::move(path)),
         title(std::move(name)),
         threadsWanted(threadCount),
-        partPages(pagesOfPart),
+        partPages(threadCount > 1 ? kPartPages : SIZE_MAX),
+        pagesAhead(threadCount > 1 ? kPartPages * threadCount : 64),
         join(pdfPath) {}
 
   std::string pdfPath, title;
-  size_t threadsWanted, partPages;
+  const size_t threadsWanted, partPages;
+  const size_t pagesAhead;  // handed and not drawn, beyond which hand() waits
   std::vector<std::thread> threads;
 
   std::mutex joinMutex;  // held while parts are appended to the PDF, in order
@@ -219,8 +209,7 @@ struct BackgroundPdf::State {
     std::unique_lock<std::mutex> lock(mutex);
     if (ending || stopping) return;
     // Far behind: wait until the threads have drawn what each has in hand.
-    const size_t ahead = threadsWanted > 1 ? partPages * threadsWanted : 64;
-    if (running > 0) changed.wait(lock, [&] { return running == 0 || handed - drawn < ahead; });
+    if (running > 0) changed.wait(lock, [&] { return running == 0 || handed - drawn < pagesAhead; });
     if (parts.empty() || parts.back().closed) {
       parts.emplace_back();
       parts.back().first = handed + 1;
@@ -250,7 +239,8 @@ struct BackgroundPdf::State {
   }
 
   // The parts written as the PDF. Parts that cairo wrote otherwise than
-  // they can be joined give the PDF drawn as one part, here.
+  // they can be joined give the PDF drawn as one part (which is written as
+  // it is), in this thread.
   PdfOutcome write(const std::vector<std::string>& pageFiles) {
     PdfOutcome out;
     for (Part& p : parts) {
@@ -266,7 +256,10 @@ struct BackgroundPdf::State {
     if (out.written) return out;
     if (join.refused()) {
       join.drop();
-      return renderOnePart(pageFiles, pdfPath, title);
+      State onePart(pdfPath, title, 0);
+      for (const std::string& file : pageFiles) onePart.hand(file);
+      onePart.end();
+      return onePart.write(pageFiles);
     }
     out.error = join.error();
     return out;
@@ -284,9 +277,7 @@ struct BackgroundPdf::State {
 };
 
 BackgroundPdf::BackgroundPdf(std::string pdfPath, std::string title) {
-  const size_t threads = drawingThreads();
-  state_ = std::make_unique<State>(std::move(pdfPath), std::move(title), threads,
-                                   threads > 1 ? kPartPages : static_cast<size_t>(-1));
+  state_ = std::make_unique<State>(std::move(pdfPath), std::move(title), drawingThreads());
   state_->start();
 }
 
