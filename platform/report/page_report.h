@@ -1,12 +1,14 @@
 // The host's report engine and printer.
 //
 // Pages are laid out from a ReportLayout (thousandths of an inch) and each
-// finished page is written at once to a page image file, a placeable
-// Windows metafile, so that memory does not grow with the number of pages.
+// finished page goes at once to its page image file, a placeable Windows
+// metafile, written by a thread of the engine's own a few pages behind at
+// most (everything that reads the page images waits for it), so that
+// memory does not grow with the number of pages.
 // The previewer renders the queued page images into one PDF
 // (SYF:TMPFILE + ".pdf", cairo with Liberation Sans in place of Arial, text
 // selectable), tells the user where it is and asks whether to print; the
-// pages are rendered on a thread of the engine's own as they are finished,
+// pages are rendered on threads of the engine's own as they are written,
 // from the moment the report is directed to the page queue.
 // Printing sends that PDF to the print service (`lp`, started without a
 // shell, with the printer's device and number of copies), or, when the
